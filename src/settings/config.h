@@ -1,0 +1,35 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "settings/local_time.h"
+
+namespace orvane {
+
+// The settings record: a flat JSON object whose keys keep their first
+// insertion order, which is also the order in the file.
+using Config = nlohmann::ordered_json;
+
+// Reads `path`. A missing file gives none; an unreadable or invalid one
+// (bad bytes, a byte-order mark, broken JSON, not an object) gives none and
+// leaves an exact copy of it at `path` + ".bak".
+std::optional<Config> load_config(const std::filesystem::path& path);
+std::optional<Config> load_config();
+
+// Writes the whole record to `path` through a temporary file in the same
+// folder, so a failed write leaves the previous file intact. Throws
+// std::system_error with the system's text on failure.
+void save_config(const Config& cfg, const std::filesystem::path& path);
+void save_config(const Config& cfg);
+
+// The exact bytes save_config writes.
+std::string serialize_config(const Config& cfg);
+
+// Replaces {YYYY} {MM} {DD} {YYYYMM} {YYYYMMDD} with the local date read once.
+std::string expand_path_placeholders(const std::string& path_str, const Clock& clock = system_clock);
+
+}  // namespace orvane

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <system_error>
+#include <variant>
+
+#include "settings/config.h"
+#include "settings/local_time.h"
+
+namespace orvane {
+
+// The file-name template for a moved original at `src`; an empty pattern
+// keeps the original's name.
+std::string expand_filename_placeholders(const std::string& pattern, const std::filesystem::path& src,
+                                         const Clock& clock = system_clock);
+
+// The file-system steps of a move, replaceable so that tests can act out a
+// move across volumes and a failing delete.
+struct FileMoveOps {
+    // Must never replace an existing target (errc::file_exists) and report
+    // another volume as errc::cross_device_link.
+    std::function<std::error_code(const std::filesystem::path&, const std::filesystem::path&)> rename;
+    std::function<std::error_code(const std::filesystem::path&)> remove;
+};
+const FileMoveOps& real_file_ops();
+
+// Moves `src` into `dst_dir` under `target_name` (its own name when empty),
+// adding _1, _2, ... before the extension instead of ever overwriting.
+// Returns the new path; throws std::filesystem::filesystem_error.
+std::filesystem::path move_with_unique_name(const std::filesystem::path& src,
+                                            const std::filesystem::path& dst_dir,
+                                            const std::string& target_name,
+                                            const FileMoveOps& ops = real_file_ops());
+
+struct FilingError {
+    std::string message;
+    bool operator==(const FilingError&) const = default;
+};
+
+// What became of the original: nothing, its new path, or why the move failed.
+using MovedTo = std::variant<std::monostate, std::filesystem::path, FilingError>;
+
+// Files the dropped original after its result was saved. Never throws.
+MovedTo file_original(const Config& cfg, const std::filesystem::path& src, const Clock& clock = system_clock,
+                      const FileMoveOps& ops = real_file_ops());
+
+}  // namespace orvane
