@@ -4,5 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 scripts/build.sh
+scripts/check-win32.sh
 cd build
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure

@@ -17,6 +17,9 @@ inline constexpr std::array<std::string_view, 6> POSITIONS = {"右下", "左下"
 inline const std::set<std::string, std::less<>> SUPPORTED_EXTS = {".jpg", ".bmp", ".jpeg", ".png",
                                                                    ".tif", ".tiff", ".webp"};
 
+// A file (not a folder) whose lower-cased last extension is supported.
+bool is_supported_image(const std::filesystem::path& path);
+
 // The folder of the running executable, absolute with links resolved.
 const std::filesystem::path& APP_DIR();
 const std::filesystem::path& CONFIG_PATH();
