@@ -1,3 +1,4 @@
+#include <QFileDialog>
 #include <QMessageBox>
 
 #include "app/clipboard_payloads.h"
@@ -19,6 +20,13 @@ public:
     }
     void error(QWidget* parent, const QString& title, const QString& text) override {
         QMessageBox::critical(parent, title, text);
+    }
+    QString open_file(QWidget* parent, const QString& title, const QString& filters,
+                      const QString& start_dir) override {
+        return QFileDialog::getOpenFileName(parent, title, start_dir, filters);
+    }
+    QString choose_folder(QWidget* parent, const QString& title) override {
+        return QFileDialog::getExistingDirectory(parent, title);
     }
 };
 

@@ -11,13 +11,18 @@ class QWidget;
 
 namespace orvane {
 
-// Message boxes, so tests can answer them.
+// Message boxes and pickers, so tests can answer them.
 class Prompts {
 public:
     virtual ~Prompts() = default;
     virtual void info(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void warning(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void error(QWidget* parent, const QString& title, const QString& text) = 0;
+    // The chosen file or folder; empty when the user cancels. `filters` is in
+    // Qt's form: "画像 (*.png *.webp);;All (*.*)".
+    virtual QString open_file(QWidget* parent, const QString& title, const QString& filters,
+                              const QString& start_dir) = 0;
+    virtual QString choose_folder(QWidget* parent, const QString& title) = 0;
 };
 
 // The browser and the file manager.

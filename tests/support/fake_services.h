@@ -17,6 +17,17 @@ struct FakeServices : orvane::Prompts, orvane::Shell, orvane::ImageClipboard {
     void info(QWidget*, const QString& t, const QString& x) override { prompts << "info|" + t + "|" + x; }
     void warning(QWidget*, const QString& t, const QString& x) override { prompts << "warning|" + t + "|" + x; }
     void error(QWidget*, const QString& t, const QString& x) override { prompts << "error|" + t + "|" + x; }
+    // Answers of the pickers, taken in order; an empty answer is a cancel.
+    QStringList picks;
+    QStringList picker_calls;  // "title|filters|start"
+    QString open_file(QWidget*, const QString& t, const QString& f, const QString& s) override {
+        picker_calls << t + "|" + f + "|" + s;
+        return picks.isEmpty() ? QString() : picks.takeFirst();
+    }
+    QString choose_folder(QWidget*, const QString& t) override {
+        picker_calls << t;
+        return picks.isEmpty() ? QString() : picks.takeFirst();
+    }
     QString open_url(const QString& url) override {
         urls << url;
         return url_failure;
