@@ -17,6 +17,7 @@
 #include "app/style.h"
 #include "app/summary.h"
 #include "app/window_geometry.h"
+#include "dialogs/settings/settings_dialog.h"
 #include "platform/base/paths.h"
 #include "platform/gui/desktop.h"
 #include "settings/constants.h"
@@ -129,7 +130,12 @@ void App::open_output() {
 }
 
 void App::open_settings() {
-    // The settings dialog plugs in here.
+    SettingsDialog dialog(root, cfg, services_);
+    dialog.exec();
+    if (!dialog.result) return;
+    cfg = std::move(dialog.result);
+    set_status("設定を保存しました");
+    _update_summary();
 }
 
 void App::on_drop(const QStringList& paths) {
