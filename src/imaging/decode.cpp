@@ -9,7 +9,7 @@
 
 #include <vips/vips8>
 
-#include "imaging/parallel_rows.h"
+#include "imaging/rotate.h"
 #include "platform/base/paths.h"
 
 namespace fs = std::filesystem;
@@ -136,53 +136,23 @@ Image decode_rgba(const fs::path& path, VImage img) {
     return out;
 }
 
-// Output pixel (x, y) reads source pixel origin + x * dx + y * dy.
-struct Walk {
-    int64_t origin, dx, dy;
-    bool swaps;
-};
-
-Walk exif_walk(int orientation, int64_t w, int64_t h) {
-    switch (orientation) {
-        case 2: return {w - 1, -1, w, false};
-        case 3: return {w * h - 1, -1, -w, false};
-        case 4: return {(h - 1) * w, 1, -w, false};
-        case 5: return {0, w, 1, true};
-        case 6: return {(h - 1) * w, -w, 1, true};
-        case 7: return {(h - 1) * w + w - 1, -w, -1, true};
-        case 8: return {w - 1, w, -1, true};
-        default: return {0, 1, w, false};
-    }
+// EXIF orientation 2..8 as a mirror followed by clockwise quarter turns.
+Image turn_upright(const Image& stored, int orientation) {
+    struct Turn {
+        bool mirror;
+        int quarter_turns;
+    };
+    static constexpr Turn turns[9] = {{false, 0}, {false, 0}, {true, 0}, {false, 2}, {true, 2},
+                                      {true, 3},  {false, 1}, {true, 1}, {false, 3}};
+    return reorient(stored, turns[orientation].mirror, turns[orientation].quarter_turns);
 }
 
-// Turns the stored pixels upright. Works in tiles so that the quarter turns
-// read and write whole cache lines.
-Image apply_orientation(Image src, int orientation) {
-    if (orientation < 2 || orientation > 8) return src;
-    const Walk walk = exif_walk(orientation, src.width(), src.height());
-    Image out = walk.swaps ? Image(src.height(), src.width()) : Image(src.width(), src.height());
-    const auto* from = reinterpret_cast<const uint32_t*>(src.data());
-    constexpr int TILE = 64;
-    parallel_rows(out.height(), [&](int y0, int y1) {
-        for (int ty = y0; ty < y1; ty += TILE) {
-            const int ty1 = std::min(y1, ty + TILE);
-            for (int tx = 0; tx < out.width(); tx += TILE) {
-                const int tx1 = std::min(out.width(), tx + TILE);
-                for (int y = ty; y < ty1; ++y) {
-                    auto* to = reinterpret_cast<uint32_t*>(out.row(y));
-                    const uint32_t* s = from + walk.origin + y * walk.dy + tx * walk.dx;
-                    for (int x = tx; x < tx1; ++x, s += walk.dx) std::memcpy(&to[x], s, 4);
-                }
-            }
-        }
-    });
-    return out;
-}
-
+// 1 (as stored) when the tag is absent or holds no valid value.
 int orientation_of(const VImage& img) {
     if (!img.get_typeof(VIPS_META_ORIENTATION)) return 1;
     try {
-        return img.get_int(VIPS_META_ORIENTATION);
+        const int value = img.get_int(VIPS_META_ORIENTATION);
+        return value >= 1 && value <= 8 ? value : 1;
     } catch (const vips::VError&) {
         vips_error_clear();
         return 1;
@@ -195,7 +165,8 @@ Image load(const fs::path& path, bool upright) {
         check_pixel_limit(path, img);
         const int orientation = upright ? orientation_of(img) : 1;
         Image pixels = decode_rgba(path, to_srgb_rgba8(img));
-        return apply_orientation(std::move(pixels), orientation);
+        if (orientation == 1) return pixels;
+        return turn_upright(pixels, orientation);
     } catch (const vips::VError&) {
         fail(path, vips_message());
     }
