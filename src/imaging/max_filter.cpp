@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "imaging/parallel_rows.h"
+#include "imaging/pixel_memory.h"
 
 namespace orvane {
 namespace {
@@ -79,7 +79,7 @@ void max_filter(uint8_t* plane, int width, int height, std::span<const int> radi
     // passes commute, so all column passes run first; the row passes run as
     // column passes on the transposed plane, where they read whole rows.
     vertical_passes(plane, width, height, radii);
-    std::unique_ptr<uint8_t[]> t(new uint8_t[size_t(width) * size_t(height)]);
+    const LargeBuffer<uint8_t> t = large_buffer<uint8_t>(size_t(width) * size_t(height));
     transpose(plane, width, height, t.get());
     vertical_passes(t.get(), height, width, radii);
     transpose(t.get(), height, width, plane);

@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <numbers>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "imaging/parallel_rows.h"
+#include "imaging/pixel_memory.h"
 #include "imaging/premultiplied.h"
+#include "imaging/quad.h"
 
 namespace orvane {
 namespace {
@@ -67,14 +68,9 @@ void resample_rows(const Image& src, const Taps& tx, int out_w, float* inter) {
             for (int x = 0; x < out_w; ++x, out += 4) {
                 const float* w = &tx.weight[size_t(x) * size_t(tx.stride)];
                 const float* s = row.data() + size_t(tx.first[size_t(x)]) * 4;
-                float r = 0, g = 0, b = 0, a = 0;
-                for (int k = 0, n = tx.count[size_t(x)]; k < n; ++k, s += 4) {
-                    r += w[k] * s[0];
-                    g += w[k] * s[1];
-                    b += w[k] * s[2];
-                    a += w[k] * s[3];
-                }
-                out[0] = r, out[1] = g, out[2] = b, out[3] = a;
+                Quad acc;
+                for (int k = 0, n = tx.count[size_t(x)]; k < n; ++k, s += 4) acc += Quad::load(s) * w[k];
+                acc.store(out);
             }
         }
     });
@@ -107,7 +103,7 @@ Image resize_lanczos(const Image& src, int width, int height) {
                                     " x " + std::to_string(height));
     const Taps tx = make_taps(src.width(), width);
     const Taps ty = make_taps(src.height(), height);
-    std::unique_ptr<float[]> inter(new float[size_t(width) * size_t(src.height()) * 4]);
+    const LargeBuffer<float> inter = large_buffer<float>(size_t(width) * size_t(src.height()) * 4);
     resample_rows(src, tx, width, inter.get());
     Image out(width, height);
     resample_columns(inter.get(), ty, out);

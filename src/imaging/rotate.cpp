@@ -4,11 +4,12 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <memory>
 #include <numbers>
 
 #include "imaging/parallel_rows.h"
+#include "imaging/pixel_memory.h"
 #include "imaging/premultiplied.h"
+#include "imaging/quad.h"
 
 namespace orvane {
 namespace {
@@ -71,10 +72,10 @@ std::array<float, 4> cubic_weights(float t) {
 // of a sample that can still be visible lies inside the buffer.
 constexpr int MARGIN = 2;
 
-std::unique_ptr<float[]> padded_premultiplied(const Image& src, int& pitch) {
+LargeBuffer<float> padded_premultiplied(const Image& src, int& pitch) {
     pitch = (src.width() + 2 * MARGIN) * 4;
     const int rows = src.height() + 2 * MARGIN;
-    std::unique_ptr<float[]> buf(new float[size_t(pitch) * size_t(rows)]);
+    LargeBuffer<float> buf = large_buffer<float>(size_t(pitch) * size_t(rows));
     std::fill_n(buf.get(), size_t(pitch) * MARGIN, 0.f);
     std::fill_n(buf.get() + size_t(pitch) * size_t(rows - MARGIN), size_t(pitch) * MARGIN, 0.f);
     parallel_rows(src.height(), [&](int y0, int y1) {
@@ -86,6 +87,22 @@ std::unique_ptr<float[]> padded_premultiplied(const Image& src, int& pitch) {
         }
     });
     return buf;
+}
+
+// The pixels [begin, end) of a row, widened by one on each side so that the
+// exact test per pixel decides at the ends.
+struct Span {
+    int begin, end;
+    Span operator&(const Span& o) const { return {std::max(begin, o.begin), std::min(end, o.end)}; }
+};
+
+// Where lo <= start + x * step < hi for x in [0, count).
+Span span_where(double start, double step, double lo, double hi, int count) {
+    if (step == 0) return (start >= lo && start < hi) ? Span{0, count} : Span{0, 0};
+    double a = (lo - start) / step, b = (hi - start) / step;
+    if (a > b) std::swap(a, b);
+    const double first = std::max(0.0, std::floor(a) - 1), last = std::min(double(count), std::ceil(b) + 1);
+    return first < last ? Span{int(first), int(last)} : Span{0, 0};
 }
 
 }  // namespace
@@ -121,30 +138,31 @@ Image rotate_bicubic(const Image& src, double degrees) {
     Size canvas;
     const Affine m = rotation_map(src.width(), src.height(), degrees, canvas);
     int pitch = 0;
-    const std::unique_ptr<float[]> buf = padded_premultiplied(src, pitch);
+    const LargeBuffer<float> buf = padded_premultiplied(src, pitch);
     Image out(canvas.width, canvas.height);
-    const float w = float(src.width()), h = float(src.height());
+    const double w = src.width(), h = src.height();
     parallel_rows(out.height(), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
-            uint8_t* px = out.row(y);
-            std::memset(px, 0, out.stride());
-            for (int x = 0; x < out.width(); ++x, px += 4) {
-                const auto [sx, sy] = m(x + 0.5, y + 0.5);
-                // Source pixel centres lie at whole numbers + 0.5. Outside this
-                // range every tap that is not transparent has a negative weight.
-                const float u = float(sx) - 0.5f, v = float(sy) - 0.5f;
-                if (!(u >= -1.f && u < w && v >= -1.f && v < h)) continue;
+            std::memset(out.row(y), 0, out.stride());
+            // Source position of pixel x, in pixel indices (centres at whole numbers).
+            const double u0 = m(0.5, y + 0.5)[0] - 0.5, v0 = m(0.5, y + 0.5)[1] - 0.5;
+            // Outside -1 <= u < w, -1 <= v < h every tap that is not transparent
+            // has a negative weight, so the pixel stays transparent.
+            const Span xs = span_where(u0, m.a, -1, w, out.width()) & span_where(v0, m.d, -1, h, out.width());
+            uint8_t* px = out.at(0, y);
+            for (int x = xs.begin; x < xs.end; ++x) {
+                const double u = u0 + x * m.a, v = v0 + x * m.d;
+                if (!(u >= -1 && u < w && v >= -1 && v < h)) continue;
                 const int iu = int(std::floor(u)), iv = int(std::floor(v));
-                const auto wx = cubic_weights(u - float(iu)), wy = cubic_weights(v - float(iv));
+                const auto wx = cubic_weights(float(u - iu)), wy = cubic_weights(float(v - iv));
                 const float* p = buf.get() + size_t(pitch) * size_t(iv - 1 + MARGIN) + size_t(iu - 1 + MARGIN) * 4;
-                float acc[4] = {0, 0, 0, 0};
-                for (int j = 0; j < 4; ++j, p += pitch) {
-                    for (int c = 0; c < 4; ++c) {
-                        const float across = wx[0] * p[c] + wx[1] * p[4 + c] + wx[2] * p[8 + c] + wx[3] * p[12 + c];
-                        acc[c] += wy[size_t(j)] * across;
-                    }
-                }
-                unpremultiply_row(acc, 1, px);
+                Quad acc;
+                for (int j = 0; j < 4; ++j, p += pitch)
+                    acc += (Quad::load(p) * wx[0] + Quad::load(p + 4) * wx[1] + Quad::load(p + 8) * wx[2] +
+                            Quad::load(p + 12) * wx[3]) * wy[size_t(j)];
+                float sum[4];
+                acc.store(sum);
+                unpremultiply_row(sum, 1, px + size_t(x) * 4);
             }
         }
     }, 16);

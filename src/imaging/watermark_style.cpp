@@ -12,6 +12,7 @@
 #include "imaging/composite.h"
 #include "imaging/max_filter.h"
 #include "imaging/parallel_rows.h"
+#include "imaging/pixel_memory.h"
 #include "imaging/rotate.h"
 #include "settings/config_values.h"
 #include "settings/text.h"
@@ -57,7 +58,7 @@ double outline_percent(const Config& cfg) {
 Image with_outline(const Image& wm, int px, Rgb color) {
     Image canvas = masked_by_own_alpha(wm, px);
     const int w = canvas.width(), h = canvas.height();
-    std::vector<uint8_t> alpha(size_t(w) * size_t(h));
+    const LargeBuffer<uint8_t> alpha = large_buffer<uint8_t>(size_t(w) * size_t(h));
     parallel_rows(h, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const uint8_t* s = canvas.row(y) + 3;
@@ -68,7 +69,7 @@ Image with_outline(const Image& wm, int px, Rgb color) {
     std::vector<int> passes;
     for (int remaining = px; remaining > 0; remaining -= MAX_PASS_RADIUS)
         passes.push_back(std::min(remaining, MAX_PASS_RADIUS));
-    max_filter(alpha.data(), w, h, passes);
+    max_filter(alpha.get(), w, h, passes);
 
     Image layer(w, h);
     parallel_rows(h, [&](int y0, int y1) {
