@@ -1,15 +1,18 @@
 #include "imaging/png_writer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <random>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 
 #include <libdeflate.h>
 
 #include "imaging/parallel_rows.h"
+#include "imaging/pixel_memory.h"
 #include "imaging/png_filter.h"
 #include "platform/base/file_io.h"
 #include "platform/base/paths.h"
@@ -22,27 +25,28 @@ namespace {
 // libdeflate's fastest level: on photographs it is smaller than zlib's
 // level 6 once the rows are filtered well, at a fraction of the time.
 constexpr int DEFLATE_LEVEL = 1;
-// Largest IDAT chunk written; the format allows up to 2^31 - 1 bytes.
-constexpr size_t MAX_IDAT = size_t(1) << 30;
+// The largest chunk the format allows. All data goes into one IDAT chunk,
+// which holds anything up to about 500 megapixels.
+constexpr size_t MAX_CHUNK = 0x7FFFFFFF;
 
-void put_u32(std::string& out, uint32_t v) {
-    const char bytes[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-    out.append(bytes, 4);
+void put_u32(uint8_t* at, uint32_t v) {
+    at[0] = uint8_t(v >> 24), at[1] = uint8_t(v >> 16), at[2] = uint8_t(v >> 8), at[3] = uint8_t(v);
 }
 
-void put_chunk(std::string& out, const char type[4], const uint8_t* data, size_t size) {
-    put_u32(out, uint32_t(size));
-    out.append(type, 4);
-    out.append(reinterpret_cast<const char*>(data), size);
-    const uint32_t crc = libdeflate_crc32(libdeflate_crc32(0, type, 4), data, size);
-    put_u32(out, crc);
+// Frames `size` data bytes that already lie at `at + 8` as a chunk; returns
+// the end of the chunk.
+uint8_t* frame_chunk(uint8_t* at, const char type[4], size_t size) {
+    put_u32(at, uint32_t(size));
+    std::memcpy(at + 4, type, 4);
+    put_u32(at + 8 + size, libdeflate_crc32(0, at + 4, size + 4));
+    return at + 12 + size;
 }
 
 // Scanlines for the whole image, each band with its chosen filter.
-std::unique_ptr<uint8_t[]> scanlines(const Image& img) {
+LargeBuffer<uint8_t> scanlines(const Image& img) {
     const std::vector<png::Filter> choice = png::filter_choice(img);
     const size_t line = img.stride() + 1;
-    std::unique_ptr<uint8_t[]> lines(new uint8_t[line * size_t(img.height())]);
+    LargeBuffer<uint8_t> lines = large_buffer<uint8_t>(line * size_t(img.height()));
     parallel_rows(img.height(), [&](int y0, int y1) {
         for (int y = y0; y < y1;) {
             const int band = y / png::FILTER_BAND;
@@ -85,46 +89,59 @@ std::error_code publish_new(const fs::path& from, const fs::path& to) {
     return ec;
 }
 
-}  // namespace
+// The whole file in one buffer: the compressor writes straight into the
+// place of the IDAT data, so nothing is copied on the way to the disk.
+struct PngFile {
+    LargeBuffer<uint8_t> bytes;
+    size_t size = 0;
+    std::string_view view() const { return {reinterpret_cast<const char*>(bytes.get()), size}; }
+};
 
-std::string encode_png(const Image& img) {
+PngFile encode(const Image& img) {
     if (img.empty()) throw std::invalid_argument("cannot encode an empty image as PNG");
     const size_t raw = (img.stride() + 1) * size_t(img.height());
-    std::unique_ptr<uint8_t[]> lines = scanlines(img);
+    LargeBuffer<uint8_t> lines = scanlines(img);
 
     const std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
         libdeflate_alloc_compressor(DEFLATE_LEVEL));
     if (!compressor) throw std::bad_alloc();
     const size_t bound = libdeflate_zlib_compress_bound(compressor.get(), raw);
-    std::unique_ptr<uint8_t[]> packed(new uint8_t[bound]);
-    const size_t size = libdeflate_zlib_compress(compressor.get(), lines.get(), raw, packed.get(), bound);
+    constexpr size_t HEAD = 8 + 25;  // signature and IHDR
+    PngFile png{large_buffer<uint8_t>(HEAD + 12 + bound + 12), 0};
+    uint8_t* const data = png.bytes.get() + HEAD + 8;
+    const size_t size = libdeflate_zlib_compress(compressor.get(), lines.get(), raw, data, bound);
     lines.reset();
     if (size == 0) throw std::runtime_error("PNG compression failed");
+    if (size > MAX_CHUNK)
+        throw std::length_error("image too large for a PNG file: " + std::to_string(img.width()) + " x " +
+                                std::to_string(img.height()));
 
-    std::string png;
-    png.reserve(size + size / MAX_IDAT * 12 + 64);
-    png.append("\x89PNG\r\n\x1A\n", 8);
-    uint8_t ihdr[13] = {};
-    for (int i = 0; i < 4; ++i) {
-        ihdr[i] = uint8_t(uint32_t(img.width()) >> (24 - 8 * i));
-        ihdr[4 + i] = uint8_t(uint32_t(img.height()) >> (24 - 8 * i));
-    }
-    ihdr[8] = 8;  // bits per channel
-    ihdr[9] = 6;  // colour type RGBA; compression, filter and interlace methods stay 0
-    put_chunk(png, "IHDR", ihdr, sizeof ihdr);
-    for (size_t at = 0; at < size; at += MAX_IDAT)
-        put_chunk(png, "IDAT", packed.get() + at, std::min(MAX_IDAT, size - at));
-    put_chunk(png, "IEND", nullptr, 0);
+    uint8_t* const head = png.bytes.get();
+    std::memcpy(head, "\x89PNG\r\n\x1A\n", 8);
+    uint8_t* ihdr = head + 8 + 8;
+    put_u32(ihdr, uint32_t(img.width()));
+    put_u32(ihdr + 4, uint32_t(img.height()));
+    const uint8_t rgba8[5] = {8, 6, 0, 0, 0};  // 8 bits, RGBA; default compression and filtering, no interlace
+    std::memcpy(ihdr + 8, rgba8, 5);
+    frame_chunk(head + 8, "IHDR", 13);
+
+    uint8_t* at = frame_chunk(head + HEAD, "IDAT", size);
+    at = frame_chunk(at, "IEND", 0);
+    png.size = size_t(at - head);
     return png;
 }
 
+}  // namespace
+
+std::string encode_png(const Image& img) { return std::string(encode(img).view()); }
+
 void save_png(const Image& img, const fs::path& path, bool overwrite) {
-    const std::string bytes = encode_png(img);
+    const PngFile png = encode(img);
     fs::path temp;
     std::error_code ec;
     for (int attempt = 1;; ++attempt) {
         temp = temp_path_for(path);
-        ec = platform::write_new_file(temp, bytes);
+        ec = platform::write_new_file(temp, png.view());
         if (ec != std::errc::file_exists) break;
         if (attempt == 8) fail(ec, path);  // someone else's files: leave them
     }
