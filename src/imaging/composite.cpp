@@ -46,6 +46,20 @@ void composite_over(Image& base, const Image& top, int x, int y) {
     });
 }
 
+void underlay(Image& img, Rgb color, const uint8_t* alpha) {
+    parallel_rows(img.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            uint8_t* p = img.row(y);
+            const uint8_t* a = alpha + size_t(y) * size_t(img.width());
+            for (int x = 0; x < img.width(); ++x, p += 4) {
+                uint8_t below[4] = {color.r, color.g, color.b, a[x]};
+                over(below, p);
+                std::memcpy(p, below, 4);
+            }
+        }
+    });
+}
+
 Image masked_by_own_alpha(const Image& src, int border) {
     Image out(src.width() + 2 * border, src.height() + 2 * border, 0);
     parallel_rows(src.height(), [&](int y0, int y1) {

@@ -10,6 +10,10 @@ namespace orvane {
 // integer arithmetic rounded to the nearest value.
 void composite_over(Image& base, const Image& top, int x, int y);
 
+// Lays a layer of one colour, whose alpha is `alpha` (one value per pixel,
+// rows without padding), under `img`: img becomes img over that layer.
+void underlay(Image& img, Rgb color, const uint8_t* alpha);
+
 // `src` laid onto a transparent canvas `border` pixels larger on every side,
 // with its own alpha as the mask: colour c and alpha a become
 // round(c * a / 255) and round(a * a / 255).

@@ -59,16 +59,39 @@ void vertical_passes(uint8_t* plane, int width, int height, std::span<const int>
     }, CHUNK);
 }
 
+// Transposes the 8 x 8 bytes at `src` (rows `sp` apart) into `dst` (rows `dp`
+// apart) in three rounds of swapping bit fields in eight 64-bit words.
+void transpose8(const uint8_t* src, size_t sp, uint8_t* dst, size_t dp) {
+    uint64_t r[8];
+    for (int i = 0; i < 8; ++i) std::memcpy(&r[i], src + sp * size_t(i), 8);
+    auto swap = [&](int i, int j, int shift, uint64_t mask) {
+        const uint64_t t = ((r[i] >> shift) ^ r[j]) & mask;
+        r[j] ^= t;
+        r[i] ^= t << shift;
+    };
+    for (int i = 0; i < 8; i += 2) swap(i, i + 1, 8, 0x00ff00ff00ff00ffULL);
+    for (int i : {0, 1, 4, 5}) swap(i, i + 2, 16, 0x0000ffff0000ffffULL);
+    for (int i = 0; i < 4; ++i) swap(i, i + 4, 32, 0x00000000ffffffffULL);
+    for (int i = 0; i < 8; ++i) std::memcpy(dst + dp * size_t(i), &r[i], 8);
+}
+
 void transpose(const uint8_t* src, int width, int height, uint8_t* dst) {
-    constexpr int T = 32;
+    const int full_w = width / 8 * 8, full_h = height / 8 * 8;
     parallel_rows(width, [&](int x0, int x1) {
-        for (int tx = x0; tx < x1; tx += T)
-            for (int ty = 0; ty < height; ty += T) {
-                const int xe = std::min(x1, tx + T), ye = std::min(height, ty + T);
-                for (int x = tx; x < xe; ++x)
-                    for (int y = ty; y < ye; ++y) dst[size_t(x) * size_t(height) + size_t(y)] = src[size_t(y) * size_t(width) + size_t(x)];
+        for (int x = x0; x < x1; ++x) {
+            if (x < full_w && x % 8 == 0 && x + 8 <= x1) {
+                for (int y = 0; y < full_h; y += 8)
+                    transpose8(src + size_t(y) * size_t(width) + size_t(x), size_t(width),
+                               dst + size_t(x) * size_t(height) + size_t(y), size_t(height));
+                for (int i = x; i < x + 8; ++i)
+                    for (int y = full_h; y < height; ++y)
+                        dst[size_t(i) * size_t(height) + size_t(y)] = src[size_t(y) * size_t(width) + size_t(i)];
+                x += 7;
+                continue;
             }
-    }, T);
+            for (int y = 0; y < height; ++y) dst[size_t(x) * size_t(height) + size_t(y)] = src[size_t(y) * size_t(width) + size_t(x)];
+        }
+    }, 64);
 }
 
 }  // namespace

@@ -71,16 +71,8 @@ Image with_outline(const Image& wm, int px, Rgb color) {
         passes.push_back(std::min(remaining, MAX_PASS_RADIUS));
     max_filter(alpha.get(), w, h, passes);
 
-    Image layer(w, h);
-    parallel_rows(h, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            uint8_t* d = layer.row(y);
-            const uint8_t* a = &alpha[size_t(y) * size_t(w)];
-            for (int x = 0; x < w; ++x, d += 4) d[0] = color.r, d[1] = color.g, d[2] = color.b, d[3] = a[x];
-        }
-    });
-    composite_over(layer, canvas, 0, 0);
-    return layer;
+    underlay(canvas, color, alpha.get());
+    return canvas;
 }
 
 }  // namespace
