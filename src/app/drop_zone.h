@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QStringList>
 
+class QMimeData;
+
 namespace orvane {
 
 // The big label files are dropped on; it lights up while files hover over it.

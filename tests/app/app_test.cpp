@@ -2,9 +2,16 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QTest>
 
+#include <functional>
+
 #include "app/app.h"
+#include "app/drop_zone.h"
+#include "app/main_window.h"
+#include "dialogs/settings/settings_dialog.h"
 #include "settings/config.h"
 #include "support/fake_services.h"
 #include "support/fixtures.h"
@@ -13,6 +20,7 @@
 namespace fs = std::filesystem;
 using orvane::App;
 using orvane::Config;
+using orvane::SettingsDialog;
 
 namespace {
 
@@ -24,6 +32,19 @@ Config direct_settings(const TempDir& dir) {
                   {"preview_on_drop", false},     {"copy_to_clipboard", true},
                   {"open_url_on_done", true},     {"post_url", "https://x.com/intent/post"},
                   {"default_tweet", "a b"}};
+}
+
+// Acts on the settings dialog once it runs modally.
+void when_settings_open(std::function<void(SettingsDialog&)> act) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, act] {
+        auto* dialog = qobject_cast<SettingsDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        poll->deleteLater();
+        poll->stop();
+        act(*dialog);
+    });
+    poll->start(10);
 }
 
 struct AppFixture : ::testing::Test {
@@ -150,4 +171,34 @@ TEST_F(AppFixture, StoredGeometryIsRestoredWhenVisible) {
     start(Config{{"window_geometry", "500x400+30+40"}});
     const QRect g = app->root->geometry();
     EXPECT_EQ(g, QRect(30, 40, 500, 400));
+}
+
+TEST_F(AppFixture, FirstStartOpensTheSettingsAndAdoptsTheSavedRecord) {
+    start(std::nullopt);
+    when_settings_open([&](SettingsDialog& d) {
+        d.rb_none->click();
+        d.v_out->setText(QString::fromStdString((dir / "results").string()));
+        app->cfg = Config{{"window_geometry", "480x320+1+1"}};  // written while the dialog is open
+        d.ok();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status() == "設定を保存しました"; }, 5000));
+    ASSERT_TRUE(app->cfg);
+    EXPECT_EQ(*app->cfg, orvane::load_config(dir / "config.json"));
+    EXPECT_FALSE(app->cfg->contains("window_geometry"));
+    EXPECT_EQ(app->summary->text(), "WM: なし  |  出力: results  |  トリミング・プレビュー・クリップボード・URL起動");
+}
+
+TEST_F(AppFixture, CancelledSettingsLeaveRecordAndStatus) {
+    start(direct_settings(dir));
+    const std::string file_before = read_bytes(dir / "config.json");
+    const std::optional<Config> cfg_before = app->cfg;
+    app->set_status("前の表示");
+    when_settings_open([](SettingsDialog& d) {
+        d.v_url->setText("https://example.com/changed");
+        d.reject();
+    });
+    app->open_settings();
+    EXPECT_EQ(status(), "前の表示");
+    EXPECT_EQ(app->cfg, cfg_before);
+    EXPECT_EQ(read_bytes(dir / "config.json"), file_before);
 }

@@ -26,6 +26,7 @@
 #include "app/style.h"
 #include "dialogs/settings/url_probe.h"
 #include "platform/base/paths.h"
+#include "settings/config_values.h"
 #include "settings/constants.h"
 #include "settings/text.h"
 
@@ -64,11 +65,6 @@ void set_area_text(QPlainTextEdit* area, const std::string& text) {
 Config stored_or(const Config& cfg, const char* key, Config fallback) {
     auto it = cfg.find(key);
     return it == cfg.end() ? fallback : *it;
-}
-
-double real_or(const Config& cfg, const char* key, double fallback) {
-    auto it = cfg.find(key);
-    return it != cfg.end() && it->is_number() ? it->get<double>() : fallback;
 }
 
 std::string default_output_dir() {
@@ -316,14 +312,14 @@ void SettingsDialog::_set_initial_values() {
     set_area_text(tweet_text, string_or(c, "default_tweet", ""));
 
     _position = stored_or(c, "position", "右下");
-    _size_pct = real_or(c, "size_percent", 20);
-    _opacity = real_or(c, "opacity", 70);
+    _size_pct = number_or(c, "size_percent", 20);
+    _opacity = number_or(c, "opacity", 70);
     _x_ratio = stored_or(c, "x_ratio", 0.75);
     _y_ratio = stored_or(c, "y_ratio", 0.85);
     _wm_color = stored_or(c, "wm_color", nullptr);
     _outline_enabled = truthy(c, "outline_enabled", false);
     _outline_color = stored_or(c, "outline_color", "#ffffff");
-    _outline_width = real_or(c, "outline_width_pct", 3);
+    _outline_width = number_or(c, "outline_width_pct", 3);
 }
 
 void SettingsDialog::_update_wm_type_visibility() {
