@@ -10,6 +10,8 @@ namespace orvane {
 
 inline constexpr std::string_view VERSION = "2.6.1";
 inline constexpr std::string_view DEFAULT_POST_URL = "https://x.com/intent/post";
+// How a moved original is named when no pattern is set.
+inline constexpr std::string_view DEFAULT_ORIGINAL_PATTERN = "{NAME}.{EXT}";
 
 inline constexpr std::array<std::string_view, 6> POSITIONS = {"右下", "左下", "右上", "左上", "中央", "カスタム"};
 

@@ -51,7 +51,7 @@ void focus_in_dialog(SettingsDialog& d, QWidget* w) {
     for (int i = 0; i < tabs->count(); ++i)
         if (tabs->widget(i)->isAncestorOf(w)) tabs->setCurrentIndex(i);
     d.show();
-    QApplication::setActiveWindow(&d);
+    d.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
     w->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), w);
@@ -66,6 +66,7 @@ TEST_F(SettingsDialogTest, FirstStartShowsDefaultsAndWritesExactlyTheDialogKeys)
     qputenv("HOME", home);
 
     const std::string out = (dir / "Pictures" / "watermarked").string();
+    EXPECT_EQ(d->windowTitle(), "設定");
     EXPECT_EQ(d->v_wm_type, "image");
     EXPECT_TRUE(d->rb_image->isChecked());
     EXPECT_EQ(d->v_wm->text(), "");

@@ -17,14 +17,12 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTextEdit>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <filesystem>
 #include <system_error>
 
 #include "app/style.h"
-#include "dialogs/settings/url_probe.h"
 #include "platform/base/paths.h"
 #include "settings/config_values.h"
 #include "settings/constants.h"
@@ -39,7 +37,6 @@ const char* const WM_FILTERS =
     "画像 (推奨: 透過PNG) (*.png *.webp);;画像 (全形式) (*.png *.jpg *.jpeg *.webp *.bmp *.tif *.tiff);;All (*.*)";
 const char* const FONT_FILTERS = "フォント (*.ttf *.otf *.ttc);;All (*.*)";
 const char* const FONT_FOLDER = "C:/Windows/Fonts";
-const char* const DEFAULT_PATTERN = "{NAME}.{EXT}";
 
 const char* const TEMPLATE_HELP =
     "フォルダ: {YYYY} {MM} {DD} {YYYYMM} {YYYYMMDD}\n"
@@ -49,7 +46,6 @@ const char* const TEMPLATE_HELP =
     "  例: {YYYYMMDD}_{NAME}.{EXT}  →  20260507_foo.jpg";
 
 QString qs(const std::string& utf8) { return QString::fromStdString(utf8); }
-std::string text_of(const QLineEdit* field) { return field->text().toStdString(); }
 
 // Content of a text area exactly as typed, line breaks as LF.
 std::string area_text(const QPlainTextEdit* area) {
@@ -94,16 +90,20 @@ QVBoxLayout* page_layout(QWidget* page) {
     return layout;
 }
 
-// A text area `cols` characters wide and `lines` lines high.
+// Sizes given in characters are measured in the application font: the
+// dialog's own font catches up with a font change only later.
+QFontMetrics app_metrics() { return QFontMetrics(QApplication::font()); }
+
+// A text area `cols` characters wide and `lines` lines high, without scroll bars.
 QPlainTextEdit* text_area(QWidget* parent, int cols, int lines) {
     auto* area = new QPlainTextEdit(parent);
     area->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     area->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     area->setUndoRedoEnabled(true);
-    const QFontMetrics fm = area->fontMetrics();
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const int chrome = 2 * (area->frameWidth() + int(area->document()->documentMargin()));
-    area->setMinimumWidth(cols * fm.horizontalAdvance('0') + chrome);
-    area->setFixedHeight(lines * fm.lineSpacing() + chrome);
+    area->setMinimumWidth(cols * app_metrics().horizontalAdvance('0') + chrome);
+    area->setFixedHeight(lines * app_metrics().lineSpacing() + chrome);
     return area;
 }
 
@@ -112,11 +112,6 @@ bool wants_return_key(const QWidget* w) {
     return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
            qobject_cast<const QTextEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
            qobject_cast<const QComboBox*>(w);
-}
-
-bool exists_exactly(const std::string& path) {
-    std::error_code ec;
-    return !path.empty() && fs::exists(platform::path_from_utf8(path), ec);
 }
 
 }  // namespace
@@ -281,7 +276,7 @@ QWidget* SettingsDialog::_build_buttons() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addStretch(1);
     for (QPushButton* button : {_button("OK", &SettingsDialog::ok), _button("キャンセル", &SettingsDialog::reject)}) {
-        button->setMinimumWidth(12 * button->fontMetrics().horizontalAdvance('0') + 8);
+        button->setMinimumWidth(12 * app_metrics().horizontalAdvance('0') + 8);
         layout->addWidget(button);
     }
     return row;
@@ -307,7 +302,7 @@ void SettingsDialog::_set_initial_values() {
     v_move_orig->setChecked(truthy(c, "move_original_enabled", false));
     const fs::path originals = platform::path_from_utf8(output_dir) / "originals";
     v_orig_dir->setText(qs(string_or(c, "original_dir", platform::utf8_of(originals))));
-    v_orig_pattern->setText(qs(string_or(c, "original_filename_pattern", DEFAULT_PATTERN)));
+    v_orig_pattern->setText(qs(string_or(c, "original_filename_pattern", std::string(DEFAULT_ORIGINAL_PATTERN))));
     v_url->setText(qs(string_or(c, "post_url", std::string(DEFAULT_POST_URL))));
     set_area_text(tweet_text, string_or(c, "default_tweet", ""));
 
@@ -335,6 +330,13 @@ void SettingsDialog::_update_orig_visibility() {
 }
 
 std::string SettingsDialog::_get_wm_text() const { return area_text(text_widget); }
+std::string SettingsDialog::_get_tweet_text() const { return area_text(tweet_text); }
+
+bool SettingsDialog::_image_path_exists() const {
+    const std::string path = v_wm->text().toStdString();
+    std::error_code ec;
+    return !path.empty() && fs::exists(platform::path_from_utf8(path), ec);
+}
 
 void SettingsDialog::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -368,114 +370,6 @@ void SettingsDialog::pick_out() { _pick_into(v_out, services_.prompts.choose_fol
 
 void SettingsDialog::pick_orig_dir() {
     _pick_into(v_orig_dir, services_.prompts.choose_folder(this, "原本ファイルの移動先フォルダを選択"));
-}
-
-// --- OK ----------------------------------------------------------------------
-
-void SettingsDialog::ok() {
-    if (v_wm_type == "image" && !exists_exactly(text_of(v_wm))) {
-        services_.prompts.error(this, "エラー", "ウォーターマーク画像を選択してください");
-        return;
-    }
-    if (v_wm_type == "text" && trim(_get_wm_text()).empty()) {
-        services_.prompts.error(this, "エラー", "ウォーターマークのテキストを入力してください");
-        return;
-    }
-    const std::string output_template = trim(text_of(v_out));
-    if (!_create_output_folder(output_template)) return;
-
-    Config merged = _merged_record(output_template);
-    try {
-        save_config(merged, services_.config_path);
-    } catch (const std::exception& e) {
-        services_.prompts.error(this, "エラー", qs(e.what()));
-        return;
-    }
-    result = std::move(merged);
-    accept();
-}
-
-bool SettingsDialog::_create_output_folder(const std::string& folder_template) {
-    const std::string folder = expand_path_placeholders(folder_template, services_.clock);
-    if (folder.empty()) return true;  // the working folder, which exists
-    std::error_code ec;
-    fs::create_directories(platform::path_from_utf8(folder), ec);
-    if (!ec) return true;
-    services_.prompts.error(this, "エラー", qs(std::system_error(ec, folder).what()));
-    return false;
-}
-
-// The previous record with this dialog's keys laid over it; keys new to the
-// record are appended in this order.
-Config SettingsDialog::_merged_record(const std::string& output_template) const {
-    std::string pattern = trim(text_of(v_orig_pattern));
-    if (pattern.empty()) pattern = DEFAULT_PATTERN;
-
-    Config merged = _initial_cfg;
-    merged["wm_type"] = v_wm_type.toStdString();
-    merged["watermark_path"] = text_of(v_wm);
-    merged["wm_text"] = _get_wm_text();
-    merged["wm_font_path"] = text_of(v_wm_font);
-    merged["output_dir"] = output_template;
-    merged["position"] = _position;
-    merged["size_percent"] = _size_pct;
-    merged["opacity"] = _opacity;
-    merged["x_ratio"] = _x_ratio;
-    merged["y_ratio"] = _y_ratio;
-    merged["wm_color"] = _wm_color;
-    merged["outline_enabled"] = _outline_enabled;
-    merged["outline_color"] = _outline_color;
-    merged["outline_width_pct"] = _outline_width;
-    merged["preview_on_drop"] = v_preview->isChecked();
-    merged["crop_on_drop"] = v_crop->isChecked();
-    merged["open_url_on_done"] = v_open_url->isChecked();
-    merged["copy_to_clipboard"] = v_copy_clip->isChecked();
-    merged["move_original_enabled"] = v_move_orig->isChecked();
-    merged["original_dir"] = trim(text_of(v_orig_dir));
-    merged["original_filename_pattern"] = pattern;
-    merged["post_url"] = trim(text_of(v_url));
-    merged["default_tweet"] = area_text(tweet_text);
-    return merged;
-}
-
-// --- sample placement and URL test --------------------------------------------
-
-void SettingsDialog::open_placer() {
-    if (v_wm_type == "none") {
-        services_.prompts.info(this, "情報",
-                               "「なし」のときはプレビュー設定不要です\n種類を「画像」または「テキスト」にしてからお試しください");
-        return;
-    }
-    if (v_wm_type == "image" && !exists_exactly(text_of(v_wm))) {
-        services_.prompts.error(this, "エラー", "先にウォーターマーク画像を選択してください");
-        return;
-    }
-    if (v_wm_type == "text" && _get_wm_text().empty()) {  // not trimmed, unlike OK
-        services_.prompts.error(this, "エラー", "先にテキストを入力してください");
-        return;
-    }
-    // The placement on a sample image joins here together with the placement dialog.
-}
-
-void SettingsDialog::test_url() {
-    const QString url = qs(trim(text_of(v_url)));
-    if (url.isEmpty()) {
-        services_.prompts.error(this, "エラー", "URLが入力されていません");
-        return;
-    }
-    if (!url.startsWith("http://") && !url.startsWith("https://")) {
-        services_.prompts.error(this, "エラー", "URLは http:// または https:// で始めてください");
-        return;
-    }
-    UrlProbe probe = probe_url(QUrl(url), HttpMethod::Head, url_timeout_ms);
-    if (!probe.reachable()) probe = probe_url(QUrl(url), HttpMethod::Get, url_timeout_ms);
-    if (probe.reachable()) {
-        services_.prompts.info(this, "接続OK", QString("URLは到達可能です (HTTP %1)\n%2").arg(QString::number(probe.status), url));
-        return;
-    }
-    services_.prompts.warning(this, "接続失敗",
-                              "URLに接続できませんでした\n" + url + "\n\n理由: " + probe.error +
-                                  "\n\n※ ネット未接続でもブラウザで開くことは可能です。");
 }
 
 }  // namespace orvane

@@ -41,6 +41,7 @@ public:
     void _update_wm_type_visibility();
     void _update_orig_visibility();
     std::string _get_wm_text() const;
+    std::string _get_tweet_text() const;
 
     std::optional<Config> result;
     int url_timeout_ms = 5000;  // per request of the URL test
@@ -89,6 +90,7 @@ private:
     bool _create_output_folder(const std::string& folder_template);
     Config _merged_record(const std::string& output_template) const;
     void _pick_into(QLineEdit* field, const QString& chosen);
+    bool _image_path_exists() const;  // exactly as entered, not trimmed
 
     const Config _initial_cfg;
     AppServices services_;
