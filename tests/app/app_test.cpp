@@ -5,6 +5,8 @@
 #include <QTest>
 
 #include "app/app.h"
+#include "app/drop_zone.h"
+#include "app/main_window.h"
 #include "settings/config.h"
 #include "support/fake_services.h"
 #include "support/fixtures.h"
