@@ -1,9 +1,8 @@
 #pragma once
 
 #include <QLabel>
+#include <QMimeData>
 #include <QStringList>
-
-class QMimeData;
 
 namespace orvane {
 

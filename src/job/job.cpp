@@ -52,7 +52,9 @@ JobOutcome run_job(JobSource base_src, const Config& cfg_this, const fs::path& d
         fs::create_directories(dir);
         outcome.out_path = save_unique(outcome.result, dir, dropped);
     } catch (const std::exception& e) {
-        return JobOutcome{.ok = false, .error = e.what()};
+        JobOutcome failed;
+        failed.error = e.what();
+        return failed;
     }
     outcome.moved_to = file_original(cfg_this, dropped, clock);
     outcome.elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
