@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <chrono>
 #include <thread>
 
 #include "app/drop_zone.h"
@@ -113,7 +114,9 @@ void App::_build_widgets() {
 
 int App::run() {
     root->show();
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    while (_processing && !running_job_->take()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return code;
 }
 
 void App::set_status(const QString& msg) { status->setText(msg); }
@@ -182,6 +185,7 @@ void App::_start_async_processing(JobSource base_src, Config cfg_this, const QSt
     QTimer::singleShot(0, modal_, [m = modal_] { if (m) m->place_over_parent(); });
 
     auto result_q = std::make_shared<ResultQueue>();
+    running_job_ = result_q;
     std::thread([result_q, src = std::move(base_src), cfg_this = std::move(cfg_this),
                  dropped = platform::path_from_utf8(path.toStdString()), clock = services_.clock]() mutable {
         result_q->put(run_job(std::move(src), cfg_this, dropped, clock));

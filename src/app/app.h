@@ -41,6 +41,8 @@ public:
     explicit App(AppServices services);
     ~App() override;
 
+    // Runs the event loop until the main window closes; a job still running
+    // then is let finish, so its result is saved and its original filed.
     int run();
     void set_status(const QString& msg);
     void open_output();
@@ -79,6 +81,7 @@ private:
     bool _has_settings() const { return cfg && !cfg->empty(); }
 
     AppServices services_;
+    std::shared_ptr<ResultQueue> running_job_;  // the queue of the job in progress
     QPointer<ProgressWindow> modal_;
     QTimer poll_timer_;
 };
