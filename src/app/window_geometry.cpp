@@ -7,7 +7,10 @@
 namespace orvane {
 namespace {
 
-std::string coordinate(int v) { return "+" + std::to_string(v); }
+std::string coordinate(int v) {
+    std::string s = "+";
+    return s.append(std::to_string(v));
+}
 
 // Reads decimal digits at the front of `s`; fails on none or overflow.
 bool read_digits(std::string_view& s, int& out) {
