@@ -22,7 +22,7 @@
 #include "platform/base/paths.h"
 #include "platform/gui/desktop.h"
 #include "settings/constants.h"
-#include "settings/text.h"
+#include "settings/config_values.h"
 
 namespace fs = std::filesystem;
 

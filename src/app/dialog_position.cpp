@@ -4,7 +4,7 @@
 
 #include "app/window_geometry.h"
 #include "platform/gui/desktop.h"
-#include "settings/text.h"
+#include "settings/config_values.h"
 
 namespace orvane {
 

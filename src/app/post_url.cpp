@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "settings/constants.h"
+#include "settings/config_values.h"
 #include "settings/text.h"
 
 namespace orvane {

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "settings/constants.h"
-#include "settings/text.h"
+#include "settings/config_values.h"
 
 namespace orvane {
 namespace {

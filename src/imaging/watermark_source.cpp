@@ -6,7 +6,6 @@
 #include "imaging/text_render.h"
 #include "platform/base/paths.h"
 #include "settings/config_values.h"
-#include "settings/text.h"
 
 namespace orvane {
 

@@ -6,17 +6,12 @@
 #include "imaging/png_writer.h"
 #include "imaging/watermark.h"
 #include "platform/base/paths.h"
+#include "settings/config_values.h"
 
 namespace fs = std::filesystem;
 
 namespace orvane {
 namespace {
-
-std::string required_string(const Config& cfg, const char* key) {
-    auto it = cfg.find(key);
-    if (it == cfg.end() || !it->is_string()) throw std::runtime_error(std::string("設定がありません: ") + key);
-    return it->get<std::string>();
-}
 
 // Saves under the first free name; a name taken by someone else between the
 // check and the save moves on to the next number instead of overwriting.

@@ -26,6 +26,28 @@ const Config& required_value(const Config& cfg, const std::string& key) {
     return *it;
 }
 
+std::string string_or(const Config& cfg, const std::string& key, const std::string& fallback) {
+    auto it = cfg.find(key);
+    if (it == cfg.end() || !it->is_string()) return fallback;
+    return it->get<std::string>();
+}
+
+bool truthy(const Config& cfg, const std::string& key, bool fallback) {
+    auto it = cfg.find(key);
+    if (it == cfg.end()) return fallback;
+    if (it->is_boolean()) return it->get<bool>();
+    if (it->is_number()) return it->get<double>() != 0;
+    if (it->is_string()) return !it->get_ref<const std::string&>().empty();
+    if (it->is_structured()) return !it->empty();
+    return false;
+}
+
+std::string required_string(const Config& cfg, const std::string& key) {
+    const Config& value = required_value(cfg, key);
+    if (!value.is_string()) throw std::runtime_error("setting \"" + key + "\" is not text: " + value.dump());
+    return value.get<std::string>();
+}
+
 bool is_true(const Config& cfg, const std::string& key) {
     auto it = cfg.find(key);
     return it != cfg.end() && it->is_boolean() && it->get<bool>();

@@ -3,6 +3,7 @@
 #include "platform/base/paths.h"
 #include "settings/constants.h"
 #include "settings/templates.h"
+#include "settings/config_values.h"
 #include "settings/text.h"
 
 namespace fs = std::filesystem;

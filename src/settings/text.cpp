@@ -41,20 +41,4 @@ std::string trim(std::string_view text) {
     return std::string(text.substr(begin, end - begin));
 }
 
-std::string string_or(const Config& cfg, const std::string& key, const std::string& fallback) {
-    auto it = cfg.find(key);
-    if (it == cfg.end() || !it->is_string()) return fallback;
-    return it->get<std::string>();
-}
-
-bool truthy(const Config& cfg, const std::string& key, bool fallback) {
-    auto it = cfg.find(key);
-    if (it == cfg.end()) return fallback;
-    if (it->is_boolean()) return it->get<bool>();
-    if (it->is_number()) return it->get<double>() != 0;
-    if (it->is_string()) return !it->get_ref<const std::string&>().empty();
-    if (it->is_structured()) return !it->empty();
-    return false;
-}
-
 }  // namespace orvane

@@ -26,7 +26,6 @@
 #include "platform/base/paths.h"
 #include "settings/config_values.h"
 #include "settings/constants.h"
-#include "settings/text.h"
 
 namespace fs = std::filesystem;
 
