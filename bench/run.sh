@@ -23,4 +23,24 @@ images=("$corpus/photo_progressive.jpg" "$(art Gulp.png)" "$(art Arc-Colors-Tran
 "$build/bench/png_encode" "${images[@]}"
 "$py" bench/peer_png.py "${images[@]}"
 
-# == Whole job: decode, watermark, PNG save (the job's comparison goes here)
+echo "== Placement preview rebuild: watermark at 50 % of a 5640-pixel width, outline, 30 degree turn, opacity"
+cmake --build "$build" --target orvane_compose watermark_pipeline >/dev/null
+"$build/bench/watermark_pipeline" --benchmark_min_time=2
+
+echo "== Whole job: decode, 20 % watermark with outline and a 30 degree turn, opacity 70, PNG save"
+"$py" bench/make_logo.py "$corpus/logo.png"
+out="$(mktemp -d)"
+trap 'rm -rf "$out"' EXIT
+peak_and_size() {  # NAME COMMAND...: one more run under /usr/bin/time, then its PNG's size
+  local name="$1" peak
+  shift
+  peak=$(/usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1)
+  echo "$name: peak RSS $((peak / 1024)) MB, PNG $(stat -c %s "$out/$name.png") bytes"
+}
+for photo in "$corpus/photo_progressive.jpg" "$corpus/photo_baseline.jpg"; do
+  orvane=("$build/bench/orvane_compose" "$photo" "$corpus/logo.png" "$out/orvane.png")
+  pillow=("$py" bench/peer_compose.py "$photo" "$corpus/logo.png" "$out/pillow.png")
+  hyperfine --warmup 1 -r 3 -n "orvane $(basename "$photo")" "${orvane[*]@Q}" -n "pillow $(basename "$photo")" "${pillow[*]@Q}"
+  peak_and_size orvane "${orvane[@]}"
+  peak_and_size pillow "${pillow[@]}"
+done
