@@ -11,6 +11,7 @@
 #include "image_fixtures.h"
 #include "imaging/decode.h"
 #include "imaging/display_copy.h"
+#include "imaging/png_writer.h"
 #include "imaging/resize.h"
 
 namespace orvane {
@@ -78,9 +79,13 @@ TEST(DisplayCopy, MatchesALanczosFitOfTheWholeImage) {
     const Image src = scene(3700, 2000);
     for (const CopyCase& c : cases) {
         const fs::path file = dir.path / c.file;
-        VImage v = rgb_of(vips_view(src)).copy();
-        v.set(VIPS_META_ORIENTATION, c.orientation);
-        v.write_to_file(file.c_str(), VImage::option()->set("Q", 95));
+        if (file.extension() == ".png") {
+            save_png(src, file);
+        } else {
+            VImage v = rgb_of(vips_view(src)).copy();
+            v.set(VIPS_META_ORIENTATION, c.orientation);
+            v.jpegsave(file.c_str(), VImage::option()->set("Q", 95));
+        }
 
         const Image full = _load_image(file);
         const Size size = image_file_size(file);
