@@ -227,13 +227,8 @@ FinalBlock find_final_block(const uint8_t* stream, size_t size) {
     }
 }
 
-struct CompressorDeleter {
-    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
-};
-using Compressor = std::unique_ptr<libdeflate_compressor, CompressorDeleter>;
-
-Compressor compressor(int level) {
-    Compressor c(libdeflate_alloc_compressor(level));
+Compressor checked_compressor(int level) {
+    Compressor c = new_compressor(level);
     if (!c) throw std::bad_alloc();
     return c;
 }
@@ -262,6 +257,10 @@ void put_adler(uint8_t* at, uint32_t adler) {
 
 }  // namespace
 
+void CompressorFree::operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+
+Compressor new_compressor(int level) { return Compressor(libdeflate_alloc_compressor(level)); }
+
 size_t make_joinable(uint8_t* stream, size_t size) {
     const FinalBlock last = find_final_block(stream, size);
     stream[last.header_bit / 8] &= uint8_t(~(1u << (last.header_bit % 8)));
@@ -288,7 +287,7 @@ size_t zlib_bound(size_t size) {
 size_t zlib_compress(const uint8_t* in, size_t size, uint8_t* out, int level) {
     const int n = part_count(size);
     if (n == 1) {
-        const size_t written = libdeflate_zlib_compress(compressor(level).get(), in, size, out, zlib_bound(size));
+        const size_t written = libdeflate_zlib_compress(checked_compressor(level).get(), in, size, out, zlib_bound(size));
         if (!written) throw std::runtime_error("deflate output exceeded its bound");
         return written;
     }
@@ -309,7 +308,7 @@ size_t zlib_compress(const uint8_t* in, size_t size, uint8_t* out, int level) {
     }
     auto work = [&](Part& p, bool last) {
         try {
-            p.length = libdeflate_deflate_compress(compressor(level).get(), in + p.begin, p.end - p.begin, p.data,
+            p.length = libdeflate_deflate_compress(checked_compressor(level).get(), in + p.begin, p.end - p.begin, p.data,
                                                    p.capacity - JOIN);
             if (!p.length) throw std::runtime_error("deflate output exceeded its bound");
             if (!last) p.length = make_joinable(p.data, p.length);

@@ -2,8 +2,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+
+struct libdeflate_compressor;
 
 namespace orvane::deflate {
+
+struct CompressorFree {
+    void operator()(libdeflate_compressor* c) const;
+};
+using Compressor = std::unique_ptr<libdeflate_compressor, CompressorFree>;
+
+// A libdeflate compressor at `level`; null when out of memory.
+Compressor new_compressor(int level);
 
 // Room needed by zlib_compress() for `size` input bytes.
 size_t zlib_bound(size_t size);

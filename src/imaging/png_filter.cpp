@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include <libdeflate.h>
 
+#include "imaging/deflate_parallel.h"
 #include "imaging/parallel_rows.h"
 
 namespace orvane::png {
@@ -42,10 +44,6 @@ void filter_row(Filter filter, const uint8_t* cur, const uint8_t* prev, uint8_t*
             return;
     }
 }
-
-struct CompressorDeleter {
-    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
-};
 
 // Rows compressed for each filter on trial: enough to tell the filters
 // apart, few enough that the trials cost a fraction of the real compression.
@@ -93,11 +91,15 @@ std::vector<Filter> filter_choice(const Image& img) {
     parallel_rows(
         bands,
         [&](int b0, int b1) {
-            const std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(libdeflate_alloc_compressor(1));
-            if (!compressor) return;  // out of memory: these bands keep None, still a valid choice
-            const size_t bytes = (img.stride() + 1) * TRIAL_ROWS;
-            std::vector<uint8_t> rows(bytes), packed(libdeflate_zlib_compress_bound(compressor.get(), bytes));
-            for (int b = b0; b < b1; ++b) choice[size_t(b)] = best_filter(img, b, compressor.get(), rows, packed);
+            // Out of memory, these bands keep None: still a valid choice.
+            try {
+                const deflate::Compressor compressor = deflate::new_compressor(1);
+                if (!compressor) return;
+                const size_t bytes = (img.stride() + 1) * TRIAL_ROWS;
+                std::vector<uint8_t> rows(bytes), packed(libdeflate_zlib_compress_bound(compressor.get(), bytes));
+                for (int b = b0; b < b1; ++b) choice[size_t(b)] = best_filter(img, b, compressor.get(), rows, packed);
+            } catch (const std::bad_alloc&) {
+            }
         },
         2);
     return choice;
