@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <new>
 
 #include <libdeflate.h>
@@ -16,7 +15,7 @@ namespace {
 
 constexpr size_t BPP = 4;
 
-// Filters one row; `prev` is the row above (all zeros for the first row).
+// Filters one row below the first; `prev` is the row above (unused by Sub).
 void filter_row(Filter filter, const uint8_t* cur, const uint8_t* prev, uint8_t* out, size_t n) {
     switch (filter) {
         case Filter::none:
@@ -41,6 +40,26 @@ void filter_row(Filter filter, const uint8_t* cur, const uint8_t* prev, uint8_t*
                 const int predicted = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
                 out[i] = uint8_t(cur[i] - predicted);
             }
+            return;
+    }
+}
+
+// The first row, whose row above counts as zeros: Up leaves the bytes as
+// they are, Average subtracts half the left neighbour, and Paeth predicts
+// from the left neighbour alone, as Sub does.
+void filter_first_row(Filter filter, const uint8_t* cur, uint8_t* out, size_t n) {
+    switch (filter) {
+        case Filter::none:
+        case Filter::up:
+            std::memcpy(out, cur, n);
+            return;
+        case Filter::sub:
+        case Filter::paeth:
+            filter_row(Filter::sub, cur, nullptr, out, n);
+            return;
+        case Filter::average:
+            std::memcpy(out, cur, BPP);
+            for (size_t i = BPP; i < n; ++i) out[i] = uint8_t(cur[i] - (cur[i - BPP] >> 1));
             return;
     }
 }
@@ -71,17 +90,12 @@ Filter best_filter(const Image& img, int band, libdeflate_compressor* compressor
 
 void filter_rows(const Image& img, int y0, int y1, Filter filter, uint8_t* out) {
     const size_t n = img.stride();
-    std::unique_ptr<uint8_t[]> zeros;
     for (int y = y0; y < y1; ++y, out += n + 1) {
-        const uint8_t* prev;
-        if (y > 0) {
-            prev = img.row(y - 1);
-        } else {
-            zeros.reset(new uint8_t[n]());
-            prev = zeros.get();
-        }
         out[0] = uint8_t(filter);
-        filter_row(filter, img.row(y), prev, out + 1, n);
+        if (y > 0)
+            filter_row(filter, img.row(y), img.row(y - 1), out + 1, n);
+        else
+            filter_first_row(filter, img.row(y), out + 1, n);
     }
 }
 
