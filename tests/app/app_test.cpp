@@ -202,3 +202,13 @@ TEST_F(AppFixture, CancelledSettingsLeaveRecordAndStatus) {
     EXPECT_EQ(app->cfg, cfg_before);
     EXPECT_EQ(read_bytes(dir / "config.json"), file_before);
 }
+
+TEST_F(AppFixture, RecordWithOnlyWindowGeometryCountsAsSettingsAndFailsInTheJob) {
+    start(Config{{"window_geometry", "480x320+10+10"}});
+    write_test_png(dir / "p.png");
+    app->on_drop({QString::fromStdString((dir / "p.png").string())});
+    ASSERT_TRUE(wait_idle());
+    ASSERT_EQ(fake.prompts.size(), 1);
+    EXPECT_TRUE(fake.prompts[0].startsWith("error|処理エラー|p.png\n")) << fake.prompts[0].toStdString();
+    EXPECT_TRUE(fake.prompts[0].contains("watermark_path")) << fake.prompts[0].toStdString();
+}

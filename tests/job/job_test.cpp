@@ -62,6 +62,16 @@ TEST(Job, FailuresBecomeTheErrorOutcomeAndFileNothing) {
     EXPECT_NE(missing_key.error.find("output_dir"), std::string::npos) << missing_key.error;
     EXPECT_TRUE(fs::exists(dir / "a.png"));
 
+    write_bytes(dir / "blocker", "a file where the output folder should be");
+    Config unwritable = plain_job(dir / "blocker" / "out");
+    unwritable["move_original_enabled"] = true;
+    unwritable["original_dir"] = (dir / "orig").string();
+    const JobOutcome no_folder = orvane::run_job(dir / "a.png", unwritable, dir / "a.png");
+    EXPECT_FALSE(no_folder.ok);
+    EXPECT_NE(no_folder.error.find("blocker"), std::string::npos) << no_folder.error;
+    EXPECT_TRUE(fs::exists(dir / "a.png")) << "the original is not filed";
+    EXPECT_FALSE(fs::exists(dir / "orig"));
+
     const JobOutcome missing_file = orvane::run_job(dir / "gone.png", plain_job(dir / "out"), dir / "gone.png");
     EXPECT_FALSE(missing_file.ok);
     EXPECT_NE(missing_file.error.find("gone.png"), std::string::npos) << missing_file.error;
