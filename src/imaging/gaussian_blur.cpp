@@ -1,0 +1,198 @@
+#include "imaging/gaussian_blur.h"
+
+#include <algorithm>
+#include <complex>
+#include <cstring>
+#include <vector>
+
+#include "imaging/parallel.h"
+
+// The blur is Deriche's recursive (IIR) approximation of the Gaussian, run
+// along rows and then along columns. Its fourth-order impulse response
+//   h(n) = sum_k (a_k cos(w_k n / s) + b_k sin(w_k n / s)) exp(-l_k n / s)
+// differs from a sampled Gaussian by well under one level of 255. Each term is
+// Re(c_k z_k^n) with c_k = a_k - i b_k and z_k = exp((-l_k + i w_k) / s), and is
+// run as a complex one-pole recursion: unlike the expanded real polynomial it
+// stays accurate in float for poles close to 1 (sigma in the thousands, as
+// the feathering of a large photograph needs).
+
+namespace orvane {
+namespace {
+
+// Signals filtered side by side: one row of LANES bytes across the image, or
+// LANES / channels rows next to each other.
+constexpr int LANES = 16;
+// Keeps the poles distinct from 1 in float; far beyond any image size.
+constexpr double MAX_SIGMA = 1e6;
+
+struct Pole {
+    float zr, zi;  // z
+    float cr, ci;  // c, scaled so that the whole filter has gain 1
+    float qr, qi;  // c / (1 - z): the state after a constant unit input
+};
+
+struct Filter {
+    Pole pole[2];
+    float centre;  // h(0), which the forward and backward runs both contain
+};
+
+Filter make_filter(double sigma) {
+    static constexpr double a[2] = {1.680, -0.6803}, b[2] = {3.735, -0.2598};
+    static constexpr double l[2] = {1.783, 1.723}, w[2] = {0.6318, 1.997};
+    sigma = std::min(sigma, MAX_SIGMA);
+    std::complex<double> z[2], c[2];
+    double gain = 0;
+    for (int k = 0; k < 2; ++k) {
+        const auto exact = std::polar(std::exp(-l[k] / sigma), w[k] / sigma);
+        // The gain is computed for the float poles actually used, so that a
+        // flat signal comes out flat.
+        z[k] = {double(float(exact.real())), double(float(exact.imag()))};
+        c[k] = {a[k], -b[k]};
+        gain += 2 * std::real(c[k] / (1.0 - z[k])) - c[k].real();
+    }
+    Filter f{};
+    for (int k = 0; k < 2; ++k) {
+        c[k] /= gain;
+        const auto q = c[k] / (1.0 - z[k]);
+        f.pole[k] = {float(z[k].real()), float(z[k].imag()), float(c[k].real()),
+                     float(c[k].imag()),  float(q.real()),    float(q.imag())};
+        f.centre += float(c[k].real());
+    }
+    return f;
+}
+
+// The state of both poles for LANES signals.
+struct State {
+    float re[2][LANES], im[2][LANES];
+
+    // Steady state for signals that have been constant at p[l] forever:
+    // this is what extending the input with its edge values means.
+    void start(const Filter& f, const uint8_t* p) {
+        for (int k = 0; k < 2; ++k)
+            for (int l = 0; l < LANES; ++l) {
+                re[k][l] = f.pole[k].qr * float(p[l]);
+                im[k][l] = f.pole[k].qi * float(p[l]);
+            }
+    }
+
+    // s = z s + c x for both poles; out = the sum of the real parts.
+    void step(const Filter& f, const float* x, float* out) {
+        for (int l = 0; l < LANES; ++l) out[l] = 0.f;
+        for (int k = 0; k < 2; ++k) {
+            const Pole& p = f.pole[k];
+            for (int l = 0; l < LANES; ++l) {
+                const float r = p.zr * re[k][l] - p.zi * im[k][l] + p.cr * x[l];
+                const float i = p.zi * re[k][l] + p.zr * im[k][l] + p.ci * x[l];
+                re[k][l] = r;
+                im[k][l] = i;
+                out[l] += r;
+            }
+        }
+    }
+};
+
+// Blurs LANES signals of n samples in place; sample i of signal l is
+// base[i * step + l]. fwd holds n * LANES floats of scratch.
+void filter_lanes(uint8_t* base, ptrdiff_t step, int n, const Filter& f, float* fwd) {
+    State s;
+    float x[LANES];
+    s.start(f, base);
+    for (int i = 0; i < n; ++i) {
+        const uint8_t* p = base + i * step;
+        float* out = fwd + size_t(i) * LANES;
+        for (int l = 0; l < LANES; ++l) x[l] = p[l];
+        s.step(f, x, out);
+        for (int l = 0; l < LANES; ++l) out[l] -= f.centre * x[l];
+    }
+    s.start(f, base + (n - 1) * step);
+    float back[LANES];
+    for (int i = n - 1; i >= 0; --i) {
+        uint8_t* p = base + i * step;
+        const float* ahead = fwd + size_t(i) * LANES;
+        for (int l = 0; l < LANES; ++l) x[l] = p[l];
+        s.step(f, x, back);
+        for (int l = 0; l < LANES; ++l) {
+            const float v = std::clamp(ahead[l] + back[l], 0.f, 255.f);
+            p[l] = uint8_t(int(v + 0.5f));
+        }
+    }
+}
+
+struct Plane {
+    uint8_t* data;
+    int w, h;
+    size_t stride;
+    uint8_t* row(int y) const { return data + size_t(y) * stride; }
+};
+
+// A thread is worth starting for some 64 K samples.
+int min_slice(int samples_per_item) { return std::max(1, 65536 / std::max(1, samples_per_item)); }
+
+// Filters down the columns in place, LANES bytes of a row at a time.
+void blur_columns(Plane pl, int channels, const Filter& f) {
+    const int row_bytes = pl.w * channels;
+    const int blocks = (row_bytes + LANES - 1) / LANES;
+    parallel_for(blocks, [&](int b0, int b1) {
+        std::vector<float> fwd(size_t(pl.h) * LANES);
+        std::vector<uint8_t> tail;
+        for (int b = b0; b < b1; ++b) {
+            const int off = b * LANES, used = std::min(LANES, row_bytes - off);
+            if (used == LANES) {
+                filter_lanes(pl.data + off, ptrdiff_t(pl.stride), pl.h, f, fwd.data());
+                continue;
+            }
+            tail.assign(size_t(pl.h) * LANES, 0);
+            for (int y = 0; y < pl.h; ++y) std::memcpy(&tail[size_t(y) * LANES], pl.row(y) + off, size_t(used));
+            filter_lanes(tail.data(), LANES, pl.h, f, fwd.data());
+            for (int y = 0; y < pl.h; ++y) std::memcpy(pl.row(y) + off, &tail[size_t(y) * LANES], size_t(used));
+        }
+    }, min_slice(pl.h * LANES));
+}
+
+// Filters along the rows of src into dst (which may be src), LANES / CH rows
+// side by side.
+template <int CH>
+void blur_rows(Plane src, Plane dst, const Filter& f) {
+    constexpr int group = LANES / CH;
+    const int groups = (src.h + group - 1) / group;
+    parallel_for(groups, [&](int g0, int g1) {
+        std::vector<float> fwd(size_t(src.w) * LANES);
+        std::vector<uint8_t> lanes(size_t(src.w) * LANES, 0);
+        for (int g = g0; g < g1; ++g) {
+            const int y0 = g * group, rows = std::min(group, src.h - y0);
+            for (int r = 0; r < rows; ++r) {
+                const uint8_t* s = src.row(y0 + r);
+                for (int x = 0; x < src.w; ++x) std::memcpy(&lanes[size_t(x) * LANES + r * CH], s + x * CH, CH);
+            }
+            filter_lanes(lanes.data(), LANES, src.w, f, fwd.data());
+            for (int r = 0; r < rows; ++r) {
+                uint8_t* d = dst.row(y0 + r);
+                for (int x = 0; x < src.w; ++x) std::memcpy(d + x * CH, &lanes[size_t(x) * LANES + r * CH], CH);
+            }
+        }
+    }, min_slice(src.w * LANES));
+}
+
+}  // namespace
+
+Image gaussian_blur(const Image& src, double sigma) {
+    if (src.empty() || !(sigma > 0)) return src.clone();
+    Image out(src.width(), src.height());
+    const Filter f = make_filter(sigma);
+    const Plane in{const_cast<uint8_t*>(src.data()), src.width(), src.height(), src.stride()};
+    const Plane to{out.data(), out.width(), out.height(), out.stride()};
+    blur_rows<4>(in, to, f);  // only reads from in
+    blur_columns(to, 4, f);
+    return out;
+}
+
+Mask gaussian_blur(Mask mask, double sigma) {
+    if (mask.px.empty() || !(sigma > 0)) return mask;
+    const Filter f = make_filter(sigma);
+    const Plane pl{mask.px.data(), mask.w, mask.h, size_t(mask.w)};
+    blur_rows<1>(pl, pl, f);
+    blur_columns(pl, 1, f);
+    return mask;
+}
+
+}  // namespace orvane
