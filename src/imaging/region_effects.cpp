@@ -1,0 +1,81 @@
+#include "imaging/region_effects.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "imaging/color.h"
+#include "imaging/gaussian_blur.h"
+#include "imaging/mask_ops.h"
+#include "imaging/rounded_box.h"
+
+namespace orvane {
+namespace {
+
+// 255 * opacity truncated, within 0 ... 255.
+uint8_t fade_alpha(double opacity) {
+    const double v = 255 * opacity;
+    return v > 0 ? uint8_t(std::min(v, 255.0)) : 0;
+}
+
+Rgb colour_or_white(std::string_view color) {
+    try {
+        return hex_to_rgb(color);
+    } catch (...) {
+        return {255, 255, 255};
+    }
+}
+
+// The mask of an effect: outside everywhere, inside on the regions, feathered.
+Mask region_mask(const Image& image, const std::vector<Rect>& regions, uint8_t outside, uint8_t inside,
+                 double feather, double radius_pct) {
+    Mask mask(image.width(), image.height(), outside);
+    for (const Rect& r : regions) _draw_region(mask, r, inside, radius_pct);
+    return feather_mask(std::move(mask), feather);
+}
+
+// base where the mask is 0, its blur where the mask is 255.
+Image blend_with_blur(const Image& base, const Mask& mask, double blur_radius) {
+    Image out = gaussian_blur(base, blur_radius);
+    mask_composite(out, base, mask);
+    return out;
+}
+
+}  // namespace
+
+void _draw_region(Mask& mask, const Rect& region, uint8_t value, double radius_pct) {
+    const int r = radius_pct > 0 ? corner_radius(std::min(region.x1 - region.x0, region.y1 - region.y0), radius_pct) : 0;
+    fill_box(mask, {region.x0, region.y0, region.x1, region.y1, r}, value);
+}
+
+int feather_sigma(int width, int height, double feather) {
+    return int(std::min(width, height) * std::max(0.0, feather));
+}
+
+Mask feather_mask(Mask mask, double feather) {
+    const int sigma = feather_sigma(mask.w, mask.h, feather);
+    return sigma > 0 ? gaussian_blur(std::move(mask), sigma) : std::move(mask);
+}
+
+Image apply_soft_focus(const Image& image, const Rect& region, double opacity, double feather,
+                       std::string_view color, double radius_pct) {
+    const Mask mask = region_mask(image, {region}, fade_alpha(opacity), 0, feather, radius_pct);
+    return colour_over(image, colour_or_white(color), mask);
+}
+
+Image apply_soft_focus_blur(const Image& image, const Rect& region, double blur_radius, double feather,
+                            double radius_pct) {
+    return blend_with_blur(image, region_mask(image, {region}, 255, 0, feather, radius_pct), blur_radius);
+}
+
+Image apply_blur_hide(const Image& image, const std::vector<Rect>& regions, double blur_radius, double feather,
+                      double radius_pct) {
+    if (regions.empty()) return image.clone();
+    return blend_with_blur(image, region_mask(image, regions, 0, 255, feather, radius_pct), blur_radius);
+}
+
+Image apply_blur_hide(const Image& image, const Rect& region, double blur_radius, double feather,
+                      double radius_pct) {
+    return apply_blur_hide(image, std::vector<Rect>{region}, blur_radius, feather, radius_pct);
+}
+
+}  // namespace orvane
