@@ -21,7 +21,7 @@ namespace {
 
 // Signals filtered side by side: one row of LANES bytes across the image, or
 // LANES / channels rows next to each other.
-constexpr int LANES = 16;
+constexpr int LANES = 8;
 // Keeps the poles distinct from 1 in float; far beyond any image size.
 constexpr double MAX_SIGMA = 1e6;
 
@@ -61,60 +61,77 @@ Filter make_filter(double sigma) {
     return f;
 }
 
+// Four floats in one vector register (GCC and Clang vector extensions: SSE
+// on x86-64, NEON on ARM).
+typedef float f4 __attribute__((vector_size(16)));
+typedef int32_t i4 __attribute__((vector_size(16)));
+typedef uint8_t u4 __attribute__((vector_size(4)));
+
+constexpr int VECS = LANES / 4;
+
+inline f4 load4(const uint8_t* p) {
+    u4 b;
+    std::memcpy(&b, p, 4);
+    return __builtin_convertvector(b, f4);
+}
+
+inline void store4(uint8_t* p, f4 v) {
+    const f4 lo = {0.5f, 0.5f, 0.5f, 0.5f}, hi = lo + 255.f;
+    v += 0.5f;
+    v = v < lo ? lo : v;
+    v = v > hi ? hi : v;
+    const u4 b = __builtin_convertvector(__builtin_convertvector(v, i4), u4);
+    std::memcpy(p, &b, 4);
+}
+
 // The state of both poles for LANES signals.
 struct State {
-    float re[2][LANES], im[2][LANES];
+    f4 re[2][VECS], im[2][VECS];
 
     // Steady state for signals that have been constant at p[l] forever:
     // this is what extending the input with its edge values means.
     void start(const Filter& f, const uint8_t* p) {
-        for (int k = 0; k < 2; ++k)
-            for (int l = 0; l < LANES; ++l) {
-                re[k][l] = f.pole[k].qr * float(p[l]);
-                im[k][l] = f.pole[k].qi * float(p[l]);
-            }
-    }
-
-    // s = z s + c x for both poles; out = the sum of the real parts.
-    void step(const Filter& f, const float* x, float* out) {
-        for (int l = 0; l < LANES; ++l) out[l] = 0.f;
-        for (int k = 0; k < 2; ++k) {
-            const Pole& p = f.pole[k];
-            for (int l = 0; l < LANES; ++l) {
-                const float r = p.zr * re[k][l] - p.zi * im[k][l] + p.cr * x[l];
-                const float i = p.zi * re[k][l] + p.zr * im[k][l] + p.ci * x[l];
-                re[k][l] = r;
-                im[k][l] = i;
-                out[l] += r;
+        for (int v = 0; v < VECS; ++v) {
+            const f4 x = load4(p + 4 * v);
+            for (int k = 0; k < 2; ++k) {
+                re[k][v] = f.pole[k].qr * x;
+                im[k][v] = f.pole[k].qi * x;
             }
         }
+    }
+
+    // s = z s + c x for both poles; returns the sum of the real parts.
+    f4 step(const Filter& f, int v, f4 x) {
+        f4 out = {};
+        for (int k = 0; k < 2; ++k) {
+            const Pole& p = f.pole[k];
+            const f4 r = p.zr * re[k][v] - p.zi * im[k][v] + p.cr * x;
+            const f4 i = p.zi * re[k][v] + p.zr * im[k][v] + p.ci * x;
+            re[k][v] = r;
+            im[k][v] = i;
+            out += r;
+        }
+        return out;
     }
 };
 
 // Blurs LANES signals of n samples in place; sample i of signal l is
-// base[i * step + l]. fwd holds n * LANES floats of scratch.
-void filter_lanes(uint8_t* base, ptrdiff_t step, int n, const Filter& f, float* fwd) {
+// base[i * step + l]. fwd holds n * VECS vectors of scratch.
+void filter_lanes(uint8_t* base, ptrdiff_t step, int n, const Filter& f, f4* fwd) {
     State s;
-    float x[LANES];
     s.start(f, base);
     for (int i = 0; i < n; ++i) {
         const uint8_t* p = base + i * step;
-        float* out = fwd + size_t(i) * LANES;
-        for (int l = 0; l < LANES; ++l) x[l] = p[l];
-        s.step(f, x, out);
-        for (int l = 0; l < LANES; ++l) out[l] -= f.centre * x[l];
+        for (int v = 0; v < VECS; ++v) {
+            const f4 x = load4(p + 4 * v);
+            fwd[size_t(i) * VECS + v] = s.step(f, v, x) - f.centre * x;
+        }
     }
     s.start(f, base + (n - 1) * step);
-    float back[LANES];
     for (int i = n - 1; i >= 0; --i) {
         uint8_t* p = base + i * step;
-        const float* ahead = fwd + size_t(i) * LANES;
-        for (int l = 0; l < LANES; ++l) x[l] = p[l];
-        s.step(f, x, back);
-        for (int l = 0; l < LANES; ++l) {
-            const float v = std::clamp(ahead[l] + back[l], 0.f, 255.f);
-            p[l] = uint8_t(int(v + 0.5f));
-        }
+        for (int v = 0; v < VECS; ++v)
+            store4(p + 4 * v, fwd[size_t(i) * VECS + v] + s.step(f, v, load4(p + 4 * v)));
     }
 }
 
@@ -133,7 +150,7 @@ void blur_columns(Plane pl, int channels, const Filter& f) {
     const int row_bytes = pl.w * channels;
     const int blocks = (row_bytes + LANES - 1) / LANES;
     parallel_for(blocks, [&](int b0, int b1) {
-        std::vector<float> fwd(size_t(pl.h) * LANES);
+        std::vector<f4> fwd(size_t(pl.h) * VECS);
         std::vector<uint8_t> tail;
         for (int b = b0; b < b1; ++b) {
             const int off = b * LANES, used = std::min(LANES, row_bytes - off);
@@ -156,7 +173,7 @@ void blur_rows(Plane src, Plane dst, const Filter& f) {
     constexpr int group = LANES / CH;
     const int groups = (src.h + group - 1) / group;
     parallel_for(groups, [&](int g0, int g1) {
-        std::vector<float> fwd(size_t(src.w) * LANES);
+        std::vector<f4> fwd(size_t(src.w) * VECS);
         std::vector<uint8_t> lanes(size_t(src.w) * LANES, 0);
         for (int g = g0; g < g1; ++g) {
             const int y0 = g * group, rows = std::min(group, src.h - y0);
@@ -187,9 +204,9 @@ Image gaussian_blur(const Image& src, double sigma) {
 }
 
 Mask gaussian_blur(Mask mask, double sigma) {
-    if (mask.px.empty() || !(sigma > 0)) return mask;
+    if (!mask.px || !(sigma > 0)) return mask;
     const Filter f = make_filter(sigma);
-    const Plane pl{mask.px.data(), mask.w, mask.h, size_t(mask.w)};
+    const Plane pl{mask.data(), mask.w, mask.h, size_t(mask.w)};
     blur_rows<1>(pl, pl, f);
     blur_columns(pl, 1, f);
     return mask;
