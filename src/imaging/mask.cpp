@@ -1,7 +1,10 @@
 #include "imaging/mask.h"
 
+#include <cstring>
 #include <stdexcept>
 #include <string>
+
+#include "imaging/huge_pages.h"
 
 namespace orvane {
 
@@ -9,7 +12,9 @@ Mask::Mask(int width, int height, uint8_t fill) : w(width), h(height) {
     if (width <= 0 || height <= 0)
         throw std::invalid_argument("mask size must be positive: " + std::to_string(width) + " x " +
                                     std::to_string(height));
-    px.assign(size_t(width) * size_t(height), fill);
+    px.reset(new uint8_t[size()]);
+    advise_huge_pages(px.get(), size());
+    std::memset(px.get(), fill, size());
 }
 
 }  // namespace orvane

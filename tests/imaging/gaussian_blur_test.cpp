@@ -77,9 +77,9 @@ TEST(GaussianBlur, StaysWithinThreeLevelsOfExactConvolution) {
                 << "sigma " << sigma;
 
             Mask m(W, H, 0);
-            for (int i = 0; i < W * H; ++i) m.px[size_t(i)] = img.data()[size_t(i) * 4 + 1];
-            const std::vector<double> want = exact_blur(m.px.data(), W, H, 1, sigma);
-            EXPECT_LE(max_difference(gaussian_blur(std::move(m), sigma).px.data(), want), 3.0)
+            for (int i = 0; i < W * H; ++i) m.data()[i] = img.data()[size_t(i) * 4 + 1];
+            const std::vector<double> want = exact_blur(m.data(), W, H, 1, sigma);
+            EXPECT_LE(max_difference(gaussian_blur(std::move(m), sigma).data(), want), 3.0)
                 << "mask, sigma " << sigma;
         }
 }
@@ -94,7 +94,7 @@ TEST(GaussianBlur, FlatImageStaysExactlyFlat) {
         }
     for (uint8_t v : {0, 1, 128, 254, 255}) {
         const Mask got = gaussian_blur(Mask(W, H, v), 951);
-        EXPECT_TRUE(std::all_of(got.px.begin(), got.px.end(), [v](uint8_t p) { return p == v; })) << int(v);
+        EXPECT_TRUE(std::all_of(got.data(), got.data() + got.size(), [v](uint8_t p) { return p == v; })) << int(v);
     }
 }
 
