@@ -1,0 +1,63 @@
+// Runs one effect on a photograph and prints how long the effect alone took
+// (decoding excluded). The Pillow peer is bench/peer_effects.py.
+//
+//   orvane_effects <image> <soft|soft_blur|blur_hide|blur> <sigma> <feather> [repeat] [out.png]
+//
+// The region is the middle half of the image; soft fades to white at 0.9.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "imaging/gaussian_blur.h"
+#include "imaging/region_effects.h"
+#include "photo.h"
+
+using namespace orvane;
+
+namespace {
+
+Image run(const std::string& op, const Image& img, double sigma, double feather) {
+    const Rect middle{img.width() / 4, img.height() / 4, img.width() * 3 / 4, img.height() * 3 / 4};
+    if (op == "soft") return apply_soft_focus(img, middle, 0.9, feather, "#ffffff");
+    if (op == "soft_blur") return apply_soft_focus_blur(img, middle, sigma, feather);
+    if (op == "blur_hide") return apply_blur_hide(img, middle, sigma, feather);
+    if (op == "blur") return gaussian_blur(img, sigma);
+    throw std::invalid_argument("unknown operation: " + op);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (VIPS_INIT(argv[0])) return 1;
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: %s <image> <soft|soft_blur|blur_hide|blur> <sigma> <feather> [repeat] [out.png]\n",
+                     argv[0]);
+        return 2;
+    }
+    try {
+        const Image img = bench::load_photo(argv[1]);
+        const std::string op = argv[2];
+        const double sigma = std::atof(argv[3]), feather = std::atof(argv[4]);
+        const int repeat = argc > 5 ? std::max(1, std::atoi(argv[5])) : 1;
+        std::vector<double> ms;
+        Image out;
+        for (int i = 0; i < repeat; ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            out = run(op, img, sigma, feather);
+            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        }
+        std::sort(ms.begin(), ms.end());
+        std::printf("orvane %s %dx%d sigma=%g feather=%g: min %.1f ms, median %.1f ms (%d runs)\n", op.c_str(),
+                    img.width(), img.height(), sigma, feather, ms.front(), ms[ms.size() / 2], repeat);
+        if (argc > 6)
+            vips::VImage::new_from_memory(out.data(), out.byte_size(), out.width(), out.height(), 4, VIPS_FORMAT_UCHAR)
+                .write_to_file(argv[6]);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "orvane_effects: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
