@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "imaging/color.h"
 #include "imaging/mask_ops.h"
 #include "imaging/parallel.h"
+#include "imaging/rgb_or_white.h"
 #include "imaging/rounded_box.h"
 
 namespace orvane {
@@ -33,14 +33,6 @@ void paint_frame(Image& image, const RoundedBox& outer, int width, Rgb colour) {
     }, 256);
 }
 
-Rgb colour_or_white(std::string_view color) {
-    try {
-        return hex_to_rgb(color);
-    } catch (...) {
-        return {255, 255, 255};
-    }
-}
-
 }  // namespace
 
 Image apply_rounded_corners(Image image, double radius_pct) {
@@ -58,7 +50,7 @@ Image apply_rounded_corners(Image image, double radius_pct) {
 Image apply_border(Image image, std::string_view color, double width_pct, double radius_pct, bool outset) {
     if (width_pct <= 0 || image.empty()) return image;
     const int width = std::max(1, percent_of(short_side(image), width_pct));
-    const Rgb colour = colour_or_white(color);
+    const Rgb colour = rgb_or_white(color);
     const int radius = radius_pct > 0 ? corner_radius(short_side(image), radius_pct) : 0;
     if (!outset) {
         paint_frame(image, {0, 0, image.width() - 1, image.height() - 1, radius}, width, colour);

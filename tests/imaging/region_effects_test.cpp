@@ -107,6 +107,20 @@ TEST(Feather, MaskInsideOutsideAndAtTheEdge) {
         EXPECT_NEAR(f.at(x, 300), outside_share(299.5 - x), 2) << x;
 }
 
+TEST(Feather, OneSquareRegionMatchesTheFullMaskBlur) {
+    // White at full strength over black shows the feathered mask in red.
+    const Image black(300, 200, rgba(0, 0, 0));
+    for (const Rect r : {Rect{60, 50, 220, 140}, Rect{-30, 120, 150, 400}}) {
+        Mask full(300, 200, 255);
+        _draw_region(full, r, 0);
+        full = feather_mask(std::move(full), 0.07);
+        const Image out = apply_soft_focus(black, r, 1.0, 0.07, "#ffffff");
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 300; ++x)
+                ASSERT_NEAR(out.at(x, y)[0], full.at(x, y), 1) << x << "," << y;
+    }
+}
+
 TEST(Feather, SmallImageKeepsAHardEdge) {
     const Image img(100, 10, rgba(0, 0, 0));
     const Image out = apply_soft_focus(img, {20, 2, 60, 7}, 1.0, 0.07, "#ffffff");
