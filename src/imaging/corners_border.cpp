@@ -1,6 +1,10 @@
 #include "imaging/corners_border.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+#include <string>
 
 #include "imaging/mask_ops.h"
 #include "imaging/parallel.h"
@@ -22,7 +26,7 @@ void paint_frame(Image& image, const RoundedBox& outer, int width, Rgb colour) {
     };
     parallel_for(image.height(), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
-            const Span o = outer.span(y), i = inner.x0 <= inner.x1 ? inner.span(y) : Span{};
+            const Span o = outer.span(y), i = inner.span(y);
             if (i.empty()) {
                 paint(y, o.begin, o.end);
             } else {
@@ -56,6 +60,11 @@ Image apply_border(Image image, std::string_view color, double width_pct, double
         paint_frame(image, {0, 0, image.width() - 1, image.height() - 1, radius}, width, colour);
         return image;
     }
+    const int64_t grown = int64_t(std::max(image.width(), image.height())) + 2 * int64_t(width);
+    if (grown > std::numeric_limits<int>::max())
+        throw std::invalid_argument("border of " + std::to_string(width) + " px is too wide for a " +
+                                    std::to_string(image.width()) + " x " + std::to_string(image.height()) +
+                                    " image");
     Image canvas(image.width() + 2 * width, image.height() + 2 * width, 0);
     paste_with_own_alpha(canvas, image, width, width);
     // The outer radius grows by the width so that the inner edge runs concentric with the image's corners.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <complex>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -116,7 +117,7 @@ struct State {
 };
 
 // Where the loader can choose a function at start-up (GNU ifunc), the kernel
-// is also built for AVX2 with FMA, which runs it some 30 % faster.
+// is also built for AVX2 with FMA, which runs it about a quarter faster.
 #if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
 #define FAST_CPU_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
 #else
