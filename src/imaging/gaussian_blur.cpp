@@ -1,6 +1,7 @@
 #include "imaging/gaussian_blur.h"
 
 #include <algorithm>
+#include <atomic>
 #include <complex>
 #include <cstdint>
 #include <cstring>
@@ -20,9 +21,9 @@
 namespace orvane {
 namespace {
 
-// Signals filtered side by side: one row of LANES bytes across the image, or
-// LANES / channels rows next to each other.
-constexpr int LANES = 8;
+// Signals filtered side by side: LANES bytes of one row, or LANES / channels
+// rows next to each other. Divisible by 1, 3 and 4 channels.
+constexpr int LANES = 12;
 // Keeps the poles distinct from 1 in float; far beyond any image size.
 constexpr double MAX_SIGMA = 1e6;
 
@@ -154,30 +155,36 @@ struct Plane {
 // A thread is worth starting for some 64 K samples.
 int min_slice(int samples_per_item) { return std::max(1, 65536 / std::max(1, samples_per_item)); }
 
-// Filters down the columns in place, LANES bytes of a row at a time.
-void blur_columns(Plane pl, int channels, const Filter& f) {
-    const int row_bytes = pl.w * channels;
-    const int blocks = (row_bytes + LANES - 1) / LANES;
+// Filters down the columns in place. Pixels hold PX bytes of which the first
+// CH are blurred; LANES / CH pixels of a row are taken at a time.
+template <int PX, int CH>
+void blur_columns(Plane pl, const Filter& f) {
+    constexpr int per_block = LANES / CH;
+    const int blocks = (pl.w + per_block - 1) / per_block;
     parallel_for(blocks, [&](int b0, int b1) {
         std::vector<f4> fwd(size_t(pl.h) * VECS);
-        std::vector<uint8_t> tail;
+        std::vector<uint8_t> lanes(size_t(pl.h) * LANES, 0);
         for (int b = b0; b < b1; ++b) {
-            const int off = b * LANES, used = std::min(LANES, row_bytes - off);
-            if (used == LANES) {
-                filter_lanes(pl.data + off, ptrdiff_t(pl.stride), pl.h, f, fwd.data());
+            const int x0 = b * per_block, used = std::min(per_block, pl.w - x0);
+            if (PX == CH && used == per_block) {  // whole block in place: no copies
+                filter_lanes(pl.row(0) + x0 * PX, ptrdiff_t(pl.stride), pl.h, f, fwd.data());
                 continue;
             }
-            tail.assign(size_t(pl.h) * LANES, 0);
-            for (int y = 0; y < pl.h; ++y) std::memcpy(&tail[size_t(y) * LANES], pl.row(y) + off, size_t(used));
-            filter_lanes(tail.data(), LANES, pl.h, f, fwd.data());
-            for (int y = 0; y < pl.h; ++y) std::memcpy(pl.row(y) + off, &tail[size_t(y) * LANES], size_t(used));
+            for (int y = 0; y < pl.h; ++y)
+                for (int i = 0; i < used; ++i)
+                    std::memcpy(&lanes[size_t(y) * LANES + i * CH], pl.row(y) + (x0 + i) * PX, CH);
+            filter_lanes(lanes.data(), LANES, pl.h, f, fwd.data());
+            for (int y = 0; y < pl.h; ++y)
+                for (int i = 0; i < used; ++i)
+                    std::memcpy(pl.row(y) + (x0 + i) * PX, &lanes[size_t(y) * LANES + i * CH], CH);
         }
     }, min_slice(pl.h * LANES));
 }
 
 // Filters along the rows of src into dst (which may be src), LANES / CH rows
-// side by side.
-template <int CH>
+// side by side. Pixels hold PX bytes of which the first CH are blurred; the
+// others are copied.
+template <int PX, int CH>
 void blur_rows(Plane src, Plane dst, const Filter& f) {
     constexpr int group = LANES / CH;
     const int groups = (src.h + group - 1) / group;
@@ -188,15 +195,43 @@ void blur_rows(Plane src, Plane dst, const Filter& f) {
             const int y0 = g * group, rows = std::min(group, src.h - y0);
             for (int r = 0; r < rows; ++r) {
                 const uint8_t* s = src.row(y0 + r);
-                for (int x = 0; x < src.w; ++x) std::memcpy(&lanes[size_t(x) * LANES + r * CH], s + x * CH, CH);
+                for (int x = 0; x < src.w; ++x) std::memcpy(&lanes[size_t(x) * LANES + r * CH], s + x * PX, CH);
             }
             filter_lanes(lanes.data(), LANES, src.w, f, fwd.data());
             for (int r = 0; r < rows; ++r) {
+                const uint8_t* s = src.row(y0 + r);
                 uint8_t* d = dst.row(y0 + r);
-                for (int x = 0; x < src.w; ++x) std::memcpy(d + x * CH, &lanes[size_t(x) * LANES + r * CH], CH);
+                for (int x = 0; x < src.w; ++x) {
+                    std::memcpy(d + x * PX, &lanes[size_t(x) * LANES + r * CH], CH);
+                    if constexpr (CH < PX) std::memcpy(d + x * PX + CH, s + x * PX + CH, PX - CH);
+                }
             }
         }
     }, min_slice(src.w * LANES));
+}
+
+// True when every pixel has the same alpha (an opaque photograph): blurring
+// alpha then changes nothing and a quarter of the work can be left out.
+bool constant_alpha(const Image& img) {
+    const uint8_t a = img.data()[3];
+    std::atomic<bool> constant = true;
+    parallel_for(img.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1 && constant; ++y) {
+            const uint8_t* p = img.row(y);
+            uint8_t differs = 0;
+            for (int x = 0; x < img.width(); ++x) differs |= p[x * 4 + 3] ^ a;
+            if (differs) constant = false;
+        }
+    }, min_slice(img.width()));
+    return constant;
+}
+
+template <int CH>
+void blur_rgba(const Image& src, Image& out, const Filter& f) {
+    const Plane in{const_cast<uint8_t*>(src.data()), src.width(), src.height(), src.stride()};
+    const Plane to{out.data(), out.width(), out.height(), out.stride()};
+    blur_rows<4, CH>(in, to, f);  // only reads from in
+    blur_columns<4, CH>(to, f);
 }
 
 }  // namespace
@@ -205,10 +240,10 @@ Image gaussian_blur(const Image& src, double sigma) {
     if (src.empty() || !(sigma > 0)) return src.clone();
     Image out(src.width(), src.height());
     const Filter f = make_filter(sigma);
-    const Plane in{const_cast<uint8_t*>(src.data()), src.width(), src.height(), src.stride()};
-    const Plane to{out.data(), out.width(), out.height(), out.stride()};
-    blur_rows<4>(in, to, f);  // only reads from in
-    blur_columns(to, 4, f);
+    if (constant_alpha(src))
+        blur_rgba<3>(src, out, f);
+    else
+        blur_rgba<4>(src, out, f);
     return out;
 }
 
@@ -216,8 +251,8 @@ Mask gaussian_blur(Mask mask, double sigma) {
     if (!mask.px || !(sigma > 0)) return mask;
     const Filter f = make_filter(sigma);
     const Plane pl{mask.data(), mask.w, mask.h, size_t(mask.w)};
-    blur_rows<1>(pl, pl, f);
-    blur_columns(pl, 1, f);
+    blur_rows<1, 1>(pl, pl, f);
+    blur_columns<1, 1>(pl, f);
     return mask;
 }
 

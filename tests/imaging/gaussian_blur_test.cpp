@@ -54,6 +54,14 @@ Image noise_image() {
     return img;
 }
 
+// Noise in colour over a constant alpha, which the blur may leave out.
+Image opaque_noise_image() {
+    Image img = noise_image();
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) img.at(x, y)[3] = 255;
+    return img;
+}
+
 // Edges and ramps running into the image border, an opaque and a clear half.
 Image shapes_image() {
     Image img(W, H);
@@ -69,7 +77,7 @@ Image shapes_image() {
 }
 
 TEST(GaussianBlur, StaysWithinThreeLevelsOfExactConvolution) {
-    const Image images[] = {noise_image(), shapes_image()};
+    const Image images[] = {noise_image(), opaque_noise_image(), shapes_image()};
     for (double sigma : {1.0, 3.0, 10.0, 40.0})
         for (const Image& img : images) {
             const Image got = gaussian_blur(img, sigma);
