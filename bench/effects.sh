@@ -20,20 +20,25 @@ orvane="$build/bench/orvane_effects"
 peer="$python bench/peer_effects.py"
 ops=("soft_blur 40 0.07" "blur_hide 150 0.03")
 
-best() { sed -n 's/.*min \([0-9.]*\) ms.*/\1/p'; }
+best() { sed -n 's/.*: min \([0-9.]*\) ms.*/\1/p'; }
+best_cpu() { sed -n 's/.*cpu min \([0-9.]*\) ms.*/\1/p'; }
 
-echo "== The operation alone, decode excluded (best of 3)"
+# Wall time is what the user waits for; CPU time (all threads) is the work
+# done, and stays comparable when other programs load the machine.
+echo "== The operation alone, decode excluded (best of 5)"
 for op in "${ops[@]}"; do
-  o=$($orvane "$photo" $op 3); p=$($peer "$photo" $op 3)
+  o=$($orvane "$photo" $op 5); p=$($peer "$photo" $op 5)
   echo "$o"; echo "$p"
-  awk -v o="$(best <<<"$o")" -v p="$(best <<<"$p")" 'BEGIN { printf "   -> Orvane %.1fx faster\n", p / o }'
+  awk -v o="$(best <<<"$o")" -v p="$(best <<<"$p")" -v oc="$(best_cpu <<<"$o")" -v pc="$(best_cpu <<<"$p")" \
+    'BEGIN { printf "   -> Orvane %.1fx faster (CPU time: %.1fx less)\n", p / o, pc / oc }'
 done
 
 echo "== Sigma 150 against sigma 5 (best of 5)"
 for op in blur blur_hide; do
   lo=$($orvane "$photo" $op 5 0.03 5); hi=$($orvane "$photo" $op 150 0.03 5)
   echo "$lo"; echo "$hi"
-  awk -v a="$(best <<<"$lo")" -v b="$(best <<<"$hi")" 'BEGIN { printf "   -> sigma 150 costs %.2fx sigma 5\n", b / a }'
+  awk -v a="$(best <<<"$lo")" -v b="$(best <<<"$hi")" -v ac="$(best_cpu <<<"$lo")" -v bc="$(best_cpu <<<"$hi")" \
+    'BEGIN { printf "   -> sigma 150 costs %.2fx sigma 5 (CPU time: %.2fx)\n", b / a, bc / ac }'
 done
 
 echo "== Whole command, decode included (hyperfine)"

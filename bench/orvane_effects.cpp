@@ -6,6 +6,7 @@
 // The region is the middle half of the image; soft fades to white at 0.9.
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -42,16 +43,20 @@ int main(int argc, char** argv) {
         const std::string op = argv[2];
         const double sigma = std::atof(argv[3]), feather = std::atof(argv[4]);
         const int repeat = argc > 5 ? std::max(1, std::atoi(argv[5])) : 1;
-        std::vector<double> ms;
+        std::vector<double> ms, cpu_ms;
         Image out;
         for (int i = 0; i < repeat; ++i) {
             const auto t0 = std::chrono::steady_clock::now();
+            const std::clock_t c0 = std::clock();  // CPU time of every thread of the process
             out = run(op, img, sigma, feather);
+            cpu_ms.push_back(1000.0 * double(std::clock() - c0) / CLOCKS_PER_SEC);
             ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         }
         std::sort(ms.begin(), ms.end());
-        std::printf("orvane %s %dx%d sigma=%g feather=%g: min %.1f ms, median %.1f ms (%d runs)\n", op.c_str(),
-                    img.width(), img.height(), sigma, feather, ms.front(), ms[ms.size() / 2], repeat);
+        std::sort(cpu_ms.begin(), cpu_ms.end());
+        std::printf("orvane %s %dx%d sigma=%g feather=%g: min %.1f ms, median %.1f ms, cpu min %.1f ms (%d runs)\n",
+                    op.c_str(), img.width(), img.height(), sigma, feather, ms.front(), ms[ms.size() / 2],
+                    cpu_ms.front(), repeat);
         if (argc > 6)
             vips::VImage::new_from_memory(out.data(), out.byte_size(), out.width(), out.height(), 4, VIPS_FORMAT_UCHAR)
                 .write_to_file(argv[6]);

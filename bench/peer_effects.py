@@ -42,14 +42,16 @@ def main():
     path, op, sigma, feather = sys.argv[1], sys.argv[2], float(sys.argv[3]), float(sys.argv[4])
     repeat = max(1, int(sys.argv[5])) if len(sys.argv) > 5 else 1
     im = Image.open(path).convert("RGBA")
-    times = []
+    times, cpu_times = [], []
     for _ in range(repeat):
-        t0 = time.perf_counter()
+        t0, c0 = time.perf_counter(), time.process_time()
         run(op, im, sigma, feather)
+        cpu_times.append((time.process_time() - c0) * 1000)
         times.append((time.perf_counter() - t0) * 1000)
     times.sort()
     print(f"pillow {op} {im.width}x{im.height} sigma={sigma:g} feather={feather:g}: "
-          f"min {times[0]:.1f} ms, median {times[len(times) // 2]:.1f} ms ({repeat} runs)")
+          f"min {times[0]:.1f} ms, median {times[len(times) // 2]:.1f} ms, cpu min {min(cpu_times):.1f} ms "
+          f"({repeat} runs)")
 
 
 if __name__ == "__main__":

@@ -8,13 +8,14 @@
 
 namespace orvane {
 
-Mask::Mask(int width, int height, uint8_t fill) : w(width), h(height) {
+Mask::Mask(int width, int height) : w(width), h(height) {
     if (width <= 0 || height <= 0)
         throw std::invalid_argument("mask size must be positive: " + std::to_string(width) + " x " +
                                     std::to_string(height));
     px.reset(new uint8_t[size()]);
     advise_huge_pages(px.get(), size());
-    std::memset(px.get(), fill, size());
 }
+
+Mask::Mask(int width, int height, uint8_t fill) : Mask(width, height) { std::memset(px.get(), fill, size()); }
 
 }  // namespace orvane

@@ -13,7 +13,9 @@ struct Mask {
     std::unique_ptr<uint8_t[]> px;
 
     Mask() = default;
-    // Throws std::invalid_argument naming the size when it is not positive.
+    // Throw std::invalid_argument naming the size when it is not positive.
+    // Without a fill value the pixels are left uninitialised.
+    Mask(int width, int height);
     Mask(int width, int height, uint8_t fill);
 
     size_t size() const { return size_t(w) * size_t(h); }

@@ -38,7 +38,7 @@ void scale_row(uint8_t* __restrict out, const uint8_t* __restrict profile, int w
 // one over the whole mask, within a level of it.
 Mask feathered_box(int w, int h, const Rect& r, uint8_t outside, uint8_t inside, int sigma) {
     const Mask cols = blurred_span(w, r.x0, r.x1, sigma), rows = blurred_span(h, r.y0, r.y1, sigma);
-    Mask mask(w, h, outside);
+    Mask mask(w, h);
     parallel_for(h, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y)
             scale_row(mask.row(y), cols.data(), w, outside + 0.5f, (inside - outside) * rows.data()[y] / 65025.f);
