@@ -226,12 +226,14 @@ bool constant_alpha(const Image& img) {
     return constant;
 }
 
+// The column pass always takes all four channels: a constant alpha stays
+// exactly constant, and working in place beats gathering three of four bytes.
 template <int CH>
 void blur_rgba(const Image& src, Image& out, const Filter& f) {
     const Plane in{const_cast<uint8_t*>(src.data()), src.width(), src.height(), src.stride()};
     const Plane to{out.data(), out.width(), out.height(), out.stride()};
     blur_rows<4, CH>(in, to, f);  // only reads from in
-    blur_columns<4, CH>(to, f);
+    blur_columns<4, 4>(to, f);
 }
 
 }  // namespace
