@@ -71,15 +71,20 @@ typedef uint8_t u4 __attribute__((vector_size(4)));
 
 constexpr int VECS = LANES / 4;
 
+// Samples are lifted by 1 while filtered, so that no state decays through the
+// subnormal range over long runs of black, which some CPUs compute a hundred
+// times slower. The filter's gain of 1 carries the lift through unchanged.
+constexpr float LIFT = 1.f;
+
 inline f4 load4(const uint8_t* p) {
     u4 b;
     std::memcpy(&b, p, 4);
-    return __builtin_convertvector(b, f4);
+    return __builtin_convertvector(b, f4) + LIFT;
 }
 
 inline void store4(uint8_t* p, f4 v) {
     const f4 lo = {0.5f, 0.5f, 0.5f, 0.5f}, hi = lo + 255.f;
-    v += 0.5f;
+    v += 0.5f - LIFT;
     v = v < lo ? lo : v;
     v = v > hi ? hi : v;
     const u4 b = __builtin_convertvector(__builtin_convertvector(v, i4), u4);
