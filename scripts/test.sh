@@ -2,7 +2,8 @@
 # Installs what is missing, builds everything and runs the whole test suite headless.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
+scripts/deps.sh xvfb xauth xclip
 scripts/build.sh
+scripts/check-win32.sh
 cd build
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure

@@ -1,11 +1,18 @@
 #include <QApplication>
-#include <QMainWindow>
+#include <QMessageBox>
+
+#include <vips/vips8>
+
+#include "app/app.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle("Orvane v2.6.1");
-    window.resize(480, 320);
-    window.show();
-    return app.exec();
+    if (VIPS_INIT(argv[0])) return 1;
+    QApplication qt(argc, argv);
+    try {
+        orvane::App app(orvane::real_services());
+        return app.run();
+    } catch (const std::exception& e) {
+        QMessageBox::critical(nullptr, "起動エラー", QString::fromStdString(e.what()));
+        return 1;
+    }
 }

@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "imaging/mask_ops.h"
-#include "imaging/parallel.h"
+#include "imaging/composite.h"
+#include "imaging/parallel_rows.h"
 #include "imaging/rgb_or_white.h"
 #include "imaging/rounded_box.h"
 
@@ -24,9 +24,9 @@ void paint_frame(Image& image, const RoundedBox& outer, int width, Rgb colour) {
     auto paint = [&](int y, int begin, int end) {
         for (int x = std::max(begin, 0); x < std::min(end, image.width()); ++x) std::copy(px, px + 4, image.at(x, y));
     };
-    parallel_for(image.height(), [&](int y0, int y1) {
+    parallel_rows(image.height(), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
-            const Span o = outer.span(y), i = inner.span(y);
+            const RowSpan o = outer.span(y), i = inner.span(y);
             if (i.empty()) {
                 paint(y, o.begin, o.end);
             } else {
@@ -43,7 +43,7 @@ Image apply_rounded_corners(Image image, double radius_pct) {
     if (radius_pct <= 0 || image.empty() || percent_of(short_side(image), radius_pct) <= 0) return image;
     const RoundedBox box{0, 0, image.width() - 1, image.height() - 1, corner_radius(short_side(image), radius_pct)};
     for (int y = 0; y < image.height(); ++y) {
-        const Span s = box.span(y);
+        const RowSpan s = box.span(y);
         const int keep_begin = s.empty() ? image.width() : s.begin;
         for (int x = 0; x < keep_begin; ++x) image.at(x, y)[3] = 0;
         for (int x = std::max(s.end, keep_begin); x < image.width(); ++x) image.at(x, y)[3] = 0;
@@ -65,8 +65,7 @@ Image apply_border(Image image, std::string_view color, double width_pct, double
         throw std::invalid_argument("border of " + std::to_string(width) + " px is too wide for a " +
                                     std::to_string(image.width()) + " x " + std::to_string(image.height()) +
                                     " image");
-    Image canvas(image.width() + 2 * width, image.height() + 2 * width, 0);
-    paste_with_own_alpha(canvas, image, width, width);
+    Image canvas = masked_by_own_alpha(image, width);
     // The outer radius grows by the width so that the inner edge runs concentric with the image's corners.
     paint_frame(canvas, {0, 0, canvas.width() - 1, canvas.height() - 1, radius > 0 ? radius + width : 0}, width,
                 colour);

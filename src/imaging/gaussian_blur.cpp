@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "imaging/parallel.h"
+#include "imaging/parallel_rows.h"
 
 // The blur is Deriche's recursive (IIR) approximation of the Gaussian, run
 // along rows and then along columns. Its fourth-order impulse response
@@ -166,7 +166,7 @@ template <int PX, int CH>
 void blur_columns(Plane pl, const Filter& f) {
     constexpr int per_block = LANES / CH;
     const int blocks = (pl.w + per_block - 1) / per_block;
-    parallel_for(blocks, [&](int b0, int b1) {
+    parallel_rows(blocks, [&](int b0, int b1) {
         std::vector<f4> fwd(size_t(pl.h) * VECS);
         std::vector<uint8_t> lanes(size_t(pl.h) * LANES, 0);
         for (int b = b0; b < b1; ++b) {
@@ -193,7 +193,7 @@ template <int PX, int CH>
 void blur_rows(Plane src, Plane dst, const Filter& f) {
     constexpr int group = LANES / CH;
     const int groups = (src.h + group - 1) / group;
-    parallel_for(groups, [&](int g0, int g1) {
+    parallel_rows(groups, [&](int g0, int g1) {
         std::vector<f4> fwd(size_t(src.w) * VECS);
         std::vector<uint8_t> lanes(size_t(src.w) * LANES, 0);
         for (int g = g0; g < g1; ++g) {
@@ -220,7 +220,7 @@ void blur_rows(Plane src, Plane dst, const Filter& f) {
 bool constant_alpha(const Image& img) {
     const uint8_t a = img.data()[3];
     std::atomic<bool> constant = true;
-    parallel_for(img.height(), [&](int y0, int y1) {
+    parallel_rows(img.height(), [&](int y0, int y1) {
         for (int y = y0; y < y1 && constant; ++y) {
             const uint8_t* p = img.row(y);
             uint8_t differs = 0;

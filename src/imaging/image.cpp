@@ -4,16 +4,13 @@
 #include <stdexcept>
 #include <string>
 
-#include "imaging/huge_pages.h"
-
 namespace orvane {
 
 Image::Image(int width, int height) : w_(width), h_(height) {
     if (width <= 0 || height <= 0)
         throw std::invalid_argument("image size must be positive: " + std::to_string(width) +
                                     " x " + std::to_string(height));
-    px_.reset(new uint8_t[byte_size()]);
-    advise_huge_pages(px_.get(), byte_size());
+    px_ = large_buffer<uint8_t>(byte_size());
 }
 
 Image::Image(int width, int height, uint32_t rgba_fill) : Image(width, height) {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "imaging/pixel_memory.h"
+
 namespace orvane {
 
 // An 8-bit RGBA raster with straight (not premultiplied) alpha, rows top to
@@ -39,7 +41,7 @@ public:
 private:
     int w_ = 0;
     int h_ = 0;
-    std::unique_ptr<uint8_t[]> px_;
+    LargeBuffer<uint8_t> px_;
 };
 
 // Packs r, g, b, a into the value the fill constructor takes.

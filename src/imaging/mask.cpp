@@ -4,7 +4,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "imaging/huge_pages.h"
 
 namespace orvane {
 
@@ -12,8 +11,7 @@ Mask::Mask(int width, int height) : w(width), h(height) {
     if (width <= 0 || height <= 0)
         throw std::invalid_argument("mask size must be positive: " + std::to_string(width) + " x " +
                                     std::to_string(height));
-    px.reset(new uint8_t[size()]);
-    advise_huge_pages(px.get(), size());
+    px = large_buffer<uint8_t>(size());
 }
 
 Mask::Mask(int width, int height, uint8_t fill) : Mask(width, height) { std::memset(px.get(), fill, size()); }

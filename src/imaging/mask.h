@@ -4,13 +4,15 @@
 #include <cstdint>
 #include <memory>
 
+#include "imaging/pixel_memory.h"
+
 namespace orvane {
 
 // One 8-bit channel the size of an image, rows top to bottom, no padding.
 // Move-only, like Image.
 struct Mask {
     int w = 0, h = 0;
-    std::unique_ptr<uint8_t[]> px;
+    LargeBuffer<uint8_t> px;
 
     Mask() = default;
     // Throw std::invalid_argument naming the size when it is not positive.

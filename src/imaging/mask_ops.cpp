@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "imaging/parallel.h"
+#include "imaging/parallel_rows.h"
 
 namespace orvane {
 namespace {
@@ -75,7 +75,7 @@ void require_size(const char* what, int w, int h, int mw, int mh) {
 void mask_composite(Image& a, const Image& b, const Mask& mask) {
     require_size("mask_composite", a.width(), a.height(), b.width(), b.height());
     require_size("mask_composite", a.width(), a.height(), mask.w, mask.h);
-    parallel_for(a.height(), [&](int y0, int y1) {
+    parallel_rows(a.height(), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) blend_row(a.row(y), b.row(y), mask.row(y), a.width());
     }, rows_per_slice(a.width()));
 }
@@ -84,7 +84,7 @@ Image colour_over(const Image& base, Rgb colour, const Mask& alpha) {
     require_size("colour_over", base.width(), base.height(), alpha.w, alpha.h);
     Image out(base.width(), base.height());
     const uint8_t layer[4] = {colour.r, colour.g, colour.b, 255};
-    parallel_for(base.height(), [&](int y0, int y1) {
+    parallel_rows(base.height(), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             if (opaque_row(base.row(y), base.width()))
                 colour_over_opaque_row(out.row(y), base.row(y), alpha.row(y), layer, base.width());
@@ -93,22 +93,6 @@ Image colour_over(const Image& base, Rgb colour, const Mask& alpha) {
         }
     }, rows_per_slice(base.width()));
     return out;
-}
-
-void paste_with_own_alpha(Image& dst, const Image& src, int x, int y) {
-    const int x0 = std::max(0, x), x1 = std::min(dst.width(), x + src.width());
-    const int y0 = std::max(0, y), y1 = std::min(dst.height(), y + src.height());
-    if (x0 >= x1 || y0 >= y1) return;
-    parallel_for(y1 - y0, [&](int r0, int r1) {
-        for (int row = y0 + r0; row < y0 + r1; ++row) {
-            const uint8_t* s = src.at(x0 - x, row - y);
-            uint8_t* d = dst.at(x0, row);
-            for (int i = x0; i < x1; ++i, s += 4, d += 4) {
-                const uint32_t a = s[3];
-                for (int c = 0; c < 4; ++c) d[c] = uint8_t(div255(uint16_t(d[c] * (255 - a) + s[c] * a)));
-            }
-        }
-    }, rows_per_slice(x1 - x0));
 }
 
 }  // namespace orvane

@@ -4,7 +4,7 @@
 #include "imaging/image.h"
 #include "imaging/mask.h"
 
-// Compositing kernels driven by a one-channel mask or by an image's own alpha.
+// Compositing kernels driven by a one-channel mask.
 // Straight alpha throughout; every product is rounded to the nearest level.
 namespace orvane {
 
@@ -17,10 +17,5 @@ void mask_composite(Image& a, const Image& b, const Mask& mask);
 // Where the mask is 0 the pixel is base's own. Throws std::invalid_argument
 // unless base and the mask have one size.
 Image colour_over(const Image& base, Rgb colour, const Mask& alpha);
-
-// Pastes src onto dst with its top-left corner at (x, y), using src's own
-// alpha a as the paste mask: every channel, alpha included, becomes
-// (dst * (255 - a) + src * a) / 255. The part outside dst is dropped.
-void paste_with_own_alpha(Image& dst, const Image& src, int x, int y);
 
 }  // namespace orvane

@@ -5,7 +5,7 @@
 
 #include "imaging/gaussian_blur.h"
 #include "imaging/mask_ops.h"
-#include "imaging/parallel.h"
+#include "imaging/parallel_rows.h"
 #include "imaging/rgb_or_white.h"
 #include "imaging/rounded_box.h"
 
@@ -39,7 +39,7 @@ void scale_row(uint8_t* __restrict out, const uint8_t* __restrict profile, int w
 Mask feathered_box(int w, int h, const Rect& r, uint8_t outside, uint8_t inside, int sigma) {
     const Mask cols = blurred_span(w, r.x0, r.x1, sigma), rows = blurred_span(h, r.y0, r.y1, sigma);
     Mask mask(w, h);
-    parallel_for(h, [&](int y0, int y1) {
+    parallel_rows(h, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y)
             scale_row(mask.row(y), cols.data(), w, outside + 0.5f, (inside - outside) * rows.data()[y] / 65025.f);
     }, std::max(1, 65536 / w));

@@ -31,7 +31,7 @@ int corner_radius(int short_side, double radius_pct) {
 }
 
 // Worked in doubled coordinates so that centres halfway between pixels stay whole numbers.
-Span RoundedBox::span(int y) const {
+RowSpan RoundedBox::span(int y) const {
     if (y < y0 || y > y1 || x0 > x1) return {};
     const int64_t r2 = 2 * int64_t(std::max(r, 0));
     const int64_t top = std::min(2 * int64_t(y0) + r2, int64_t(y0) + y1);
@@ -50,7 +50,7 @@ RoundedBox RoundedBox::inset(int d) const {
 
 void fill_box(Mask& mask, const RoundedBox& box, uint8_t value) {
     for (int y = std::max(0, box.y0); y <= std::min(mask.h - 1, box.y1); ++y) {
-        const Span s = box.span(y);
+        const RowSpan s = box.span(y);
         const int b = std::max(0, s.begin), e = std::min(mask.w, s.end);
         if (b < e) std::memset(mask.row(y) + b, value, size_t(e - b));
     }

@@ -15,7 +15,7 @@ int percent_of(int length, double pct);
 int corner_radius(int short_side, double radius_pct);
 
 // Pixels [begin, end) of one row.
-struct Span {
+struct RowSpan {
     int begin = 0, end = 0;
     bool empty() const { return begin >= end; }
 };
@@ -30,7 +30,7 @@ struct RoundedBox {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0, r = 0;
 
     // The pixels of row y inside the box; empty outside it. Not clipped.
-    Span span(int y) const;
+    RowSpan span(int y) const;
     // The same box, every side moved in by d pixels, corners concentric.
     RoundedBox inset(int d) const;
 };

@@ -1,7 +1,9 @@
 #include "settings/filing.h"
 
 #include "platform/base/paths.h"
+#include "settings/constants.h"
 #include "settings/templates.h"
+#include "settings/config_values.h"
 #include "settings/text.h"
 
 namespace fs = std::filesystem;
@@ -92,7 +94,7 @@ MovedTo file_original(const Config& cfg, const fs::path& src, const Clock& clock
 
         const fs::path dir = path_from_utf8(expand_path_placeholders(dir_setting, clock));
         std::string pattern = string_or(cfg, "original_filename_pattern", "");
-        if (pattern.empty()) pattern = "{NAME}.{EXT}";
+        if (pattern.empty()) pattern = DEFAULT_ORIGINAL_PATTERN;
         const std::string new_name = expand_filename_placeholders(pattern, src, clock);
 
         std::error_code ec;

@@ -41,10 +41,4 @@ std::string trim(std::string_view text) {
     return std::string(text.substr(begin, end - begin));
 }
 
-std::string string_or(const Config& cfg, const std::string& key, const std::string& fallback) {
-    auto it = cfg.find(key);
-    if (it == cfg.end() || !it->is_string()) return fallback;
-    return it->get<std::string>();
-}
-
 }  // namespace orvane

@@ -1,0 +1,40 @@
+#include "app/drop_zone.h"
+
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QUrl>
+
+#include "app/style.h"
+
+namespace orvane {
+
+DropZone::DropZone(QWidget* parent) : QLabel("ここに画像をドロップ", parent) {
+    setAcceptDrops(true);
+    setAlignment(Qt::AlignCenter);
+    set_named_style(this, "Drop.TLabel");
+}
+
+QStringList DropZone::paths_of(const QMimeData* data) {
+    QStringList paths;
+    for (const QUrl& url : data->urls()) paths << (url.isLocalFile() ? url.toLocalFile() : url.toString());
+    return paths;
+}
+
+void DropZone::_on_drop_enter() { set_named_style(this, "DropHover.TLabel"); }
+void DropZone::_on_drop_leave() { set_named_style(this, "Drop.TLabel"); }
+
+void DropZone::dragEnterEvent(QDragEnterEvent* event) {
+    if (!event->mimeData()->hasUrls()) return;
+    event->acceptProposedAction();
+    _on_drop_enter();
+}
+
+void DropZone::dragLeaveEvent(QDragLeaveEvent*) { _on_drop_leave(); }
+
+void DropZone::dropEvent(QDropEvent* event) {
+    _on_drop_leave();
+    event->acceptProposedAction();
+    Q_EMIT dropped(paths_of(event->mimeData()));
+}
+
+}  // namespace orvane

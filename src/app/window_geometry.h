@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/base/screen.h"
+
+namespace orvane {
+
+struct Geometry {
+    int w = 0, h = 0, x = 0, y = 0;
+};
+
+struct Position {
+    int x = 0, y = 0;
+};
+
+// "WxH+X+Y" and "+X+Y"; a negative coordinate is written "+-1500".
+std::string format_geometry(const Geometry& g);
+std::string format_position(const Position& p);
+// The whole string must match; anything else gives none.
+std::optional<Geometry> parse_geometry(const std::string& s);
+std::optional<Position> parse_position(const std::string& s);
+
+// The main window's rule: bounds themselves pass.
+bool is_geometry_visible(const std::string& s, const Desktop& desktop);
+// The dialogs' rule: strict, a value on a bound fails.
+bool is_pos_visible(const std::string& s, const Desktop& desktop);
+
+// Where a dialog of size ww x wh goes when centred over its parent's content
+// area, kept on the primary screen.
+Position center_on_parent(const ScreenRect& parent, int ww, int wh, const Desktop& desktop);
+
+}  // namespace orvane

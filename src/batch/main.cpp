@@ -1,0 +1,76 @@
+// orvane-batch [--config FILE] IMAGE...
+// Runs the main window's job for each image in turn, without any window.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <vips/vips8>
+
+#include "job/job.h"
+#include "platform/base/paths.h"
+#include "settings/constants.h"
+
+namespace fs = std::filesystem;
+using namespace orvane;
+
+namespace {
+
+constexpr const char* USAGE = "使い方: orvane-batch [--config 設定ファイル] 画像...\n";
+
+int usage_error(const std::string& message) {
+    std::fprintf(stderr, "%s\n%s", message.c_str(), USAGE);
+    return 2;
+}
+
+std::string status_line(const JobOutcome& outcome) {
+    std::string line = completion_text(outcome);
+    if (std::string filing = filing_part(outcome.moved_to); !filing.empty()) line += " / " + filing;
+    return line;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (VIPS_INIT(argv[0])) return usage_error("画像ライブラリを初期化できませんでした");
+    fs::path config_path = CONFIG_PATH();
+    std::vector<fs::path> images;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--config") {
+            if (++i == argc) return usage_error("--config には設定ファイルを指定してください");
+            config_path = platform::path_from_utf8(argv[i]);
+        } else if (arg == "-h" || arg == "--help") {
+            std::fputs(USAGE, stdout);
+            return 0;
+        } else {
+            images.push_back(platform::path_from_utf8(arg));
+        }
+    }
+    if (images.empty()) return usage_error("画像が指定されていません");
+
+    std::error_code ec;
+    if (!fs::exists(config_path, ec))
+        return usage_error("設定ファイルがありません: " + platform::utf8_of(config_path));
+    const std::optional<Config> cfg = load_config(config_path);
+    if (!cfg) return usage_error("設定ファイルを読めません: " + platform::utf8_of(config_path));
+    if (cfg->empty()) return usage_error("設定ファイルが空です: " + platform::utf8_of(config_path));
+
+    bool all_ok = true;
+    for (const fs::path& image : images) {
+        const std::string name = platform::utf8_of(image.filename());
+        if (!is_supported_image(image)) {
+            std::printf("スキップ: %s\n", name.c_str());
+            continue;
+        }
+        const JobOutcome outcome = run_job(image, *cfg, image);
+        if (outcome.ok) {
+            std::printf("%s\n", status_line(outcome).c_str());
+        } else {
+            std::printf("エラー: %s: %s\n", name.c_str(), outcome.error.c_str());
+            all_ok = false;
+        }
+        std::fflush(stdout);
+    }
+    return all_ok ? 0 : 1;
+}

@@ -1,0 +1,374 @@
+#include "dialogs/settings/settings_dialog.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <filesystem>
+#include <system_error>
+
+#include "app/style.h"
+#include "platform/base/paths.h"
+#include "settings/config_values.h"
+#include "settings/constants.h"
+
+namespace fs = std::filesystem;
+
+namespace orvane {
+namespace {
+
+const char* const WM_FILTERS =
+    "画像 (推奨: 透過PNG) (*.png *.webp);;画像 (全形式) (*.png *.jpg *.jpeg *.webp *.bmp *.tif *.tiff);;All (*.*)";
+const char* const FONT_FILTERS = "フォント (*.ttf *.otf *.ttc);;All (*.*)";
+const char* const FONT_FOLDER = "C:/Windows/Fonts";
+
+const char* const TEMPLATE_HELP =
+    "フォルダ: {YYYY} {MM} {DD} {YYYYMM} {YYYYMMDD}\n"
+    R"(  例: D:\backup\{YYYYMM}  →  D:\backup\202605)"
+    "\n"
+    "ファイル名: {NAME} {EXT} {YYYY} {MM} {DD} {HH} {MIN} {SS} {YYYYMMDD} {HHMMSS} 等\n"
+    "  例: {YYYYMMDD}_{NAME}.{EXT}  →  20260507_foo.jpg";
+
+QString qs(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+// Content of a text area exactly as typed, line breaks as LF.
+std::string area_text(const QPlainTextEdit* area) {
+    QString text = area->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, '\n').replace(QChar::LineSeparator, '\n');
+    return text.toStdString();
+}
+
+void set_area_text(QPlainTextEdit* area, const std::string& text) {
+    if (!text.empty()) area->setPlainText(qs(text));
+}
+
+Config stored_or(const Config& cfg, const char* key, Config fallback) {
+    auto it = cfg.find(key);
+    return it == cfg.end() ? fallback : *it;
+}
+
+std::string default_output_dir() {
+    return QDir::toNativeSeparators(QDir::home().filePath("Pictures/watermarked")).toStdString();
+}
+
+QLabel* hint_label(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    set_named_style(label, "Hint.TLabel");
+    return label;
+}
+
+QGridLayout* field_grid(QGroupBox* box) {
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(6, 6, 6, 6);
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(4);
+    grid->setColumnStretch(1, 1);
+    return grid;
+}
+
+QVBoxLayout* page_layout(QWidget* page) {
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(2);
+    return layout;
+}
+
+// Sizes given in characters are measured in the application font: the
+// dialog's own font catches up with a font change only later.
+QFontMetrics app_metrics() { return QFontMetrics(QApplication::font()); }
+
+// A text area `cols` characters wide and `lines` lines high, without scroll bars.
+QPlainTextEdit* text_area(QWidget* parent, int cols, int lines) {
+    auto* area = new QPlainTextEdit(parent);
+    area->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    area->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    area->setUndoRedoEnabled(true);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const int chrome = 2 * (area->frameWidth() + int(area->document()->documentMargin()));
+    area->setMinimumWidth(cols * app_metrics().horizontalAdvance('0') + chrome);
+    area->setFixedHeight(lines * app_metrics().lineSpacing() + chrome);
+    return area;
+}
+
+// Controls that use Return themselves, so the dialog leaves the key to them.
+bool wants_return_key(const QWidget* w) {
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
+           qobject_cast<const QTextEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+           qobject_cast<const QComboBox*>(w);
+}
+
+}  // namespace
+
+SettingsDialog::SettingsDialog(QWidget* parent, const std::optional<Config>& cfg, const AppServices& services)
+    : QDialog(parent), _initial_cfg(cfg.value_or(Config::object())), services_(services) {
+    setup_app_style(this);
+    setWindowTitle("設定");
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(8);
+    layout->setSizeConstraint(QLayout::SetFixedSize);  // not resizable; follows its content
+    auto* notebook = new QTabWidget(this);
+    notebook->addTab(_build_basic_tab(), "基本");
+    notebook->addTab(_build_behaviour_tab(), "動作");
+    notebook->addTab(_build_post_tab(), "投稿先");
+    layout->addWidget(notebook);
+    layout->addWidget(_build_buttons());
+
+    _set_initial_values();
+    _update_wm_type_visibility();
+    _update_orig_visibility();
+    setModal(true);
+}
+
+QPushButton* SettingsDialog::_button(const QString& text, void (SettingsDialog::*slot)()) {
+    auto* button = new QPushButton(text, this);
+    button->setAutoDefault(false);  // Return is handled by the dialog as a whole
+    connect(button, &QPushButton::clicked, this, slot);
+    return button;
+}
+
+QWidget* SettingsDialog::_build_basic_tab() {
+    auto* page = new QWidget;
+    auto* box = new QGroupBox("ウォーターマーク・出力", page);
+    page_layout(page)->addWidget(box);
+    auto* grid = field_grid(box);
+
+    grid->addWidget(new QLabel("ウォーターマーク種類", box), 0, 0);
+    _add_kind_buttons(grid, 0);
+
+    auto* wm_label = new QLabel("画像ファイル", box);
+    v_wm = new QLineEdit(box);
+    auto* wm_button = _button("選択", &SettingsDialog::pick_wm);
+    grid->addWidget(wm_label, 1, 0);
+    grid->addWidget(v_wm, 1, 1);
+    grid->addWidget(wm_button, 1, 2);
+    _image_row = {wm_label, v_wm, wm_button};
+
+    auto* text_label = new QLabel("テキスト", box);
+    text_widget = text_area(box, 40, 2);
+    grid->addWidget(text_label, 2, 0, Qt::AlignTop | Qt::AlignLeft);
+    grid->addWidget(text_widget, 2, 1, 1, 2);
+
+    auto* font_label = new QLabel("フォントファイル", box);
+    v_wm_font = new QLineEdit(box);
+    auto* font_button = _button("選択", &SettingsDialog::pick_font);
+    grid->addWidget(font_label, 3, 0);
+    grid->addWidget(v_wm_font, 3, 1);
+    grid->addWidget(font_button, 3, 2);
+    _text_rows = {text_label, text_widget, font_label, v_wm_font, font_button};
+
+    grid->addWidget(new QLabel("出力フォルダ", box), 4, 0);
+    v_out = new QLineEdit(box);
+    grid->addWidget(v_out, 4, 1);
+    grid->addWidget(_button("選択", &SettingsDialog::pick_out), 4, 2);
+    grid->addWidget(hint_label("プレースホルダ使用可: {YYYY} {MM} {DD} {YYYYMM} {YYYYMMDD}", box), 5, 0, 1, 3);
+
+    auto* placer_row = new QVBoxLayout;
+    placer_row->setContentsMargins(0, 4, 0, 0);  // with the grid's spacing: 8 px above
+    placer_row->addWidget(_button("プレビューで配置（位置・サイズ・色・縁取り）", &SettingsDialog::open_placer));
+    grid->addLayout(placer_row, 6, 0, 1, 3);
+    grid->addWidget(hint_label("サンプル画像を使ってプレビューで詳細を調整できます", box), 7, 0, 1, 3);
+    page->layout()->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    return page;
+}
+
+void SettingsDialog::_add_kind_buttons(QGridLayout* grid, int row) {
+    auto* kinds = new QHBoxLayout;
+    kinds->setSpacing(8);
+    auto* group = new QButtonGroup(this);
+    auto add = [&](const char* label, const char* kind) {
+        auto* button = new QRadioButton(label, this);
+        group->addButton(button);
+        kinds->addWidget(button);
+        connect(button, &QRadioButton::toggled, this, [this, kind](bool on) {
+            if (!on) return;
+            v_wm_type = kind;
+            _update_wm_type_visibility();
+        });
+        return button;
+    };
+    rb_image = add("画像", "image");
+    rb_text = add("テキスト", "text");
+    rb_none = add("なし", "none");
+    kinds->addStretch(1);
+    grid->addLayout(kinds, row, 1, 1, 2);
+}
+
+QWidget* SettingsDialog::_build_behaviour_tab() {
+    auto* page = new QWidget;
+    QVBoxLayout* layout = page_layout(page);
+
+    auto* drop_box = new QGroupBox("ドロップ時の挙動", page);
+    auto* checks = new QVBoxLayout(drop_box);
+    checks->setContentsMargins(6, 6, 6, 6);
+    v_crop = new QCheckBox("ドロップ時にトリミング画面を表示する", drop_box);
+    v_preview = new QCheckBox("ドロップ時にプレビューで位置調整する", drop_box);
+    v_copy_clip = new QCheckBox("処理後に画像をクリップボードへコピーする", drop_box);
+    v_open_url = new QCheckBox("処理後にURLをブラウザで開く", drop_box);
+    for (QCheckBox* check : {v_crop, v_preview, v_copy_clip, v_open_url}) checks->addWidget(check);
+    layout->addWidget(drop_box);
+    layout->addWidget(hint_label("OFFにするとドロップから保存まで自動で進みます", page));
+
+    layout->addSpacing(8);
+    auto* orig_box = new QGroupBox("原本ファイルの整理", page);
+    auto* grid = field_grid(orig_box);
+    v_move_orig = new QCheckBox("処理後に原本（ドロップ元）を指定フォルダへ移動する", orig_box);
+    connect(v_move_orig, &QCheckBox::toggled, this, &SettingsDialog::_update_orig_visibility);
+    grid->addWidget(v_move_orig, 0, 0, 1, 3);
+    auto* dir_label = new QLabel("移動先フォルダ", orig_box);
+    v_orig_dir = new QLineEdit(orig_box);
+    auto* dir_button = _button("選択", &SettingsDialog::pick_orig_dir);
+    grid->addWidget(dir_label, 1, 0);
+    grid->addWidget(v_orig_dir, 1, 1);
+    grid->addWidget(dir_button, 1, 2);
+    auto* pattern_label = new QLabel("ファイル名", orig_box);
+    v_orig_pattern = new QLineEdit(orig_box);
+    grid->addWidget(pattern_label, 2, 0);
+    grid->addWidget(v_orig_pattern, 2, 1, 1, 2);
+    _orig_widgets = {dir_label, v_orig_dir, dir_button, pattern_label, v_orig_pattern};
+    layout->addWidget(orig_box);
+
+    layout->addWidget(hint_label("同名ファイルは自動で連番を付与（コピーではなく移動なので元の場所からは消えます）", page));
+    layout->addWidget(hint_label(TEMPLATE_HELP, page));
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget* SettingsDialog::_build_post_tab() {
+    auto* page = new QWidget;
+    auto* box = new QGroupBox("投稿先URLと初期テキスト", page);
+    page_layout(page)->addWidget(box);
+    auto* grid = field_grid(box);
+
+    grid->addWidget(new QLabel("開くURL", box), 0, 0);
+    v_url = new QLineEdit(box);
+    grid->addWidget(v_url, 0, 1);
+    grid->addWidget(_button("接続テスト", &SettingsDialog::test_url), 0, 2);
+
+    grid->addWidget(new QLabel("X初期テキスト\n(任意・改行可)", box), 1, 0, Qt::AlignTop | Qt::AlignLeft);
+    tweet_text = text_area(box, 42, 5);
+    grid->addWidget(tweet_text, 1, 1, 1, 2);
+    page->layout()->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    return page;
+}
+
+QWidget* SettingsDialog::_build_buttons() {
+    auto* row = new QWidget(this);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addStretch(1);
+    for (QPushButton* button : {_button("OK", &SettingsDialog::ok), _button("キャンセル", &SettingsDialog::reject)}) {
+        button->setMinimumWidth(12 * app_metrics().horizontalAdvance('0') + 8);
+        layout->addWidget(button);
+    }
+    return row;
+}
+
+void SettingsDialog::_set_initial_values() {
+    const Config& c = _initial_cfg;
+    v_wm_type = qs(string_or(c, "wm_type", "image"));
+    rb_image->setChecked(v_wm_type == "image");
+    rb_text->setChecked(v_wm_type == "text");
+    rb_none->setChecked(v_wm_type == "none");
+
+    v_wm->setText(qs(string_or(c, "watermark_path", "")));
+    set_area_text(text_widget, string_or(c, "wm_text", ""));
+    v_wm_font->setText(qs(string_or(c, "wm_font_path", "")));
+    const std::string output_dir = string_or(c, "output_dir", default_output_dir());
+    v_out->setText(qs(output_dir));
+
+    v_crop->setChecked(truthy(c, "crop_on_drop", true));
+    v_preview->setChecked(truthy(c, "preview_on_drop", true));
+    v_copy_clip->setChecked(truthy(c, "copy_to_clipboard", true));
+    v_open_url->setChecked(truthy(c, "open_url_on_done", true));
+    v_move_orig->setChecked(truthy(c, "move_original_enabled", false));
+    const fs::path originals = platform::path_from_utf8(output_dir) / "originals";
+    v_orig_dir->setText(qs(string_or(c, "original_dir", platform::utf8_of(originals))));
+    v_orig_pattern->setText(qs(string_or(c, "original_filename_pattern", std::string(DEFAULT_ORIGINAL_PATTERN))));
+    v_url->setText(qs(string_or(c, "post_url", std::string(DEFAULT_POST_URL))));
+    set_area_text(tweet_text, string_or(c, "default_tweet", ""));
+
+    _position = stored_or(c, "position", "右下");
+    _size_pct = number_or(c, "size_percent", 20);
+    _opacity = number_or(c, "opacity", 70);
+    _x_ratio = stored_or(c, "x_ratio", 0.75);
+    _y_ratio = stored_or(c, "y_ratio", 0.85);
+    _wm_color = stored_or(c, "wm_color", nullptr);
+    _outline_enabled = truthy(c, "outline_enabled", false);
+    _outline_color = stored_or(c, "outline_color", "#ffffff");
+    _outline_width = number_or(c, "outline_width_pct", 3);
+}
+
+void SettingsDialog::_update_wm_type_visibility() {
+    const bool image = v_wm_type == "image";
+    const bool text = v_wm_type == "text";
+    for (QWidget* w : _image_row) w->setVisible(image);
+    for (QWidget* w : _text_rows) w->setVisible(text);
+}
+
+void SettingsDialog::_update_orig_visibility() {
+    const bool on = v_move_orig->isChecked();
+    for (QWidget* w : _orig_widgets) w->setEnabled(on);
+}
+
+std::string SettingsDialog::_get_wm_text() const { return area_text(text_widget); }
+std::string SettingsDialog::_get_tweet_text() const { return area_text(tweet_text); }
+
+bool SettingsDialog::_image_path_exists() const {
+    const std::string path = v_wm->text().toStdString();
+    std::error_code ec;
+    return !path.empty() && fs::exists(platform::path_from_utf8(path), ec);
+}
+
+void SettingsDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        _on_return();
+        return;
+    }
+    QDialog::keyPressEvent(event);  // Escape cancels
+}
+
+void SettingsDialog::_on_return() {
+    if (wants_return_key(QApplication::focusWidget())) return;
+    ok();
+}
+
+// --- pickers -----------------------------------------------------------------
+
+void SettingsDialog::_pick_into(QLineEdit* field, const QString& chosen) {
+    if (!chosen.isEmpty()) field->setText(chosen);
+}
+
+void SettingsDialog::pick_wm() {
+    _pick_into(v_wm, services_.prompts.open_file(this, "ウォーターマーク画像を選択", WM_FILTERS, {}));
+}
+
+void SettingsDialog::pick_font() {
+    _pick_into(v_wm_font,
+               services_.prompts.open_file(this, "フォントファイルを選択 (.ttf, .otf, .ttc)", FONT_FILTERS, FONT_FOLDER));
+}
+
+void SettingsDialog::pick_out() { _pick_into(v_out, services_.prompts.choose_folder(this, {})); }
+
+void SettingsDialog::pick_orig_dir() {
+    _pick_into(v_orig_dir, services_.prompts.choose_folder(this, "原本ファイルの移動先フォルダを選択"));
+}
+
+}  // namespace orvane

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <string>
+
+#include "app/services.h"
+#include "settings/config.h"
+
+class QCheckBox;
+class QGridLayout;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace orvane {
+
+// Edits the settings record. On OK it saves a merged copy of the record it
+// was opened with and hands that copy back in `result`; cancelling changes
+// nothing.
+class SettingsDialog : public QDialog {
+    Q_OBJECT
+public:
+    // `cfg` is none on the first start. The record is saved to
+    // `services.config_path`; the clock dates the output folder template.
+    SettingsDialog(QWidget* parent, const std::optional<Config>& cfg, const AppServices& services);
+
+    void ok();
+    void open_placer();
+    void test_url();
+    void pick_wm();
+    void pick_font();
+    void pick_out();
+    void pick_orig_dir();
+
+    void _on_return();
+    void _update_wm_type_visibility();
+    void _update_orig_visibility();
+    std::string _get_wm_text() const;
+    std::string _get_tweet_text() const;
+
+    std::optional<Config> result;
+    int url_timeout_ms = 5000;  // per request of the URL test
+
+    // The edited fields.
+    QString v_wm_type;
+    QRadioButton* rb_image = nullptr;
+    QRadioButton* rb_text = nullptr;
+    QRadioButton* rb_none = nullptr;
+    QLineEdit* v_wm = nullptr;
+    QPlainTextEdit* text_widget = nullptr;
+    QLineEdit* v_wm_font = nullptr;
+    QLineEdit* v_out = nullptr;
+    QCheckBox* v_crop = nullptr;
+    QCheckBox* v_preview = nullptr;
+    QCheckBox* v_copy_clip = nullptr;
+    QCheckBox* v_open_url = nullptr;
+    QCheckBox* v_move_orig = nullptr;
+    QLineEdit* v_orig_dir = nullptr;
+    QLineEdit* v_orig_pattern = nullptr;
+    QLineEdit* v_url = nullptr;
+    QPlainTextEdit* tweet_text = nullptr;
+
+    // The watermark placement, which no control shows; written back on OK.
+    Config _position;
+    double _size_pct = 20;
+    double _opacity = 70;
+    Config _x_ratio;
+    Config _y_ratio;
+    Config _wm_color;
+    bool _outline_enabled = false;
+    Config _outline_color;
+    double _outline_width = 3;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QWidget* _build_basic_tab();
+    QWidget* _build_behaviour_tab();
+    QWidget* _build_post_tab();
+    QWidget* _build_buttons();
+    void _add_kind_buttons(QGridLayout* grid, int row);
+    QPushButton* _button(const QString& text, void (SettingsDialog::*slot)());
+    void _set_initial_values();
+    bool _create_output_folder(const std::string& folder_template);
+    Config _merged_record(const std::string& output_template) const;
+    void _pick_into(QLineEdit* field, const QString& chosen);
+    bool _image_path_exists() const;  // exactly as entered, not trimmed
+
+    const Config _initial_cfg;
+    AppServices services_;
+    QList<QWidget*> _image_row;
+    QList<QWidget*> _text_rows;
+    QList<QWidget*> _orig_widgets;
+};
+
+}  // namespace orvane

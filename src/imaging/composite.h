@@ -1,0 +1,29 @@
+#pragma once
+
+#include "imaging/color.h"
+#include "imaging/image.h"
+
+namespace orvane {
+
+// Source-over of `top` onto `base`, in place, with top's left upper corner at
+// (x, y) of base; whatever falls outside base is dropped. Straight alpha,
+// integer arithmetic rounded to the nearest value.
+void composite_over(Image& base, const Image& top, int x, int y);
+
+// Lays a layer of one colour, whose alpha is `alpha` (one value per pixel,
+// rows without padding), under `img`: img becomes img over that layer.
+void underlay(Image& img, Rgb color, const uint8_t* alpha);
+
+// `src` laid onto a transparent canvas `border` pixels larger on every side,
+// with its own alpha as the mask: colour c and alpha a become
+// round(c * a / 255) and round(a * a / 255).
+Image masked_by_own_alpha(const Image& src, int border);
+
+// A copy in which every pixel has `color` and keeps its own alpha.
+Image tinted(const Image& src, Rgb color);
+
+// Every alpha a becomes truncate(a * opacity), clamped to 0..255; an
+// opacity of 1 or more leaves the image as it is.
+void fade(Image& img, double opacity);
+
+}  // namespace orvane

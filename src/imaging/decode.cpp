@@ -1,0 +1,183 @@
+#include "imaging/decode.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include <vips/vips8>
+
+#include "imaging/rotate.h"
+#include "platform/base/paths.h"
+
+namespace fs = std::filesystem;
+using vips::VImage;
+using vips::VSource;
+
+namespace orvane {
+namespace {
+
+// Larger claims are refused from the header alone: a small file can promise
+// an image that would exhaust the memory before a single row is decoded.
+constexpr int64_t MAX_PIXELS = 200'000'000;
+
+enum class Format { jpeg, png, webp, tiff, bmp, unknown };
+
+[[noreturn]] void fail(const fs::path& path, const std::string& why) {
+    throw std::runtime_error("cannot read image \"" + platform::utf8_of(path) + "\": " + why);
+}
+
+// The first bytes decide the decoder, not the name, and only the formats we
+// accept are handed to libvips, which would otherwise try many more.
+Format sniff(const fs::path& path) {
+    std::array<unsigned char, 12> h{};
+    std::ifstream in(path, std::ios::binary);
+    if (!in) fail(path, "the file cannot be opened");
+    in.read(reinterpret_cast<char*>(h.data()), h.size());
+    const size_t n = size_t(in.gcount());
+    auto starts = [&](const char* magic, size_t at = 0) {
+        const size_t len = std::strlen(magic);
+        return n >= at + len && std::memcmp(h.data() + at, magic, len) == 0;
+    };
+    if (starts("\xFF\xD8\xFF")) return Format::jpeg;
+    if (starts("\x89PNG\r\n\x1A\n")) return Format::png;
+    if (starts("RIFF") && starts("WEBP", 8)) return Format::webp;
+    if (n >= 4 && ((h[0] == 'I' && h[1] == 'I' && h[2] == 42 && h[3] == 0) ||
+                   (h[0] == 'M' && h[1] == 'M' && h[2] == 0 && h[3] == 42)))
+        return Format::tiff;
+    if (starts("BM")) return Format::bmp;
+    return Format::unknown;
+}
+
+std::string vips_message() {
+    std::string text = vips_error_buffer();
+    vips_error_clear();
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return text.empty() ? "the decoder failed" : text;
+}
+
+// Opens the header only; pixels are decoded later, top to bottom, while they
+// are copied out.
+VImage open_image(const fs::path& path) {
+    std::error_code ec;
+    const fs::file_status st = fs::status(path, ec);
+    if (!fs::exists(st)) fail(path, "the file does not exist");
+    if (fs::is_directory(st)) fail(path, "it is a folder, not an image file");
+    const Format format = sniff(path);
+    if (format == Format::unknown) fail(path, "not a JPEG, PNG, BMP, TIFF or WebP image");
+
+    const std::string name = platform::utf8_of(path);
+    auto opts = [] {
+        return VImage::option()
+            ->set("access", VIPS_ACCESS_SEQUENTIAL)
+            ->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
+    };
+    if (format == Format::bmp) return VImage::magickload(name.c_str(), opts());
+    VSource source = VSource::new_from_file(name.c_str());
+    switch (format) {
+        case Format::jpeg: return VImage::jpegload_source(source, opts());
+        case Format::png: return VImage::pngload_source(source, opts());
+        case Format::webp: return VImage::webpload_source(source, opts());
+        default: return VImage::tiffload_source(source, opts());
+    }
+}
+
+void check_pixel_limit(const fs::path& path, const VImage& img) {
+    const int64_t pixels = int64_t(img.width()) * img.height();
+    if (pixels > MAX_PIXELS)
+        fail(path, std::to_string(img.width()) + " x " + std::to_string(img.height()) +
+                       " pixels is more than the limit of " + std::to_string(MAX_PIXELS / 1'000'000) +
+                       " megapixels");
+}
+
+// Colour management first (an embedded profile describes the stored values),
+// then whatever colour space, depth and band count to 8-bit sRGB + alpha.
+VImage to_srgb_rgba8(VImage img) {
+    if (img.get_typeof(VIPS_META_ICC_NAME)) {
+        try {
+            img = img.icc_transform("srgb", VImage::option()->set("embedded", true)->set("depth", 8));
+        } catch (const vips::VError&) {
+            vips_error_clear();  // an unusable profile: take the values as they are
+        }
+    }
+    if (img.interpretation() != VIPS_INTERPRETATION_sRGB || img.format() != VIPS_FORMAT_UCHAR)
+        img = img.colourspace(VIPS_INTERPRETATION_sRGB);
+    if (img.format() == VIPS_FORMAT_USHORT)
+        img = img.cast(VIPS_FORMAT_UCHAR, VImage::option()->set("shift", true));
+    else if (img.format() != VIPS_FORMAT_UCHAR)
+        img = img.cast(VIPS_FORMAT_UCHAR);
+    if (img.bands() == 3) img = img.bandjoin_const({255});
+    if (img.bands() > 4) img = img.extract_band(0, VImage::option()->set("n", 4));
+    return img;
+}
+
+int copy_region(VipsRegion* region, VipsRect* area, void* target) {
+    Image& out = *static_cast<Image*>(target);
+    const size_t row_bytes = size_t(area->width) * 4;
+    const auto* src = reinterpret_cast<const uint8_t*>(VIPS_REGION_ADDR(region, area->left, area->top));
+    const size_t src_skip = VIPS_REGION_LSKIP(region);
+    uint8_t* dst = out.at(area->left, area->top);
+    if (src_skip == row_bytes && out.stride() == row_bytes) {
+        std::memcpy(dst, src, row_bytes * size_t(area->height));
+        return 0;
+    }
+    for (int y = 0; y < area->height; ++y)
+        std::memcpy(dst + out.stride() * size_t(y), src + src_skip * size_t(y), row_bytes);
+    return 0;
+}
+
+// Decodes into our own buffer: libvips computes strips on its threads and
+// each finished strip is copied once, in order.
+Image decode_rgba(const fs::path& path, VImage img) {
+    Image out(img.width(), img.height());
+    if (vips_sink_disc(img.get_image(), copy_region, &out)) fail(path, vips_message());
+    return out;
+}
+
+// EXIF orientation 2..8 as a mirror followed by clockwise quarter turns.
+Image turn_upright(const Image& stored, int orientation) {
+    struct Turn {
+        bool mirror;
+        int quarter_turns;
+    };
+    static constexpr Turn turns[9] = {{false, 0}, {false, 0}, {true, 0}, {false, 2}, {true, 2},
+                                      {true, 3},  {false, 1}, {true, 1}, {false, 3}};
+    return reorient(stored, turns[orientation].mirror, turns[orientation].quarter_turns);
+}
+
+// 1 (as stored) when the tag is absent or holds no valid value.
+int orientation_of(const VImage& img) {
+    if (!img.get_typeof(VIPS_META_ORIENTATION)) return 1;
+    try {
+        const int value = img.get_int(VIPS_META_ORIENTATION);
+        return value >= 1 && value <= 8 ? value : 1;
+    } catch (const vips::VError&) {
+        vips_error_clear();
+        return 1;
+    }
+}
+
+Image load(const fs::path& path, bool upright) {
+    try {
+        VImage img = open_image(path);
+        check_pixel_limit(path, img);
+        const int orientation = upright ? orientation_of(img) : 1;
+        Image pixels = decode_rgba(path, to_srgb_rgba8(img));
+        if (orientation == 1) return pixels;
+        return turn_upright(pixels, orientation);
+    } catch (const vips::VError&) {
+        fail(path, vips_message());
+    }
+}
+
+}  // namespace
+
+Image _load_image(const fs::path& src) { return load(src, true); }
+
+Image _load_image(const Image& src) { return src.clone(); }
+
+Image load_watermark_file(const fs::path& path) { return load(path, false); }
+
+}  // namespace orvane

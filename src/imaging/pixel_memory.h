@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+namespace orvane {
+
+// Memory for rasters and large work buffers. On Linux, blocks of 2 MB and
+// more are aligned to 2 MB and marked for transparent huge pages: touching a
+// fresh 4 KB page costs a fault, and for a 70 MB photograph the faults
+// alone took longer than decoding it (measured 0.6 to 1 s per 100 MB on a
+// virtual machine, 30 ms with huge pages). Throws std::bad_alloc.
+void* allocate_large(size_t bytes);
+void free_large(void* block) noexcept;
+
+struct LargeFree {
+    void operator()(void* block) const noexcept { free_large(block); }
+};
+
+// An uninitialised array of n trivially constructible values.
+template <class T>
+using LargeBuffer = std::unique_ptr<T[], LargeFree>;
+
+template <class T>
+LargeBuffer<T> large_buffer(size_t n) {
+    return LargeBuffer<T>(static_cast<T*>(allocate_large(n * sizeof(T))));
+}
+
+}  // namespace orvane

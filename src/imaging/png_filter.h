@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "imaging/image.h"
+
+namespace orvane::png {
+
+// The five PNG row filters (filter method 0), numbered as in the format.
+enum class Filter : uint8_t { none = 0, sub = 1, up = 2, average = 3, paeth = 4 };
+
+// Rows [y0, y1) of `img` as PNG scanlines: each row's filter-type byte
+// followed by its filtered bytes, written to `out` (1 + 4 x width per row).
+void filter_rows(const Image& img, int y0, int y1, Filter filter, uint8_t* out);
+
+// Rows per band of filter_choice().
+constexpr int FILTER_BAND = 128;
+
+// One filter per band of FILTER_BAND rows, chosen by compressing a few rows
+// of the band with each filter and keeping the smallest. Content differs too
+// much for one fixed filter: photographs favour Average, flat art None or
+// Up, gradients Paeth.
+std::vector<Filter> filter_choice(const Image& img);
+
+}  // namespace orvane::png

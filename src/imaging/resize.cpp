@@ -1,0 +1,113 @@
+#include "imaging/resize.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "imaging/parallel_rows.h"
+#include "imaging/pixel_memory.h"
+#include "imaging/premultiplied.h"
+#include "imaging/quad.h"
+
+namespace orvane {
+namespace {
+
+constexpr double LANCZOS_A = 3.0;
+
+double sinc(double x) {
+    if (x == 0.0) return 1.0;
+    x *= std::numbers::pi;
+    return std::sin(x) / x;
+}
+
+double lanczos(double x) { return (x > -LANCZOS_A && x < LANCZOS_A) ? sinc(x) * sinc(x / LANCZOS_A) : 0.0; }
+
+// For each output position: the first source index, the tap count and the
+// normalised weights (`stride` slots per position).
+struct Taps {
+    std::vector<int> first, count;
+    std::vector<float> weight;
+    int stride = 0;
+};
+
+Taps make_taps(int in_size, int out_size) {
+    const double scale = double(in_size) / out_size;
+    const double filter_scale = std::max(scale, 1.0);
+    const double support = LANCZOS_A * filter_scale;
+    Taps t;
+    t.stride = int(std::ceil(support)) * 2 + 1;
+    t.first.resize(size_t(out_size));
+    t.count.resize(size_t(out_size));
+    t.weight.assign(size_t(out_size) * size_t(t.stride), 0.f);
+    std::vector<double> k(size_t(t.stride));
+    for (int i = 0; i < out_size; ++i) {
+        const double centre = (i + 0.5) * scale;
+        const int lo = std::max(int(centre - support + 0.5), 0);
+        const int hi = std::min(int(centre + support + 0.5), in_size);
+        const int n = std::min(hi - lo, t.stride);
+        double sum = 0;
+        for (int j = 0; j < n; ++j) sum += k[size_t(j)] = lanczos((lo + j - centre + 0.5) / filter_scale);
+        float* w = &t.weight[size_t(i) * size_t(t.stride)];
+        for (int j = 0; j < n; ++j) w[j] = float(sum != 0 ? k[size_t(j)] / sum : k[size_t(j)]);
+        t.first[size_t(i)] = lo;
+        t.count[size_t(i)] = n;
+    }
+    return t;
+}
+
+// Source rows -> premultiplied rows of the new width.
+void resample_rows(const Image& src, const Taps& tx, int out_w, float* inter) {
+    parallel_rows(src.height(), [&](int y0, int y1) {
+        std::vector<float> row(size_t(src.width()) * 4);
+        for (int y = y0; y < y1; ++y) {
+            premultiply_row(src.row(y), src.width(), row.data());
+            float* out = inter + size_t(y) * size_t(out_w) * 4;
+            for (int x = 0; x < out_w; ++x, out += 4) {
+                const float* w = &tx.weight[size_t(x) * size_t(tx.stride)];
+                const float* s = row.data() + size_t(tx.first[size_t(x)]) * 4;
+                Quad acc;
+                for (int k = 0, n = tx.count[size_t(x)]; k < n; ++k, s += 4) acc += Quad::load(s) * w[k];
+                acc.store(out);
+            }
+        }
+    });
+}
+
+// Premultiplied rows -> output rows of the new height, back to straight alpha.
+void resample_columns(const float* inter, const Taps& ty, Image& out) {
+    const size_t row_floats = size_t(out.width()) * 4;
+    parallel_rows(out.height(), [&](int y0, int y1) {
+        std::vector<float> acc(row_floats);
+        for (int y = y0; y < y1; ++y) {
+            std::fill(acc.begin(), acc.end(), 0.f);
+            const float* w = &ty.weight[size_t(y) * size_t(ty.stride)];
+            const float* s = inter + size_t(ty.first[size_t(y)]) * row_floats;
+            for (int k = 0, n = ty.count[size_t(y)]; k < n; ++k, s += row_floats) {
+                const float wk = w[k];
+                for (size_t i = 0; i < row_floats; ++i) acc[i] += wk * s[i];
+            }
+            unpremultiply_row(acc.data(), out.width(), out.row(y));
+        }
+    }, 8);
+}
+
+}  // namespace
+
+Image resize_lanczos(const Image& src, int width, int height) {
+    if (width <= 0 || height <= 0 || src.empty())
+        throw std::invalid_argument("cannot resize a " + std::to_string(src.width()) + " x " +
+                                    std::to_string(src.height()) + " image to " + std::to_string(width) +
+                                    " x " + std::to_string(height));
+    const Taps tx = make_taps(src.width(), width);
+    const Taps ty = make_taps(src.height(), height);
+    const LargeBuffer<float> inter = large_buffer<float>(size_t(width) * size_t(src.height()) * 4);
+    resample_rows(src, tx, width, inter.get());
+    Image out(width, height);
+    resample_columns(inter.get(), ty, out);
+    return out;
+}
+
+}  // namespace orvane

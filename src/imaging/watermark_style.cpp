@@ -1,0 +1,108 @@
+#include "imaging/watermark_style.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "imaging/color.h"
+#include "imaging/composite.h"
+#include "imaging/max_filter.h"
+#include "imaging/parallel_rows.h"
+#include "imaging/pixel_memory.h"
+#include "imaging/rotate.h"
+#include "settings/config_values.h"
+#include "settings/text.h"
+
+namespace orvane {
+namespace {
+
+// A dilation of this many pixels per pass at most: windows of 21 x 21.
+constexpr int MAX_PASS_RADIUS = 10;
+// Larger outlined watermarks are refused before their memory is asked for.
+constexpr int64_t MAX_SIDE = 1 << 16;
+
+std::optional<Rgb> parsed_color(const std::string& text) {
+    try {
+        return hex_to_rgb(text);
+    } catch (const std::invalid_argument&) {
+        return std::nullopt;
+    }
+}
+
+// Truncation toward zero of a real that may lie outside the int range.
+int64_t truncated(double v) {
+    constexpr double LIMIT = double(std::numeric_limits<int32_t>::max());
+    return int64_t(std::clamp(std::trunc(v), -LIMIT, LIMIT));
+}
+
+// `outline_width_pct` as a real: numbers, and text that reads as one.
+double outline_percent(const Config& cfg) {
+    auto it = cfg.find("outline_width_pct");
+    if (it == cfg.end()) return 3.0;
+    if (it->is_number()) return it->get<double>();
+    if (!it->is_string()) return 3.0;
+    const std::string text = trim(it->get<std::string>());
+    size_t used = 0;
+    try {
+        const double v = std::stod(text, &used);
+        return used == text.size() && std::isfinite(v) ? v : 3.0;
+    } catch (const std::exception&) {
+        return 3.0;
+    }
+}
+
+Image with_outline(const Image& wm, int px, Rgb color) {
+    Image canvas = masked_by_own_alpha(wm, px);
+    const int w = canvas.width(), h = canvas.height();
+    const LargeBuffer<uint8_t> alpha = large_buffer<uint8_t>(size_t(w) * size_t(h));
+    parallel_rows(h, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const uint8_t* s = canvas.row(y) + 3;
+            uint8_t* d = &alpha[size_t(y) * size_t(w)];
+            for (int x = 0; x < w; ++x, s += 4) d[x] = *s;
+        }
+    });
+    std::vector<int> passes;
+    for (int remaining = px; remaining > 0; remaining -= MAX_PASS_RADIUS)
+        passes.push_back(std::min(remaining, MAX_PASS_RADIUS));
+    max_filter(alpha.get(), w, h, passes);
+
+    underlay(canvas, color, alpha.get());
+    return canvas;
+}
+
+}  // namespace
+
+Image apply_color_and_outline(const Image& wm, const Config& cfg) {
+    std::optional<Image> tint;
+    if (const std::string color = string_or(cfg, "wm_color", ""); !color.empty())
+        if (const auto rgb = parsed_color(color)) tint = tinted(wm, *rgb);
+    const Image& src = tint ? *tint : wm;
+    if (!is_true(cfg, "outline_enabled")) return tint ? std::move(*tint) : wm.clone();
+
+    const int px = int(std::max<int64_t>(1, truncated(src.width() * outline_percent(cfg) / 100)));
+    const Rgb color = parsed_color(string_or(cfg, "outline_color", "#ffffff")).value_or(Rgb{255, 255, 255});
+    if (int64_t(src.width()) + 2 * int64_t(px) > MAX_SIDE || int64_t(src.height()) + 2 * int64_t(px) > MAX_SIDE)
+        throw std::invalid_argument("an outline of " + std::to_string(px) + " pixels around a " +
+                                    std::to_string(src.width()) + " x " + std::to_string(src.height()) +
+                                    " watermark is too large");
+    return with_outline(src, px, color);
+}
+
+Image apply_transform(const Image& wm, const Config& cfg) {
+    const bool flip_h = is_true(cfg, "wm_flip_h"), flip_v = is_true(cfg, "wm_flip_v");
+    const int rot = int(((truncated(number_or(cfg, "wm_rotation_deg", 0)) % 360) + 360) % 360);
+    // Mirroring top to bottom is mirroring left to right plus a half turn, so
+    // the flips and a quarter turn are one exact pass.
+    const bool mirror = flip_h != flip_v;
+    const int half = flip_v ? 2 : 0;
+    if (rot % 90 == 0) return reorient(wm, mirror, half + rot / 90);
+    if (!flip_h && !flip_v) return rotate_bicubic(wm, rot);
+    return rotate_bicubic(reorient(wm, mirror, half), rot);
+}
+
+}  // namespace orvane

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <variant>
+
+#include "imaging/image.h"
+#include "settings/config.h"
+#include "settings/filing.h"
+
+namespace orvane {
+
+// What a job composites: the dropped file, or the image the crop dialog made.
+using JobSource = std::variant<std::filesystem::path, Image>;
+
+// The one message a finished job hands back.
+struct JobOutcome {
+    bool ok = false;
+    Image result;                     // the composited image, when ok
+    std::string error;                // the failure text, when not ok
+    std::filesystem::path out_path;   // the saved PNG, when ok
+    double elapsed = 0;               // seconds from start to the end of the filing
+    MovedTo moved_to;                 // what became of the original
+};
+
+// `<stem>_wm.png` in `dir`, or `<stem>_wm_<n>.png` with the first free n.
+std::filesystem::path unique_output_path(const std::filesystem::path& dir, const std::filesystem::path& dropped);
+
+// Composites, saves under a unique name in the output folder and files the
+// original. Never throws: a failure becomes the outcome's error.
+JobOutcome run_job(JobSource base_src, const Config& cfg_this, const std::filesystem::path& dropped,
+                   const Clock& clock = system_clock);
+
+// "完了: {file} ({elapsed}s)" for a finished job.
+std::string completion_text(const JobOutcome& outcome);
+// The status part for the filing, empty when nothing was moved.
+std::string filing_part(const MovedTo& moved_to);
+
+}  // namespace orvane

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "platform/base/clipboard_formats.h"
+
+namespace orvane::platform {
+
+// Puts the payloads on the system clipboard; throws std::runtime_error with
+// the system's text when the clipboard cannot take them.
+void copy_payloads_to_clipboard(const ClipboardPayloads& payloads);
+
+}  // namespace orvane::platform

@@ -1,0 +1,56 @@
+#include "settings/config_values.h"
+
+#include <stdexcept>
+
+namespace orvane {
+
+std::optional<double> number_at(const Config& cfg, const std::string& key) {
+    auto it = cfg.find(key);
+    if (it == cfg.end() || !it->is_number()) return std::nullopt;
+    return it->get<double>();
+}
+
+double number_or(const Config& cfg, const std::string& key, double fallback) {
+    return number_at(cfg, key).value_or(fallback);
+}
+
+double required_number(const Config& cfg, const std::string& key) {
+    const Config& value = required_value(cfg, key);
+    if (!value.is_number()) throw std::runtime_error("setting \"" + key + "\" is not a number: " + value.dump());
+    return value.get<double>();
+}
+
+const Config& required_value(const Config& cfg, const std::string& key) {
+    auto it = cfg.find(key);
+    if (it == cfg.end()) throw std::runtime_error("missing setting \"" + key + "\"");
+    return *it;
+}
+
+std::string string_or(const Config& cfg, const std::string& key, const std::string& fallback) {
+    auto it = cfg.find(key);
+    if (it == cfg.end() || !it->is_string()) return fallback;
+    return it->get<std::string>();
+}
+
+bool truthy(const Config& cfg, const std::string& key, bool fallback) {
+    auto it = cfg.find(key);
+    if (it == cfg.end()) return fallback;
+    if (it->is_boolean()) return it->get<bool>();
+    if (it->is_number()) return it->get<double>() != 0;
+    if (it->is_string()) return !it->get_ref<const std::string&>().empty();
+    if (it->is_structured()) return !it->empty();
+    return false;
+}
+
+std::string required_string(const Config& cfg, const std::string& key) {
+    const Config& value = required_value(cfg, key);
+    if (!value.is_string()) throw std::runtime_error("setting \"" + key + "\" is not text: " + value.dump());
+    return value.get<std::string>();
+}
+
+bool is_true(const Config& cfg, const std::string& key) {
+    auto it = cfg.find(key);
+    return it != cfg.end() && it->is_boolean() && it->get<bool>();
+}
+
+}  // namespace orvane

@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+
+#include <functional>
+
+#include "app/app.h"
+#include "app/drop_zone.h"
+#include "app/main_window.h"
+#include "dialogs/settings/settings_dialog.h"
+#include "settings/config.h"
+#include "support/fake_services.h"
+#include "support/fixtures.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+using orvane::App;
+using orvane::Config;
+using orvane::SettingsDialog;
+
+namespace {
+
+// A record with both dialogs off, so a drop goes straight to the job.
+Config direct_settings(const TempDir& dir) {
+    return Config{{"wm_type", "none"},           {"output_dir", (dir / "out").string()},
+                  {"position", "右下"},           {"size_percent", 20.0},
+                  {"opacity", 70.0},              {"crop_on_drop", false},
+                  {"preview_on_drop", false},     {"copy_to_clipboard", true},
+                  {"open_url_on_done", true},     {"post_url", "https://x.com/intent/post"},
+                  {"default_tweet", "a b"}};
+}
+
+// Acts on the settings dialog once it runs modally.
+void when_settings_open(std::function<void(SettingsDialog&)> act) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, act] {
+        auto* dialog = qobject_cast<SettingsDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        poll->deleteLater();
+        poll->stop();
+        act(*dialog);
+    });
+    poll->start(10);
+}
+
+struct AppFixture : ::testing::Test {
+    TempDir dir;
+    FakeServices fake;
+    std::unique_ptr<App> app;
+
+    void start(const std::optional<Config>& cfg) {
+        if (cfg) orvane::save_config(*cfg, dir / "config.json");
+        app = std::make_unique<App>(fake.services(dir / "config.json"));
+    }
+    QString status() const { return app->status->text(); }
+    bool wait_idle() {
+        return QTest::qWaitFor([&] { return !app->_processing; }, 10000);
+    }
+    void TearDown() override {
+        if (app && app->root) delete app->root;
+    }
+};
+
+}  // namespace
+
+TEST_F(AppFixture, BuildsTheMainWindow) {
+    start(std::nullopt);
+    EXPECT_EQ(app->root->windowTitle(), "Orvane v2.6.1");
+    EXPECT_EQ(app->drop_label->text(), "ここに画像をドロップ");
+    EXPECT_EQ(app->summary->text(),
+              "WM: 画像  |  出力: (未設定)  |  トリミング・プレビュー・クリップボード・URL起動");
+    EXPECT_EQ(status(), "");
+}
+
+TEST_F(AppFixture, DropWithoutSettingsIsRefused) {
+    start(Config::object());
+    app->on_drop({QString::fromStdString((dir / "a.png").string())});
+    EXPECT_EQ(fake.prompts, QStringList{"warning|未設定|先に設定してください"});
+}
+
+TEST_F(AppFixture, OneDropStartsOneJobAndSkipsTheRest) {
+    start(direct_settings(dir));
+    write_test_png(dir / "b.png");
+    write_test_png(dir / "c.png");
+    const QStringList paths = {QString::fromStdString((dir / "a.txt").string()),
+                               QString::fromStdString((dir / "b.png").string()),
+                               QString::fromStdString((dir / "c.png").string())};
+    app->on_drop(paths);
+    EXPECT_EQ(status(), "処理中: b.png ...  (他 2 件は処理中のためスキップ)");
+
+    app->on_drop(paths);
+    EXPECT_EQ(status(), "処理中です。完了をお待ちください。");
+
+    ASSERT_TRUE(wait_idle());
+    EXPECT_TRUE(fs::exists(dir / "out" / "b_wm.png"));
+    EXPECT_FALSE(fs::exists(dir / "out" / "c_wm.png"));
+    EXPECT_EQ(fake.copies, 1);
+    EXPECT_EQ(fake.urls, QStringList{"https://x.com/intent/post?text=a%20b"});
+    EXPECT_TRUE(status().startsWith("完了: b_wm.png (")) << status().toStdString();
+    EXPECT_TRUE(status().endsWith("s) / クリップボードコピー済 (Ctrl+V) / ブラウザ起動")) << status().toStdString();
+}
+
+TEST_F(AppFixture, CompletionPartsFollowTheLiveSettings) {
+    Config cfg = direct_settings(dir);
+    cfg["copy_to_clipboard"] = false;
+    cfg["post_url"] = "  ";
+    cfg["move_original_enabled"] = true;
+    cfg["original_dir"] = (dir / "originals").string();
+    start(cfg);
+    write_test_png(dir / "p.png");
+    app->on_drop({QString::fromStdString((dir / "p.png").string())});
+    ASSERT_TRUE(wait_idle());
+    EXPECT_EQ(fake.copies, 0);
+    EXPECT_TRUE(fake.urls.isEmpty());
+    EXPECT_TRUE(status().endsWith("s) / 原本→p.png")) << status().toStdString();
+    EXPECT_TRUE(fs::exists(dir / "originals" / "p.png"));
+}
+
+TEST_F(AppFixture, FailuresOfClipboardAndBrowserBecomeParts) {
+    start(direct_settings(dir));
+    fake.clipboard_failure = "busy";
+    fake.url_failure = "no browser";
+    write_test_png(dir / "p.png");
+    app->on_drop({QString::fromStdString((dir / "p.png").string())});
+    ASSERT_TRUE(wait_idle());
+    EXPECT_TRUE(status().endsWith(" / クリップボードコピー失敗: busy / URLを開けませんでした: no browser"))
+        << status().toStdString();
+}
+
+TEST_F(AppFixture, FailedJobShowsAnErrorAndTouchesNothing) {
+    start(direct_settings(dir));
+    write_bytes(dir / "broken.png", "not a png");
+    app->on_drop({QString::fromStdString((dir / "broken.png").string())});
+    ASSERT_TRUE(wait_idle());
+    ASSERT_EQ(fake.prompts.size(), 1);
+    EXPECT_TRUE(fake.prompts[0].startsWith("error|処理エラー|broken.png\n")) << fake.prompts[0].toStdString();
+    EXPECT_TRUE(status().startsWith("エラー: "));
+    EXPECT_EQ(fake.copies, 0);
+    EXPECT_TRUE(fake.urls.isEmpty());
+}
+
+TEST_F(AppFixture, OpenOutputOpensOnlyAnExistingFolder) {
+    start(direct_settings(dir));
+    app->open_output();
+    EXPECT_TRUE(fake.folders.isEmpty());
+    fs::create_directories(dir / "out");
+    app->open_output();
+    EXPECT_EQ(fake.folders, QStringList{QString::fromStdString((dir / "out").string())});
+}
+
+TEST_F(AppFixture, GeometryIsSavedOnlyOnceEnabledAndAlwaysOnClose) {
+    start(std::nullopt);
+    app->root->setGeometry(100, 120, 480, 320);
+    app->_on_root_configure();
+    EXPECT_FALSE(app->_save_after.isActive());
+    app->_enable_geometry_save();
+    app->_on_root_configure();
+    app->_on_root_configure();
+    EXPECT_TRUE(app->_save_after.isActive());
+    EXPECT_FALSE(fs::exists(dir / "config.json"));
+
+    app->_on_close();
+    EXPECT_EQ(read_bytes(dir / "config.json"), "{\r\n  \"window_geometry\": \"480x320+100+120\"\r\n}");
+}
+
+TEST_F(AppFixture, StoredGeometryIsRestoredWhenVisible) {
+    start(Config{{"window_geometry", "500x400+30+40"}});
+    const QRect g = app->root->geometry();
+    EXPECT_EQ(g, QRect(30, 40, 500, 400));
+}
+
+TEST_F(AppFixture, FirstStartOpensTheSettingsAndAdoptsTheSavedRecord) {
+    start(std::nullopt);
+    when_settings_open([&](SettingsDialog& d) {
+        d.rb_none->click();
+        d.v_out->setText(QString::fromStdString((dir / "results").string()));
+        app->cfg = Config{{"window_geometry", "480x320+1+1"}};  // written while the dialog is open
+        d.ok();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status() == "設定を保存しました"; }, 5000));
+    ASSERT_TRUE(app->cfg);
+    EXPECT_EQ(*app->cfg, orvane::load_config(dir / "config.json"));
+    EXPECT_FALSE(app->cfg->contains("window_geometry"));
+    EXPECT_EQ(app->summary->text(), "WM: なし  |  出力: results  |  トリミング・プレビュー・クリップボード・URL起動");
+}
+
+TEST_F(AppFixture, CancelledSettingsLeaveRecordAndStatus) {
+    start(direct_settings(dir));
+    const std::string file_before = read_bytes(dir / "config.json");
+    const std::optional<Config> cfg_before = app->cfg;
+    app->set_status("前の表示");
+    when_settings_open([](SettingsDialog& d) {
+        d.v_url->setText("https://example.com/changed");
+        d.reject();
+    });
+    app->open_settings();
+    EXPECT_EQ(status(), "前の表示");
+    EXPECT_EQ(app->cfg, cfg_before);
+    EXPECT_EQ(read_bytes(dir / "config.json"), file_before);
+}

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+
+#include "settings/config.h"
+#include "support/fixtures.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct BatchRun {
+    int status;
+    std::string out;
+};
+
+BatchRun run_batch(const std::string& args) {
+    const std::string cmd = "QT_QPA_PLATFORM= DISPLAY= " ORVANE_BATCH_PATH " " + args + " 2>&1";
+    FILE* pipe = popen(cmd.c_str(), "r");
+    std::string out;
+    std::array<char, 512> buf{};
+    while (size_t n = fread(buf.data(), 1, buf.size(), pipe)) out.append(buf.data(), n);
+    const int status = pclose(pipe);
+    return {WEXITSTATUS(status), out};
+}
+
+}  // namespace
+
+TEST(Batch, ProcessesEachImageAndReportsOneLineEach) {
+    TempDir dir;
+    write_test_png(dir / "a.png");
+    write_bytes(dir / "broken.png", "no image");
+    write_bytes(dir / "notes.txt", "x");
+    orvane::save_config({{"wm_type", "none"},
+                         {"output_dir", (dir / "out").string()},
+                         {"move_original_enabled", true},
+                         {"original_dir", (dir / "done").string()}},
+                        dir / "cfg.json");
+    const std::string d = dir.path().string() + "/";
+    const BatchRun run = run_batch("--config " + d + "cfg.json " + d + "a.png " + d + "notes.txt " + d + "broken.png");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.out.starts_with("完了: a_wm.png (")) << run.out;
+    EXPECT_NE(run.out.find("s) / 原本→a.png\nスキップ: notes.txt\nエラー: broken.png: "), std::string::npos) << run.out;
+    EXPECT_TRUE(fs::exists(dir / "out" / "a_wm.png"));
+    EXPECT_TRUE(fs::exists(dir / "done" / "a.png"));
+    EXPECT_TRUE(fs::exists(dir / "broken.png"));
+
+    write_test_png(dir / "b.png");
+    EXPECT_EQ(run_batch("--config " + d + "cfg.json " + d + "b.png").status, 0);
+}
+
+TEST(Batch, UnusableArgumentsOrSettingsExitWithTwo) {
+    TempDir dir;
+    write_bytes(dir / "empty.json", "{}");
+    write_bytes(dir / "broken.json", "{");
+    const std::string d = dir.path().string() + "/";
+    const std::pair<std::string, const char*> cases[] = {
+        {"", "画像が指定されていません"},
+        {"--config", "--config"},
+        {"--config " + d + "missing.json x.png", "設定ファイルがありません"},
+        {"--config " + d + "empty.json x.png", "設定ファイルが空です"},
+        {"--config " + d + "broken.json x.png", "設定ファイルを読めません"},
+    };
+    for (const auto& [args, message] : cases) {
+        const BatchRun run = run_batch(args);
+        EXPECT_EQ(run.status, 2) << args;
+        EXPECT_NE(run.out.find(message), std::string::npos) << args << ": " << run.out;
+    }
+}

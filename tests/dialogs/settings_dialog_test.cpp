@@ -1,0 +1,439 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <functional>
+
+#include "dialogs/settings/settings_dialog.h"
+#include "settings/config.h"
+#include "support/fake_services.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+using orvane::Config;
+using orvane::SettingsDialog;
+
+namespace {
+
+QString qs(const fs::path& p) { return QString::fromStdString(p.string()); }
+
+std::vector<std::string> keys_of(const Config& cfg) {
+    std::vector<std::string> keys;
+    for (auto it = cfg.begin(); it != cfg.end(); ++it) keys.push_back(it.key());
+    return keys;
+}
+
+struct SettingsDialogTest : ::testing::Test {
+    TempDir dir;
+    FakeServices fake;
+    fs::path config_path = dir / "config.json";
+
+    std::unique_ptr<SettingsDialog> open(const std::optional<Config>& cfg) {
+        auto clock = [] { return orvane::LocalTime{2026, 5, 7, 9, 30, 0}; };
+        return std::make_unique<SettingsDialog>(nullptr, cfg, fake.services(config_path, clock));
+    }
+    // A record whose watermark check passes and whose output folder lies in the test folder.
+    Config valid_record() {
+        return Config{{"wm_type", "none"}, {"output_dir", (dir / "out").string()}};
+    }
+    Config saved() const { return Config::parse(read_bytes(config_path)); }
+};
+
+// Shows the dialog with the keyboard focus on `w`, switching to the tab that holds it.
+void focus_in_dialog(SettingsDialog& d, QWidget* w) {
+    auto* tabs = d.findChild<QTabWidget*>();
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->widget(i)->isAncestorOf(w)) tabs->setCurrentIndex(i);
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    w->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), w);
+}
+
+}  // namespace
+
+TEST_F(SettingsDialogTest, FirstStartShowsDefaultsAndWritesExactlyTheDialogKeys) {
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", QByteArray::fromStdString(dir.path().string()));
+    auto d = open(std::nullopt);
+    qputenv("HOME", home);
+
+    const std::string out = (dir / "Pictures" / "watermarked").string();
+    EXPECT_EQ(d->windowTitle(), "設定");
+    EXPECT_EQ(d->v_wm_type, "image");
+    EXPECT_TRUE(d->rb_image->isChecked());
+    EXPECT_EQ(d->v_wm->text(), "");
+    EXPECT_EQ(d->text_widget->toPlainText(), "");
+    EXPECT_EQ(d->v_wm_font->text(), "");
+    EXPECT_EQ(d->v_out->text().toStdString(), out);
+    for (QCheckBox* on : {d->v_crop, d->v_preview, d->v_copy_clip, d->v_open_url}) EXPECT_TRUE(on->isChecked());
+    EXPECT_FALSE(d->v_move_orig->isChecked());
+    EXPECT_EQ(d->v_orig_dir->text().toStdString(), out + "/originals");
+    EXPECT_EQ(d->v_orig_pattern->text(), "{NAME}.{EXT}");
+    EXPECT_EQ(d->v_url->text(), "https://x.com/intent/post");
+    EXPECT_EQ(d->tweet_text->toPlainText(), "");
+
+    d->rb_none->click();
+    d->ok();
+    const Config expected{{"wm_type", "none"},
+                          {"watermark_path", ""},
+                          {"wm_text", ""},
+                          {"wm_font_path", ""},
+                          {"output_dir", out},
+                          {"position", "右下"},
+                          {"size_percent", 20.0},
+                          {"opacity", 70.0},
+                          {"x_ratio", 0.75},
+                          {"y_ratio", 0.85},
+                          {"wm_color", nullptr},
+                          {"outline_enabled", false},
+                          {"outline_color", "#ffffff"},
+                          {"outline_width_pct", 3.0},
+                          {"preview_on_drop", true},
+                          {"crop_on_drop", true},
+                          {"open_url_on_done", true},
+                          {"copy_to_clipboard", true},
+                          {"move_original_enabled", false},
+                          {"original_dir", out + "/originals"},
+                          {"original_filename_pattern", "{NAME}.{EXT}"},
+                          {"post_url", "https://x.com/intent/post"},
+                          {"default_tweet", ""}};
+    EXPECT_EQ(read_bytes(config_path), orvane::serialize_config(expected));
+    ASSERT_TRUE(d->result);
+    EXPECT_EQ(*d->result, expected);
+    EXPECT_TRUE(fs::is_directory(out));
+}
+
+TEST_F(SettingsDialogTest, OtherKeysKeepTheirValuesAndPlaces) {
+    const Config before{{"window_geometry", "480x320+10+20"},
+                        {"opacity", 55},
+                        {"wm_rotation_deg", 90},
+                        {"wm_flip_h", true},
+                        {"crop_mode", "soft_blur"},
+                        {"blur_radius", 40.0},
+                        {"wm_type", "none"},
+                        {"x_ratio", 1},
+                        {"someone_elses_key", {{"nested", 1}}},
+                        {"position", "左上"},
+                        {"wm_color", "#ff0000"},
+                        {"output_dir", (dir / "out").string()},
+                        {"crop_window_pos", "+5+5"}};
+    auto d = open(before);
+    d->ok();
+    const Config after = saved();
+    EXPECT_EQ(keys_of(after),
+              (std::vector<std::string>{
+                  "window_geometry", "opacity", "wm_rotation_deg", "wm_flip_h", "crop_mode", "blur_radius", "wm_type",
+                  "x_ratio", "someone_elses_key", "position", "wm_color", "output_dir", "crop_window_pos",
+                  "watermark_path", "wm_text", "wm_font_path", "size_percent", "y_ratio", "outline_enabled",
+                  "outline_color", "outline_width_pct", "preview_on_drop", "crop_on_drop", "open_url_on_done",
+                  "copy_to_clipboard", "move_original_enabled", "original_dir", "original_filename_pattern",
+                  "post_url", "default_tweet"}));
+    for (const char* key : {"window_geometry", "wm_rotation_deg", "wm_flip_h", "crop_mode", "blur_radius",
+                            "someone_elses_key", "position", "wm_color", "crop_window_pos"})
+        EXPECT_EQ(after[key], before[key]) << key;
+    EXPECT_TRUE(after["opacity"].is_number_float());
+    EXPECT_EQ(after["opacity"], 55.0);
+    EXPECT_TRUE(after["x_ratio"].is_number_integer());  // carried through as stored
+    EXPECT_NE(read_bytes(config_path).find("\"opacity\": 55.0,"), std::string::npos);
+}
+
+TEST_F(SettingsDialogTest, CancelEscapeAndCloseBoxWriteNothing) {
+    const std::vector<std::pair<const char*, std::function<void(SettingsDialog&)>>> ways = {
+        {"cancel", [](SettingsDialog& d) { d.reject(); }},
+        {"escape in an entry",
+         [](SettingsDialog& d) {
+             focus_in_dialog(d, d.v_url);
+             QTest::keyClick(d.v_url, Qt::Key_Escape);
+         }},
+        {"escape in a text area",
+         [](SettingsDialog& d) {
+             focus_in_dialog(d, d.tweet_text);
+             QTest::keyClick(d.tweet_text, Qt::Key_Escape);
+         }},
+        {"close box",
+         [](SettingsDialog& d) {
+             d.show();
+             d.close();
+         }},
+    };
+    for (const auto& [name, act] : ways) {
+        auto d = open(valid_record());
+        d->v_url->setText("https://example.com/changed");
+        act(*d);
+        EXPECT_FALSE(d->result) << name;
+        EXPECT_EQ(d->QDialog::result(), QDialog::Rejected) << name;
+        EXPECT_FALSE(d->isVisible()) << name;
+        EXPECT_FALSE(fs::exists(config_path)) << name;
+        EXPECT_TRUE(fake.prompts.isEmpty()) << name;
+    }
+}
+
+TEST_F(SettingsDialogTest, WatermarkSourceIsCheckedByKind) {
+    write_bytes(dir / "mark.png", "x");
+    write_bytes(dir / "spaced.png ", "x");
+    const std::string missing_image = "error|エラー|ウォーターマーク画像を選択してください";
+    const std::string missing_text = "error|エラー|ウォーターマークのテキストを入力してください";
+    struct Case {
+        const char* kind;
+        std::string path;
+        std::string text;
+        std::string prompt;  // empty: accepted
+    };
+    const std::vector<Case> cases = {
+        {"image", "", "", missing_image},
+        {"image", (dir / "nothing.png").string(), "", missing_image},
+        {"image", (dir / "mark.png").string() + " ", "", missing_image},
+        {"image", std::string(" ").append((dir / "mark.png").string()), "", missing_image},
+        {"image", (dir / "spaced.png ").string(), "", ""},
+        {"image", dir.path().string(), "", ""},
+        {"text", "", " \n\t\u3000\n ", missing_text},
+        {"text", "", "", missing_text},
+        {"text", "", "\n  二行の\n透かし \u3000", ""},
+        {"none", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        fs::remove(config_path);
+        fake.prompts.clear();
+        Config cfg = valid_record();
+        cfg["wm_type"] = c.kind;
+        auto d = open(cfg);
+        d->v_wm->setText(QString::fromStdString(c.path));
+        d->text_widget->setPlainText(QString::fromStdString(c.text));
+        d->ok();
+        const std::string where = std::string(c.kind) + " [" + c.path + "] [" + c.text + "]";
+        if (c.prompt.empty()) {
+            EXPECT_TRUE(fake.prompts.isEmpty()) << where;
+            ASSERT_TRUE(d->result) << where;
+            EXPECT_EQ(saved()["watermark_path"], c.path) << where;
+            EXPECT_EQ(saved()["wm_text"], c.text) << where;
+        } else {
+            EXPECT_EQ(fake.prompts, QStringList{QString::fromStdString(c.prompt)}) << where;
+            EXPECT_FALSE(d->result) << where;
+            EXPECT_FALSE(fs::exists(config_path)) << where;
+        }
+    }
+}
+
+TEST_F(SettingsDialogTest, EntriesAreTrimmedAndTheEmptyPatternFallsBack) {
+    auto d = open(valid_record());
+    d->v_out->setText("\u3000 " + qs(dir / "out" / "{YYYYMM}") + " \t");
+    d->v_orig_dir->setText("  " + qs(dir / "orig" / "{YYYY}") + "  ");
+    d->v_orig_pattern->setText(" \u3000 ");
+    d->v_url->setText("  https://example.com/post \u3000");
+    d->v_wm_font->setText(" font.ttf ");
+    d->tweet_text->setPlainText("  hello\n  ");
+    d->ok();
+    const Config cfg = saved();
+    EXPECT_EQ(cfg["output_dir"], (dir / "out" / "{YYYYMM}").string());
+    EXPECT_TRUE(fs::is_directory(dir / "out" / "202605"));
+    EXPECT_FALSE(fs::exists(dir / "orig"));
+    EXPECT_EQ(cfg["original_dir"], (dir / "orig" / "{YYYY}").string());
+    EXPECT_EQ(cfg["original_filename_pattern"], "{NAME}.{EXT}");
+    EXPECT_EQ(cfg["post_url"], "https://example.com/post");
+    EXPECT_EQ(cfg["wm_font_path"], " font.ttf ");
+    EXPECT_EQ(cfg["default_tweet"], "  hello\n  ");
+}
+
+TEST_F(SettingsDialogTest, EmptyOutputFolderIsStoredEmpty) {
+    auto d = open(valid_record());
+    d->v_out->setText("   ");
+    d->ok();
+    ASSERT_TRUE(d->result);
+    EXPECT_EQ(saved()["output_dir"], "");
+}
+
+TEST_F(SettingsDialogTest, FailedFolderOrSaveKeepsTheDialogOpen) {
+    write_bytes(dir / "file", "x");
+    struct Case {
+        const char* name;
+        fs::path output;
+        fs::path config;
+        const char* mentions;
+    };
+    const std::vector<Case> cases = {
+        {"folder under a file", dir / "file" / "out", config_path, "file/out"},
+        {"settings folder missing", dir / "out", dir / "missing" / "config.json", "missing/config.json"},
+    };
+    for (const Case& c : cases) {
+        fake.prompts.clear();
+        Config cfg = valid_record();
+        cfg["output_dir"] = c.output.string();
+        auto d = std::make_unique<SettingsDialog>(nullptr, cfg, fake.services(c.config));
+        d->show();
+        d->ok();
+        EXPECT_FALSE(d->result) << c.name;
+        EXPECT_TRUE(d->isVisible()) << c.name;
+        EXPECT_FALSE(fs::exists(c.config)) << c.name;
+        ASSERT_EQ(fake.prompts.size(), 1) << c.name;
+        EXPECT_TRUE(fake.prompts[0].startsWith("error|エラー|")) << c.name;
+        EXPECT_TRUE(fake.prompts[0].contains(c.mentions)) << fake.prompts[0].toStdString();
+    }
+}
+
+TEST_F(SettingsDialogTest, ReturnConfirmsOnlyOutsideTextControls) {
+    struct Case {
+        const char* name;
+        std::function<QWidget*(SettingsDialog&)> widget;
+        bool confirms;
+    };
+    const std::vector<Case> cases = {
+        {"watermark text area", [](SettingsDialog& d) { return d.text_widget; }, false},
+        {"post text area", [](SettingsDialog& d) { return d.tweet_text; }, false},
+        {"output entry", [](SettingsDialog& d) { return d.v_out; }, false},
+        {"url entry", [](SettingsDialog& d) { return d.v_url; }, false},
+        {"check box", [](SettingsDialog& d) { return d.v_crop; }, true},
+        {"radio button", [](SettingsDialog& d) { return d.rb_none; }, true},
+    };
+    Config cfg = valid_record();
+    cfg["wm_type"] = "text";
+    cfg["wm_text"] = "sign";
+    for (const Case& c : cases) {
+        fs::remove(config_path);
+        auto d = open(cfg);
+        QWidget* w = c.widget(*d);
+        focus_in_dialog(*d, w);
+        QTest::keyClick(w, Qt::Key_Return);
+        EXPECT_EQ(bool(d->result), c.confirms) << c.name;
+        EXPECT_EQ(fs::exists(config_path), c.confirms) << c.name;
+        if (auto* area = qobject_cast<QPlainTextEdit*>(w)) {
+            EXPECT_EQ(area->toPlainText().count('\n'), 1) << c.name;
+        }
+    }
+    EXPECT_TRUE(fake.prompts.isEmpty());
+}
+
+TEST_F(SettingsDialogTest, KindShowsItsRowsAndHiddenRowsKeepTheirContent) {
+    struct Case {
+        const char* stored;
+        QRadioButton* SettingsDialog::*button;
+        bool image_shown, text_shown;
+    };
+    const std::vector<Case> cases = {
+        {"image", &SettingsDialog::rb_image, true, false},
+        {"text", &SettingsDialog::rb_text, false, true},
+        {"none", &SettingsDialog::rb_none, false, false},
+        {"sticker", nullptr, false, false},
+    };
+    for (const Case& c : cases) {
+        fs::remove(config_path);
+        Config cfg = valid_record();
+        cfg["wm_type"] = c.stored;
+        cfg["watermark_path"] = dir.path().string();
+        cfg["wm_text"] = "sign";
+        cfg["wm_font_path"] = "font.otf";
+        auto d = open(cfg);
+        auto check_rows = [&](const char* when) {
+            EXPECT_EQ(!d->v_wm->isHidden(), c.image_shown) << c.stored << when;
+            for (QWidget* w : {static_cast<QWidget*>(d->text_widget), static_cast<QWidget*>(d->v_wm_font)})
+                EXPECT_EQ(!w->isHidden(), c.text_shown) << c.stored << when;
+            EXPECT_FALSE(d->v_out->isHidden());
+        };
+        check_rows(" at start");
+        for (QRadioButton* rb : {d->rb_image, d->rb_text, d->rb_none})
+            EXPECT_EQ(rb->isChecked(), c.button && rb == (*d).*c.button) << c.stored;
+        d->rb_text->click();
+        d->rb_image->click();
+        if (c.button) {
+            ((*d).*c.button)->click();
+            check_rows(" after switching back");
+        }
+        d->ok();
+        ASSERT_TRUE(d->result) << c.stored;
+        const Config out = saved();
+        EXPECT_EQ(out["wm_type"], c.button ? c.stored : "image");
+        EXPECT_EQ(out["watermark_path"], dir.path().string());
+        EXPECT_EQ(out["wm_text"], "sign");
+        EXPECT_EQ(out["wm_font_path"], "font.otf");
+    }
+}
+
+TEST_F(SettingsDialogTest, StoredUnknownKindIsWrittenBackUnchanged) {
+    Config cfg = valid_record();
+    cfg["wm_type"] = "sticker";
+    auto d = open(cfg);
+    d->ok();
+    EXPECT_TRUE(fake.prompts.isEmpty());
+    EXPECT_EQ(saved()["wm_type"], "sticker");
+}
+
+TEST_F(SettingsDialogTest, OriginalsFieldsFollowTheMoveBoxYetAreAlwaysSaved) {
+    auto d = open(valid_record());
+    const QList<QWidget*> fields = {d->v_orig_dir, d->v_orig_pattern};
+    for (QWidget* w : fields) EXPECT_FALSE(w->isEnabled());
+    d->v_move_orig->click();
+    for (QWidget* w : fields) EXPECT_TRUE(w->isEnabled());
+    d->v_orig_dir->setText("D:/keep/{YYYY}");
+    d->v_orig_pattern->setText("{YYYYMMDD}_{NAME}.{EXT}");
+    d->v_move_orig->click();
+    for (QWidget* w : fields) EXPECT_FALSE(w->isEnabled());
+    d->ok();
+    const Config cfg = saved();
+    EXPECT_EQ(cfg["move_original_enabled"], false);
+    EXPECT_EQ(cfg["original_dir"], "D:/keep/{YYYY}");
+    EXPECT_EQ(cfg["original_filename_pattern"], "{YYYYMMDD}_{NAME}.{EXT}");
+}
+
+TEST_F(SettingsDialogTest, PickersFillTheirFieldAndCancelKeepsIt) {
+    struct Case {
+        void (SettingsDialog::*pick)();
+        QLineEdit* SettingsDialog::*field;
+        QString call;
+    };
+    const std::vector<Case> cases = {
+        {&SettingsDialog::pick_wm, &SettingsDialog::v_wm,
+         "ウォーターマーク画像を選択|画像 (推奨: 透過PNG) (*.png *.webp);;画像 (全形式) (*.png *.jpg *.jpeg *.webp "
+         "*.bmp *.tif *.tiff);;All (*.*)|"},
+        {&SettingsDialog::pick_font, &SettingsDialog::v_wm_font,
+         "フォントファイルを選択 (.ttf, .otf, .ttc)|フォント (*.ttf *.otf *.ttc);;All (*.*)|C:/Windows/Fonts"},
+        {&SettingsDialog::pick_out, &SettingsDialog::v_out, ""},
+        {&SettingsDialog::pick_orig_dir, &SettingsDialog::v_orig_dir, "原本ファイルの移動先フォルダを選択"},
+    };
+    for (const Case& c : cases) {
+        fake.picker_calls.clear();
+        auto d = open(valid_record());
+        QLineEdit* field = (*d).*c.field;
+        field->setText("typed/{YYYY}");
+        fake.picks = {"", "/chosen/path"};
+        (d.get()->*c.pick)();
+        EXPECT_EQ(field->text(), "typed/{YYYY}") << c.call.toStdString();
+        (d.get()->*c.pick)();
+        EXPECT_EQ(field->text(), "/chosen/path") << c.call.toStdString();
+        EXPECT_EQ(fake.picker_calls, QStringList({c.call, c.call}));
+    }
+}
+
+TEST_F(SettingsDialogTest, SamplePlacementChecksTheWatermarkFirst) {
+    write_bytes(dir / "mark.png", "x");
+    struct Case {
+        const char* kind;
+        std::string path;
+        QString text;
+        QString prompt;  // empty: the check passes
+    };
+    const std::vector<Case> cases = {
+        {"none", "", "", "info|情報|「なし」のときはプレビュー設定不要です\n種類を「画像」または「テキスト」にしてからお試しください"},
+        {"image", "", "", "error|エラー|先にウォーターマーク画像を選択してください"},
+        {"image", (dir / "mark.png ").string(), "", "error|エラー|先にウォーターマーク画像を選択してください"},
+        {"image", (dir / "mark.png").string(), "", ""},
+        {"text", "", "", "error|エラー|先にテキストを入力してください"},
+        {"text", "", "   ", ""},
+    };
+    for (const Case& c : cases) {
+        fake.prompts.clear();
+        Config cfg = valid_record();
+        cfg["wm_type"] = c.kind;
+        auto d = open(cfg);
+        d->v_wm->setText(QString::fromStdString(c.path));
+        d->text_widget->setPlainText(c.text);
+        d->open_placer();
+        EXPECT_EQ(fake.prompts, c.prompt.isEmpty() ? QStringList{} : QStringList{c.prompt}) << c.kind << c.path;
+    }
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include <vips/vips8>
+
+#include "imaging/image.h"
+
+namespace orvane::testing {
+
+// A fresh folder under the system temp folder, removed with its content.
+struct TempDir {
+    std::filesystem::path path;
+    TempDir() {
+        std::random_device rd;
+        path = std::filesystem::temp_directory_path() / ("orvane-test-" + std::to_string(rd()));
+        std::filesystem::create_directories(path);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+inline void write_png(const Image& img, const std::filesystem::path& file) {
+    vips::VImage::new_from_memory(const_cast<uint8_t*>(img.data()), img.byte_size(), img.width(), img.height(), 4,
+                                  VIPS_FORMAT_UCHAR)
+        .write_to_file(file.string().c_str());
+}
+
+inline uint32_t pixel(const Image& img, int x, int y) {
+    const uint8_t* p = img.at(x, y);
+    return rgba(p[0], p[1], p[2], p[3]);
+}
+
+// Left, top, width and height of the pixels where two equal-sized images
+// differ; all zero when they are the same.
+struct Box {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const Box&) const = default;
+};
+
+template <class Key = uint32_t (*)(uint32_t)>
+inline Box changed_box(const Image& a, const Image& b, Key key = [](uint32_t p) { return p; }) {
+    int x0 = a.width(), y0 = a.height(), x1 = -1, y1 = -1;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (key(pixel(a, x, y)) != key(pixel(b, x, y)))
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    return x1 < 0 ? Box{} : Box{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+// The same for the pixels that are not fully transparent.
+inline Box visible_box(const Image& img) {
+    return changed_box(img, Image(img.width(), img.height(), 0), [](uint32_t p) { return p >> 24; });
+}
+
+inline bool same_pixels(const Image& a, const Image& b) {
+    return a.width() == b.width() && a.height() == b.height() &&
+           std::equal(a.data(), a.data() + a.byte_size(), b.data());
+}
+
+}  // namespace orvane::testing

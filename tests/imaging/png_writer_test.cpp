@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <random>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <libdeflate.h>
+#include <vips/vips8>
+
+#include "image_fixtures.h"
+#include "imaging/png_filter.h"
+#include "imaging/png_writer.h"
+#include "platform/base/paths.h"
+
+namespace orvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Noise, ramps, flat areas and stripes with varied alpha in patches, so that
+// different bands favour different filters.
+Image mixed_image(int w, int h, unsigned seed) {
+    std::mt19937 rng(seed);
+    Image img(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = img.at(x, y);
+            switch ((y / 37 + x / 53) % 4) {
+                case 0:
+                    for (int c = 0; c < 4; ++c) p[c] = uint8_t(rng());
+                    break;
+                case 1:
+                    p[0] = uint8_t(x), p[1] = uint8_t(y), p[2] = uint8_t(x + y), p[3] = uint8_t(255 - x);
+                    break;
+                case 2:
+                    p[0] = 12, p[1] = 200, p[2] = 99, p[3] = 255;
+                    break;
+                default:
+                    p[0] = p[1] = p[2] = uint8_t((x / 3) % 2 * 255), p[3] = uint8_t(y * 7);
+                    break;
+            }
+        }
+    return img;
+}
+
+// Decodes PNG bytes with libvips, which checks every CRC and the Adler sum.
+Image decode_png(const std::string& png) {
+    const vips::VImage v = vips::VImage::new_from_buffer(png, "", vips::VImage::option()->set("fail_on", VIPS_FAIL_ON_WARNING));
+    EXPECT_EQ(v.get_string("vips-loader"), std::string("pngload_buffer"));
+    EXPECT_EQ(v.bands(), 4);
+    EXPECT_EQ(v.format(), VIPS_FORMAT_UCHAR);
+    Image out(v.width(), v.height());
+    size_t size = 0;
+    void* data = v.write_to_memory(&size);
+    EXPECT_EQ(size, out.byte_size());
+    std::copy_n(static_cast<const uint8_t*>(data), std::min(size, out.byte_size()), out.data());
+    g_free(data);
+    return out;
+}
+
+uint32_t be32_at(const std::string& s, size_t at) {
+    return uint32_t(uint8_t(s[at])) << 24 | uint32_t(uint8_t(s[at + 1])) << 16 | uint32_t(uint8_t(s[at + 2])) << 8 |
+           uint8_t(s[at + 3]);
+}
+
+struct Chunk {
+    std::string type, data;
+};
+
+std::vector<Chunk> chunks_of(const std::string& png) {
+    std::vector<Chunk> chunks;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const size_t len = be32_at(png, at);
+        chunks.push_back({png.substr(at + 4, 4), png.substr(at + 8, len)});
+        at += 12 + len;
+    }
+    return chunks;
+}
+
+// The filter-type byte of every row of an encoded image.
+std::set<int> filters_used(const std::string& png, const Image& img) {
+    std::string z;
+    for (const Chunk& c : chunks_of(png))
+        if (c.type == "IDAT") z += c.data;
+    const size_t line = img.stride() + 1;
+    std::vector<uint8_t> raw(line * size_t(img.height()));
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    const libdeflate_result r = libdeflate_zlib_decompress(d, z.data(), z.size(), raw.data(), raw.size(), nullptr);
+    libdeflate_free_decompressor(d);
+    EXPECT_EQ(r, LIBDEFLATE_SUCCESS);
+    std::set<int> used;
+    for (int y = 0; y < img.height(); ++y) used.insert(raw[line * size_t(y)]);
+    return used;
+}
+
+TEST(PngWriter, DecodesToTheSamePixels) {
+    const std::pair<int, int> sizes[] = {{1, 1}, {1, 9}, {9, 1}, {3, 5}, {33, 17}, {301, 129}, {517, 300}};
+    unsigned seed = 1;
+    for (const auto& [w, h] : sizes) {
+        const Image img = mixed_image(w, h, seed++);
+        const std::string png = encode_png(img);
+        EXPECT_TRUE(testing::same_pixels(decode_png(png), img)) << w << "x" << h;
+    }
+}
+
+// Scanlines of one filter for the whole image, compressed and wrapped by hand
+// into the encoder's IHDR and an IEND.
+std::string png_with_filter(const Image& img, png::Filter f) {
+    const size_t raw = (img.stride() + 1) * size_t(img.height());
+    std::string lines(raw, '\0');
+    png::filter_rows(img, 0, img.height(), f, reinterpret_cast<uint8_t*>(lines.data()));
+    std::string z(libdeflate_zlib_compress_bound(nullptr, raw), '\0');
+    libdeflate_compressor* c = libdeflate_alloc_compressor(1);
+    z.resize(libdeflate_zlib_compress(c, lines.data(), raw, z.data(), z.size()));
+    libdeflate_free_compressor(c);
+
+    std::string out = encode_png(img).substr(0, 8 + 25);
+    auto put = [&out](const std::string& type, const std::string& data) {
+        for (int s = 24; s >= 0; s -= 8) out += char(data.size() >> s);
+        const std::string body = type + data;
+        out += body;
+        const uint32_t crc = libdeflate_crc32(0, body.data(), body.size());
+        for (int s = 24; s >= 0; s -= 8) out += char(crc >> s);
+    };
+    put("IDAT", z);
+    put("IEND", "");
+    return out;
+}
+
+constexpr png::Filter ALL_FILTERS[] = {png::Filter::none, png::Filter::sub, png::Filter::up, png::Filter::average,
+                                       png::Filter::paeth};
+
+TEST(PngWriter, EveryRowFilterDecodes) {
+    const Image img = mixed_image(131, 90, 9);
+    for (png::Filter f : ALL_FILTERS)
+        EXPECT_TRUE(testing::same_pixels(decode_png(png_with_filter(img, f)), img)) << "filter " << int(f);
+}
+
+// A band of two-colour dither, where filtering only adds symbols, above a
+// band of a smooth noisy field, where predicting from neighbours pays.
+Image dither_over_smooth(int w) {
+    std::mt19937 rng(11);
+    Image img(w, 2 * png::FILTER_BAND);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = img.at(x, y);
+            if (y < png::FILTER_BAND) {
+                const uint8_t v = rng() % 2 ? 230 : 40;
+                p[0] = v, p[1] = uint8_t(v / 2), p[2] = 90, p[3] = 255;
+            } else {
+                const double v = 128 + 90 * std::sin(x / 23.0) * std::cos(y / 17.0);
+                for (int c = 0; c < 3; ++c) p[c] = uint8_t(v + c * 20 + int(rng() % 5));
+                p[3] = 255;
+            }
+        }
+    return img;
+}
+
+TEST(PngWriter, FiltersAreChosenPerBandByTheirResult) {
+    const Image img = dither_over_smooth(400);
+    const std::string png = encode_png(img);
+    EXPECT_TRUE(testing::same_pixels(decode_png(png), img));
+    EXPECT_GE(filters_used(png, img).size(), 2u);
+    for (png::Filter f : ALL_FILTERS) EXPECT_LT(png.size(), png_with_filter(img, f).size()) << "filter " << int(f);
+}
+
+TEST(PngWriter, WritesOnlyTheCriticalChunks) {
+    const Image img = mixed_image(70000 / 7, 3, 4);
+    const std::vector<Chunk> chunks = chunks_of(encode_png(img));
+    ASSERT_GE(chunks.size(), 3u);
+    EXPECT_EQ(chunks.front().type, "IHDR");
+    EXPECT_EQ(chunks.back().type, "IEND");
+    for (size_t i = 1; i + 1 < chunks.size(); ++i) EXPECT_EQ(chunks[i].type, "IDAT");
+    const std::string& ihdr = chunks.front().data;
+    ASSERT_EQ(ihdr.size(), 13u);
+    EXPECT_EQ(be32_at(ihdr, 0), 10000u);
+    EXPECT_EQ(be32_at(ihdr, 4), 3u);
+    EXPECT_EQ(ihdr.substr(8), std::string("\x08\x06\x00\x00\x00", 5));  // 8-bit RGBA, not interlaced
+}
+
+TEST(PngWriter, EmptyImageIsRefused) { EXPECT_THROW(encode_png(Image()), std::invalid_argument); }
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<fs::path> listing(const fs::path& folder) {
+    std::vector<fs::path> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+    return names;
+}
+
+TEST(SavePng, WritesTheFileAndNothingElse) {
+    testing::TempDir dir;
+    const fs::path file = dir.path / platform::path_from_utf8("透かし_wm.png");
+    const Image img = mixed_image(40, 30, 5);
+    save_png(img, file, false);
+    EXPECT_EQ(read_file(file), encode_png(img));
+    EXPECT_EQ(listing(dir.path), std::vector<fs::path>{file.filename()});
+}
+
+TEST(SavePng, ReplacesOnlyWhenAllowed) {
+    testing::TempDir dir;
+    const fs::path file = dir.path / "out.png";
+    const Image first = mixed_image(20, 10, 6), second = mixed_image(21, 11, 7);
+    save_png(first, file);
+
+    try {
+        save_png(second, file, false);
+        FAIL() << "an existing file was replaced";
+    } catch (const std::system_error& e) {
+        EXPECT_EQ(e.code(), std::errc::file_exists);
+        EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(read_file(file), encode_png(first));
+    EXPECT_EQ(listing(dir.path), std::vector<fs::path>{"out.png"});
+
+    save_png(second, file, true);
+    EXPECT_EQ(read_file(file), encode_png(second));
+    EXPECT_EQ(listing(dir.path), std::vector<fs::path>{"out.png"});
+}
+
+TEST(SavePng, FailureNamesTheFileAndLeavesNothingBehind) {
+    testing::TempDir dir;
+    const fs::path inside_missing = dir.path / "no such folder" / "out.png";
+    try {
+        save_png(mixed_image(5, 5, 8), inside_missing);
+        FAIL() << "saved into a missing folder";
+    } catch (const std::system_error& e) {
+        EXPECT_EQ(e.code(), std::errc::no_such_file_or_directory);
+        EXPECT_NE(std::string(e.what()).find(inside_missing.string()), std::string::npos) << e.what();
+    }
+    // The target is a folder: the temporary file is written, the rename fails.
+    const fs::path folder_target = dir.path / "taken.png";
+    fs::create_directory(folder_target);
+    fs::create_directory(folder_target / "keep");
+    EXPECT_THROW(save_png(mixed_image(5, 5, 8), folder_target, true), std::system_error);
+    EXPECT_EQ(listing(dir.path), std::vector<fs::path>{"taken.png"});
+}
+
+}  // namespace
+}  // namespace orvane

@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "imaging/watermark.h"
+#include "imaging/watermark_source.h"
+#include "imaging/watermark_style.h"
+#include "image_fixtures.h"
+
+namespace orvane {
+namespace {
+
+using testing::Box;
+using testing::changed_box;
+using testing::pixel;
+
+constexpr uint32_t BLUE = rgba(0, 0, 255, 255);
+
+// A solid 500 x 250 watermark file and the settings that use it.
+class Watermark : public ::testing::Test {
+protected:
+    void SetUp() override { testing::write_png(Image(500, 250, BLUE), dir.path / "wm.png"); }
+
+    Config settings(const std::string& position = "右下") const {
+        return Config{{"wm_type", "image"}, {"watermark_path", (dir.path / "wm.png").string()},
+                      {"position", position}, {"size_percent", 20.0}, {"opacity", 100}};
+    }
+
+    testing::TempDir dir;
+};
+
+TEST_F(Watermark, LandsWhereThePositionSays) {
+    struct Case {
+        const char* name;
+        int W, H;
+        Config extra;
+        Box expected;
+    };
+    const Case cases[] = {
+        {"右下", 1000, 800, {}, {780, 680, 200, 100}},
+        {"左下", 1000, 800, {}, {20, 680, 200, 100}},
+        {"右上", 1000, 800, {}, {780, 20, 200, 100}},
+        {"左上", 1000, 800, {}, {20, 20, 200, 100}},
+        {"中央", 1000, 800, {}, {400, 350, 200, 100}},
+        {"中央", 101, 60, {{"size_percent", 50}}, {25, 17, 50, 25}},
+        {"カスタム", 1000, 800, {{"x_ratio", 0.25}, {"y_ratio", 0.75}}, {250, 600, 200, 100}},
+        {"カスタム", 1000, 800, {}, {500, 400, 200, 100}},
+        {"どこか", 1000, 800, {{"x_ratio", 0.9}}, {900, 400, 100, 100}},
+        {"カスタム", 1000, 800, {{"x_ratio", 1.0}}, {}},
+        {"カスタム", 1000, 800, {{"x_ratio", -2}, {"y_ratio", 0}}, {0, 0, 200, 100}},
+        {"右下", 1000, 800, {{"size_percent", 150}}, {0, 30, 1000, 750}},
+        {"右下", 1000, 800, {{"wm_rotation_deg", 90}}, {880, 580, 100, 200}},
+        {"右下", 1000, 800, {{"outline_enabled", true}, {"outline_width_pct", 3}}, {768, 668, 212, 112}},
+        {"右下", 1000, 800, {{"outline_enabled", true}, {"outline_width_pct", 0}}, {778, 678, 202, 102}},
+        {"右下", 1000, 800, {{"outline_enabled", true}, {"outline_width_pct", "x"}}, {768, 668, 212, 112}},
+        {"右下", 1000, 800, {{"outline_enabled", "yes"}}, {780, 680, 200, 100}},
+    };
+    for (const Case& c : cases) {
+        Config cfg = settings(c.name);
+        for (auto& [key, value] : c.extra.items()) cfg[key] = value;
+        const Image base(c.W, c.H, rgba(128, 128, 128));
+        const Image out = apply_watermark(base.clone(), cfg);
+        ASSERT_EQ(out.width(), c.W);
+        ASSERT_EQ(out.height(), c.H);
+        EXPECT_EQ(changed_box(base, out), c.expected) << c.name << " " << c.extra.dump();
+    }
+}
+
+TEST_F(Watermark, OpacityTruncatesAlpha) {
+    for (const auto& [opacity, alpha] : {std::pair{70.0, 178}, {100, 255}, {0, 0}, {50.5, 128}}) {
+        Config cfg = settings();
+        cfg["opacity"] = opacity;
+        const Image out = apply_watermark(Image(1000, 800, 0), cfg);
+        EXPECT_EQ(out.at(850, 700)[3], alpha) << opacity;
+        EXPECT_EQ(out.at(100, 100)[3], 0);
+    }
+}
+
+TEST_F(Watermark, OutlineHasSquareCornersAndFallsBackToWhite) {
+    for (const auto& [colour, expected] : {std::pair{"#00ff00", rgba(0, 255, 0)}, {"nonsense", rgba(255, 255, 255)}}) {
+        Config cfg = settings();
+        cfg["outline_enabled"] = true;
+        cfg["outline_color"] = colour;
+        const Image out = apply_watermark(Image(1000, 800, 0), cfg);
+        EXPECT_EQ(pixel(out, 768, 668), expected) << colour;
+        EXPECT_EQ(pixel(out, 979, 779), expected) << colour;
+        EXPECT_EQ(pixel(out, 800, 700), BLUE);
+    }
+}
+
+TEST_F(Watermark, KindNoneReturnsTheBaseReadingNothingElse) {
+    const Image base = Image(64, 48, rgba(1, 2, 3, 4));
+    EXPECT_TRUE(testing::same_pixels(apply_watermark(base.clone(), Config{{"wm_type", "none"}}), base));
+    testing::write_png(base, dir.path / "base.png");
+    EXPECT_TRUE(testing::same_pixels(apply_watermark(dir.path / "base.png", Config{{"wm_type", "none"}}), base));
+}
+
+TEST_F(Watermark, MissingKeysAreNamed) {
+    for (const char* key : {"watermark_path", "size_percent", "opacity", "position"}) {
+        Config cfg = settings();
+        cfg.erase(key);
+        try {
+            apply_watermark(Image(1000, 800, 0), cfg);
+            FAIL() << "no failure without " << key;
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find(key), std::string::npos) << e.what();
+        }
+    }
+    Config cfg = settings();
+    cfg["size_percent"] = "20";
+    EXPECT_THROW(
+        try { apply_watermark(Image(1000, 800, 0), cfg); } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find("size_percent"), std::string::npos) << e.what();
+            throw;
+        },
+        std::runtime_error);
+}
+
+TEST_F(Watermark, ScalingToNothingNamesTheSizes) {
+    struct Case {
+        int W;
+        double percent;
+        const char* sizes;
+    };
+    for (const Case c : {Case{99, 1, "0 x 0"}, {1000, 0.1, "1 x 0"}}) {
+        Config cfg = settings();
+        cfg["size_percent"] = c.percent;
+        try {
+            apply_watermark(Image(c.W, 50, 0), cfg);
+            FAIL() << c.W;
+        } catch (const std::invalid_argument& e) {
+            const std::string text = e.what();
+            EXPECT_NE(text.find("500 x 250"), std::string::npos) << text;
+            EXPECT_NE(text.find(c.sizes), std::string::npos) << text;
+        }
+    }
+}
+
+TEST_F(Watermark, SourceKinds) {
+    EXPECT_FALSE(get_watermark_source(Config{{"wm_type", "none"}}).has_value());
+    const auto image = get_watermark_source(Config{{"watermark_path", (dir.path / "wm.png").string()}});
+    ASSERT_TRUE(image.has_value());
+    EXPECT_EQ(image->width(), 500);
+    EXPECT_THROW(get_watermark_source(Config{{"wm_type", "image"}, {"watermark_path", (dir.path / "no.png").string()}}),
+                 std::runtime_error);
+}
+
+// A 4 x 2 logo of four colours, half of it partly transparent.
+Image logo() {
+    Image img(4, 2);
+    const uint32_t px[] = {rgba(255, 0, 0), rgba(0, 255, 0), rgba(0, 0, 255), rgba(9, 9, 9, 0),
+                           rgba(200, 100, 50, 128), rgba(1, 2, 3, 7), rgba(255, 255, 255, 200), rgba(0, 0, 0)};
+    for (int i = 0; i < 8; ++i) std::copy_n(reinterpret_cast<const uint8_t*>(&px[i]), 4, img.data() + i * 4);
+    return img;
+}
+
+TEST(WatermarkStyle, TintKeepsAlphaAndIgnoresTextThatIsNoColour) {
+    const Image src = logo();
+    const Image upper = apply_color_and_outline(src, Config{{"wm_color", "#FF0000"}});
+    const Image lower = apply_color_and_outline(src, Config{{"wm_color", "#ff0000"}});
+    EXPECT_TRUE(testing::same_pixels(upper, lower));
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(pixel(upper, i % 4, i / 4), rgba(255, 0, 0, src.data()[i * 4 + 3]));
+    for (const char* none : {"red", ""})
+        EXPECT_TRUE(testing::same_pixels(apply_color_and_outline(src, Config{{"wm_color", none}}), src));
+    EXPECT_TRUE(testing::same_pixels(apply_color_and_outline(src, Config{{"wm_color", nullptr}}), src));
+}
+
+TEST(WatermarkStyle, OutlineLiesUnderTheMaskedWatermark) {
+    Image src(20, 20, 0);
+    std::copy_n("\xc8\x64\x32\x80", 4, src.at(10, 10));  // (200, 100, 50, 128)
+    const Image out = apply_color_and_outline(
+        src, Config{{"outline_enabled", true}, {"outline_width_pct", 5}, {"outline_color", "#000000"}});
+    ASSERT_EQ(out.width(), 22);  // max(1, truncate(20 * 5 / 100)) = 1
+    // (100, 50, 25, 64) after the mask, laid over black at alpha 64.
+    EXPECT_EQ(pixel(out, 11, 11), rgba(57, 29, 14, 112));
+    for (auto [x, y] : {std::pair{10, 10}, {12, 12}, {10, 12}}) EXPECT_EQ(pixel(out, x, y), rgba(0, 0, 0, 64));
+    EXPECT_EQ(pixel(out, 9, 9), 0u);
+    EXPECT_EQ(pixel(out, 13, 11), 0u);
+}
+
+TEST(WatermarkStyle, OutlineWidthFollowsThePercentage) {
+    struct Case {
+        Config value;
+        int grown;
+    };
+    for (const Case& c : {Case{3, 12}, {3.9, 14}, {0, 2}, {-5, 2}, {"2.5", 10}, {"abc", 12}, {nullptr, 12}}) {
+        Config cfg{{"outline_enabled", true}};
+        cfg["outline_width_pct"] = c.value;
+        const Image out = apply_color_and_outline(Image(200, 40, BLUE), cfg);
+        EXPECT_EQ(out.width(), 200 + c.grown) << c.value.dump();
+        EXPECT_EQ(out.height(), 40 + c.grown) << c.value.dump();
+    }
+    EXPECT_EQ(apply_color_and_outline(Image(200, 40, BLUE), Config{{"outline_enabled", true}}).width(), 212);
+}
+
+TEST(WatermarkStyle, LargeOutlinesDilateLikeOneWindow) {
+    // 25 pixels run as passes of 10, 10 and 5: a single dot grows into a 51-pixel square.
+    Image src(100, 4, 0);
+    std::copy_n("\x10\x20\x30\xff", 4, src.at(0, 0));
+    const Image out = apply_color_and_outline(
+        src, Config{{"outline_enabled", true}, {"outline_width_pct", 25}, {"outline_color", "#ffffff"}});
+    ASSERT_EQ(out.width(), 150);
+    EXPECT_EQ(testing::visible_box(out), (Box{0, 0, 51, 51}));
+}
+
+std::string layout(const Image& img) {
+    std::string s;
+    for (int y = 0; y < img.height(); ++y) {
+        if (y) s += '/';
+        for (int x = 0; x < img.width(); ++x) s += char(img.at(x, y)[0]);
+    }
+    return s;
+}
+
+TEST(WatermarkStyle, FlipsAndQuarterTurnsPermutePixels) {
+    Image src(3, 2);  // a b c / d e f
+    for (int i = 0; i < 6; ++i) src.data()[i * 4] = uint8_t('a' + i), src.data()[i * 4 + 3] = 255;
+    struct Case {
+        Config cfg;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {Config::object(), "abc/def"},
+        {{{"wm_rotation_deg", 90}}, "da/eb/fc"},
+        {{{"wm_rotation_deg", 180}}, "fed/cba"},
+        {{{"wm_rotation_deg", 270}}, "cf/be/ad"},
+        {{{"wm_rotation_deg", -90}}, "cf/be/ad"},
+        {{{"wm_rotation_deg", 450}}, "da/eb/fc"},
+        {{{"wm_rotation_deg", 90.9}}, "da/eb/fc"},
+        {{{"wm_rotation_deg", 360}}, "abc/def"},
+        {{{"wm_flip_h", true}}, "cba/fed"},
+        {{{"wm_flip_v", true}}, "def/abc"},
+        {{{"wm_flip_h", true}, {"wm_flip_v", true}}, "fed/cba"},
+        {{{"wm_flip_h", true}, {"wm_rotation_deg", 90}}, "fc/eb/da"},
+        {{{"wm_flip_v", true}, {"wm_rotation_deg", 270}}, "fc/eb/da"},
+        {{{"wm_flip_h", 1}, {"wm_flip_v", "true"}}, "abc/def"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(layout(apply_transform(src, c.cfg)), c.expected) << c.cfg.dump();
+}
+
+TEST(WatermarkStyle, FreeAnglesGrowTheCanvas) {
+    const Image src(200, 100, BLUE);
+    const Image turned = apply_transform(src, Config{{"wm_rotation_deg", 45}});
+    EXPECT_EQ(turned.width(), 214);
+    EXPECT_EQ(turned.height(), 214);
+    EXPECT_EQ(turned.at(0, 0)[3], 0);
+    EXPECT_EQ(pixel(turned, 107, 107), BLUE);
+    const Image flipped = apply_transform(src, Config{{"wm_rotation_deg", 45}, {"wm_flip_h", true}});
+    EXPECT_EQ(flipped.width(), 214);
+}
+
+}  // namespace
+}  // namespace orvane

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include "job/job.h"
+#include "support/fixtures.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+using orvane::Config;
+using orvane::JobOutcome;
+
+namespace {
+
+Config plain_job(const fs::path& out) {
+    return Config{{"wm_type", "none"}, {"output_dir", out.string()}};
+}
+
+}  // namespace
+
+TEST(Job, NamesOutputAfterTheDroppedFileWithoutOverwriting) {
+    TempDir dir;
+    write_test_png(dir / "photo.final.png");
+    fs::create_directories(dir / "out");
+    write_bytes(dir / "out" / "photo.final_wm.png", "mine");
+    write_bytes(dir / "out" / "photo.final_wm_1.png", "mine too");
+
+    const JobOutcome outcome = orvane::run_job(dir / "photo.final.png", plain_job(dir / "out"), dir / "photo.final.png");
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    EXPECT_EQ(outcome.out_path, dir / "out" / "photo.final_wm_2.png");
+    EXPECT_EQ(read_bytes(dir / "out" / "photo.final_wm.png"), "mine");
+    EXPECT_EQ(outcome.result.width(), 64);
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(outcome.moved_to));
+}
+
+TEST(Job, CreatesTheDatedOutputFolder) {
+    TempDir dir;
+    write_test_png(dir / "a.png");
+    const orvane::Clock may = [] { return orvane::LocalTime{2026, 5, 7}; };
+    const JobOutcome outcome =
+        orvane::run_job(dir / "a.png", plain_job(dir / "out" / "{YYYYMM}"), dir / "a.png", may);
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    EXPECT_EQ(outcome.out_path, dir / "out" / "202605" / "a_wm.png");
+}
+
+TEST(Job, ImageFromTheCropDialogIsNamedAfterTheDroppedFile) {
+    TempDir dir;
+    const JobOutcome outcome = orvane::run_job(orvane::Image(5, 4, orvane::rgba(1, 2, 3)), plain_job(dir.path()),
+                                               dir / "shot.jpg");
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    EXPECT_EQ(outcome.out_path, dir / "shot_wm.png");
+}
+
+TEST(Job, FailuresBecomeTheErrorOutcomeAndFileNothing) {
+    TempDir dir;
+    write_test_png(dir / "a.png");
+    Config no_output = plain_job(dir / "out");
+    no_output.erase("output_dir");
+    no_output["move_original_enabled"] = true;
+    no_output["original_dir"] = (dir / "orig").string();
+
+    const JobOutcome missing_key = orvane::run_job(dir / "a.png", no_output, dir / "a.png");
+    EXPECT_FALSE(missing_key.ok);
+    EXPECT_NE(missing_key.error.find("output_dir"), std::string::npos) << missing_key.error;
+    EXPECT_TRUE(fs::exists(dir / "a.png"));
+
+    const JobOutcome missing_file = orvane::run_job(dir / "gone.png", plain_job(dir / "out"), dir / "gone.png");
+    EXPECT_FALSE(missing_file.ok);
+    EXPECT_NE(missing_file.error.find("gone.png"), std::string::npos) << missing_file.error;
+}
+
+TEST(Job, StatusTexts) {
+    JobOutcome outcome;
+    outcome.out_path = "/o/a_wm.png";
+    outcome.elapsed = 0.25;
+    EXPECT_EQ(orvane::completion_text(outcome), "完了: a_wm.png (0.2s)");
+    outcome.elapsed = 1.96;
+    EXPECT_EQ(orvane::completion_text(outcome), "完了: a_wm.png (2.0s)");
+    EXPECT_EQ(orvane::filing_part(std::monostate{}), "");
+    EXPECT_EQ(orvane::filing_part(fs::path("/x/b.png")), "原本→b.png");
+    EXPECT_EQ(orvane::filing_part(orvane::FilingError{"denied"}), "原本移動失敗: denied");
+}

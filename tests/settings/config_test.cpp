@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "settings/config.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+using orvane::Config;
+
+TEST(ConfigWriter, WritesExactBytes) {
+    Config cfg = Config::object();
+    cfg["wm_type"] = "text";
+    cfg["wm_text"] = "透かし\n\"引用\"\\\t\x01\x1f";
+    cfg["position"] = "右下";
+    cfg["size_percent"] = 20.0;
+    cfg["wm_rotation_deg"] = 90;
+    cfg["wm_color"] = nullptr;
+    cfg["outline_enabled"] = false;
+    cfg["my_own_key"] = true;
+    const std::string expected =
+        "{\r\n"
+        "  \"wm_type\": \"text\",\r\n"
+        "  \"wm_text\": \"透かし\\n\\\"引用\\\"\\\\\\t\\u0001\\u001f\",\r\n"
+        "  \"position\": \"右下\",\r\n"
+        "  \"size_percent\": 20.0,\r\n"
+        "  \"wm_rotation_deg\": 90,\r\n"
+        "  \"wm_color\": null,\r\n"
+        "  \"outline_enabled\": false,\r\n"
+        "  \"my_own_key\": true\r\n"
+        "}";
+    EXPECT_EQ(orvane::serialize_config(cfg), expected);
+    EXPECT_EQ(orvane::serialize_config(Config::object()), "{}");
+}
+
+TEST(ConfigWriter, RealsAreShortestWithPointOrExponent) {
+    const std::pair<double, const char*> cases[] = {
+        {20.0, "20.0"},      {0.75, "0.75"},      {1e-05, "1e-05"},     {0.0001, "0.0001"},
+        {-2.5, "-2.5"},      {0.1, "0.1"},        {1e16, "1e+16"},      {123456789012345.0, "123456789012345.0"},
+        {1.5e300, "1.5e+300"}, {0.0, "0.0"},      {100000.0, "100000.0"}, {2.0 / 3.0, "0.6666666666666666"},
+    };
+    for (const auto& [value, text] : cases) {
+        Config cfg = {{"v", value}};
+        EXPECT_EQ(orvane::serialize_config(cfg), std::string("{\r\n  \"v\": ") + text + "\r\n}") << text;
+        EXPECT_EQ(Config::parse(orvane::serialize_config(cfg))["v"].get<double>(), value) << text;
+    }
+}
+
+TEST(ConfigFile, KeyOrderSurvivesLoadChangeAndSave) {
+    TempDir dir;
+    const fs::path path = dir / "config.json";
+    write_bytes(path, "{\"unknown\": [1, {\"a\": 2}],\n\"opacity\": 70, \"wm_type\": \"image\"}");
+    Config cfg = *orvane::load_config(path);
+    cfg["opacity"] = 50.0;
+    cfg["x_ratio"] = 0.75;
+    orvane::save_config(cfg, path);
+    EXPECT_EQ(read_bytes(path),
+              "{\r\n  \"unknown\": [\r\n    1,\r\n    {\r\n      \"a\": 2\r\n    }\r\n  ],\r\n"
+              "  \"opacity\": 50.0,\r\n  \"wm_type\": \"image\",\r\n  \"x_ratio\": 0.75\r\n}");
+    EXPECT_EQ(*orvane::load_config(path), cfg);
+}
+
+TEST(ConfigFile, MissingFileGivesNoneAndNoBackup) {
+    TempDir dir;
+    EXPECT_FALSE(orvane::load_config(dir / "config.json"));
+    EXPECT_FALSE(fs::exists(dir / "config.json.bak"));
+}
+
+TEST(ConfigFile, EmptyObjectLoadsAsEmptyRecord) {
+    TempDir dir;
+    write_bytes(dir / "config.json", "{}");
+    auto cfg = orvane::load_config(dir / "config.json");
+    ASSERT_TRUE(cfg);
+    EXPECT_TRUE(cfg->empty());
+}
+
+TEST(ConfigFile, UnusableFileGivesNoneAndExactBackup) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"empty", ""},
+        {"byte-order mark", "\xEF\xBB\xBF{\"a\": 1}"},
+        {"invalid UTF-8", "{\"a\": \"\xff\xfe\"}"},
+        {"invalid JSON", "{\"a\": 1,}"},
+        {"truncated", "{\"a\": "},
+        {"list at top", "[1, 2]"},
+        {"number at top", "42"},
+    };
+    for (const auto& [what, bytes] : cases) {
+        TempDir dir;
+        const fs::path path = dir / "config.json", backup = dir / "config.json.bak";
+        write_bytes(backup, "an older backup");
+        write_bytes(path, bytes);
+        const auto stamp = fs::file_time_type(std::chrono::seconds(1'600'000'000));
+        fs::last_write_time(path, stamp);
+
+        EXPECT_FALSE(orvane::load_config(path)) << what;
+        EXPECT_EQ(read_bytes(backup), bytes) << what;
+        EXPECT_EQ(fs::last_write_time(backup), stamp) << what;
+        EXPECT_EQ(read_bytes(path), bytes) << what << ": the original stays as it was";
+    }
+}
+
+TEST(ConfigFile, CrLfAndLfBothRead) {
+    TempDir dir;
+    write_bytes(dir / "config.json", "{\r\n  \"a\": \"x\",\n  \"b\": 1\r\n}");
+    EXPECT_EQ(*orvane::load_config(dir / "config.json"), (Config{{"a", "x"}, {"b", 1}}));
+}
+
+TEST(ConfigFile, FailedSaveKeepsOldSettingsAndReportsSystemText) {
+    TempDir dir;
+    Config cfg = {{"a", 1}};
+    try {
+        orvane::save_config(cfg, dir / "missing-folder" / "config.json");
+        ADD_FAILURE() << "expected a failure";
+    } catch (const std::system_error& e) {
+        EXPECT_NE(std::string(e.what()).find("No such file or directory"), std::string::npos) << e.what();
+    }
+
+    // A folder in the way: the rename fails and nothing is left behind.
+    fs::create_directory(dir / "config.json");
+    write_bytes(dir / "config.json" / "keep", "x");
+    EXPECT_THROW(orvane::save_config(cfg, dir / "config.json"), std::system_error);
+    EXPECT_EQ(read_bytes(dir / "config.json" / "keep"), "x");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(ConfigFile, SaveReplacesExistingFile) {
+    TempDir dir;
+    write_bytes(dir / "config.json", "{\"old\": true}");
+    orvane::save_config(Config{{"new", 1}}, dir / "config.json");
+    EXPECT_EQ(read_bytes(dir / "config.json"), "{\r\n  \"new\": 1\r\n}");
+}
+
+TEST(FolderTemplates, ExpandWithTheDateReadOnce) {
+    const orvane::LocalTime may7{2026, 5, 7, 9, 8, 6};
+    const std::pair<const char*, const char*> cases[] = {
+        {"D:\\backup\\{YYYYMM}", "D:\\backup\\202605"},
+        {"{YYYY}-{MM}-{DD}", "2026-05-07"},
+        {"x/{YYYYMMDD}/{YYYY}{YYYY}", "x/20260507/20262026"},
+        {"{HH}{MIN}{SS}{HHMMSS}{NAME}", "{HH}{MIN}{SS}{HHMMSS}{NAME}"},
+        {"", ""},
+    };
+    int reads = 0;
+    orvane::Clock clock = [&] { ++reads; return may7; };
+    for (const auto& [in, out] : cases) EXPECT_EQ(orvane::expand_path_placeholders(in, clock), out) << in;
+    EXPECT_EQ(reads, 4);
+}

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include "settings/filing.h"
+#include "settings/config_values.h"
+#include "settings/text.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+using orvane::Config;
+using orvane::FileMoveOps;
+using orvane::FilingError;
+using orvane::MovedTo;
+
+namespace {
+
+const orvane::Clock may7 = [] { return orvane::LocalTime{2026, 5, 7, 13, 4, 5}; };
+
+void touch(const fs::path& p, const std::string& content = "data") {
+    fs::create_directories(p.parent_path());
+    write_bytes(p, content);
+}
+
+}  // namespace
+
+TEST(FileNameTemplates, ExpandInOrderAndFlattenSeparators) {
+    const struct {
+        const char* pattern;
+        const char* src;
+        const char* expected;
+    } cases[] = {
+        {"{YYYYMMDD}_{NAME}.{EXT}", "/in/foo.jpg", "20260507_foo.jpg"},
+        {"{NAME}.{EXT}", "/in/photo.JPG", "photo.JPG"},
+        {"{YYYY}/{NAME}.{EXT}", "/in/photo.jpg", "2026_photo.jpg"},
+        {"a:b<c>d\"e\\f|g?h*i", "/in/x.png", "a_b_c_d_e_f_g_h_i"},
+        {"{HH}{MIN}{SS}-{HHMMSS}", "/in/x.png", "130405-130405"},
+        {"{NAME}.{EXT}", "/in/a{DD}.png", "a07.png"},
+        {"{NAME}.{EXT}", "/in/archive.tar.gz", "archive.tar.gz"},
+        {"{NAME}", "/in/noext", "noext"},
+        {"", "/in/a:b.png", "a:b.png"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(orvane::expand_filename_placeholders(c.pattern, c.src, may7), c.expected) << c.pattern;
+    }
+}
+
+TEST(MoveWithUniqueName, NumbersCollisionsAndNeverOverwrites) {
+    TempDir dir;
+    touch(dir / "in" / "photo.jpg", "new");
+    touch(dir / "out" / "photo.jpg", "first");
+    touch(dir / "out" / "photo_1.jpg", "second");
+    const fs::path moved = orvane::move_with_unique_name(dir / "in" / "photo.jpg", dir / "out", "");
+    EXPECT_EQ(moved, dir / "out" / "photo_2.jpg");
+    EXPECT_EQ(read_bytes(moved), "new");
+    EXPECT_EQ(read_bytes(dir / "out" / "photo.jpg"), "first");
+    EXPECT_FALSE(fs::exists(dir / "in" / "photo.jpg"));
+}
+
+TEST(MoveWithUniqueName, CreatesFolderAndUsesTargetName) {
+    TempDir dir;
+    touch(dir / "a.png");
+    const fs::path moved = orvane::move_with_unique_name(dir / "a.png", dir / "x" / "y", "b.png");
+    EXPECT_EQ(moved, dir / "x" / "y" / "b.png");
+    EXPECT_TRUE(fs::exists(moved));
+}
+
+TEST(MoveWithUniqueName, NameTakenBetweenCheckAndMoveGetsNextNumber) {
+    TempDir dir;
+    touch(dir / "a.png", "mine");
+    FileMoveOps ops = orvane::real_file_ops();
+    ops.rename = [&, first = true](const fs::path& from, const fs::path& to) mutable {
+        if (first) touch(to, "someone else's");  // appears right after our check
+        first = false;
+        return orvane::real_file_ops().rename(from, to);
+    };
+    const fs::path moved = orvane::move_with_unique_name(dir / "a.png", dir / "out", "", ops);
+    EXPECT_EQ(moved, dir / "out" / "a_1.png");
+    EXPECT_EQ(read_bytes(dir / "out" / "a.png"), "someone else's");
+    EXPECT_EQ(read_bytes(moved), "mine");
+}
+
+TEST(MoveWithUniqueName, AcrossVolumesCopiesWithTimesThenDeletes) {
+    TempDir dir;
+    touch(dir / "a.png", "pixels");
+    const auto stamp = fs::file_time_type(std::chrono::seconds(1'500'000'000));
+    fs::last_write_time(dir / "a.png", stamp);
+    FileMoveOps ops = orvane::real_file_ops();
+    ops.rename = [](const fs::path&, const fs::path&) { return std::make_error_code(std::errc::cross_device_link); };
+
+    const fs::path moved = orvane::move_with_unique_name(dir / "a.png", dir / "other", "", ops);
+    EXPECT_EQ(read_bytes(moved), "pixels");
+    EXPECT_EQ(fs::last_write_time(moved), stamp);
+    EXPECT_FALSE(fs::exists(dir / "a.png"));
+}
+
+TEST(MoveWithUniqueName, AcrossVolumesFailedDeleteKeepsCopyAndFails) {
+    TempDir dir;
+    touch(dir / "a.png", "pixels");
+    FileMoveOps ops;
+    ops.rename = [](const fs::path&, const fs::path&) { return std::make_error_code(std::errc::cross_device_link); };
+    ops.remove = [](const fs::path&) { return std::make_error_code(std::errc::permission_denied); };
+
+    EXPECT_THROW(orvane::move_with_unique_name(dir / "a.png", dir / "other", "", ops), fs::filesystem_error);
+    EXPECT_EQ(read_bytes(dir / "other" / "a.png"), "pixels");
+    EXPECT_EQ(read_bytes(dir / "a.png"), "pixels");
+}
+
+TEST(FileOriginal, DecidesWhetherAndWhereToMove) {
+    struct Case {
+        const char* what;
+        Config cfg;        // "{IN}" in original_dir stands for the original's folder
+        const char* name;  // the dropped file, inside the input folder
+        const char* expected;  // path relative to the test folder, "" for no move
+    };
+    const Case cases[] = {
+        {"filing off", {{"original_dir", "out"}}, "a.jpg", ""},
+        {"blank folder", {{"move_original_enabled", true}, {"original_dir", " \u3000 "}}, "a.jpg", ""},
+        {"null folder", {{"move_original_enabled", true}, {"original_dir", nullptr}}, "a.jpg", ""},
+        {"dated folder and name",
+         {{"move_original_enabled", true}, {"original_dir", "out/{YYYYMM}"},
+          {"original_filename_pattern", "{YYYYMMDD}_{NAME}.{EXT}"}},
+         "foo.jpg", "out/202605/20260507_foo.jpg"},
+        {"empty pattern keeps the name",
+         {{"move_original_enabled", true}, {"original_dir", "out"}, {"original_filename_pattern", ""}},
+         "photo.JPG", "out/photo.JPG"},
+        {"same folder, same name", {{"move_original_enabled", true}, {"original_dir", "{IN}"}}, "a.jpg", ""},
+        {"same folder, new name",
+         {{"move_original_enabled", true}, {"original_dir", "{IN}"},
+          {"original_filename_pattern", "{YYYYMMDD}_{NAME}.{EXT}"}},
+         "a.jpg", "in/20260507_a.jpg"},
+        // Letter case counts on this file system, so the file simply takes the new case.
+        {"same folder, case-only rename",
+         {{"move_original_enabled", true}, {"original_dir", "{IN}"}, {"original_filename_pattern", "X.{EXT}"}},
+         "x.jpg", "in/X.jpg"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        touch(dir / "in" / c.name);
+        Config cfg = c.cfg;
+        const std::string folder = orvane::string_or(cfg, "original_dir", "");
+        if (!orvane::trim(folder).empty())
+            cfg["original_dir"] = folder == "{IN}" ? (dir / "in").string() : (dir / folder).string();
+        const MovedTo result = orvane::file_original(cfg, dir / "in" / c.name, may7);
+        if (*c.expected == 0) {
+            EXPECT_TRUE(std::holds_alternative<std::monostate>(result)) << c.what;
+            EXPECT_TRUE(fs::exists(dir / "in" / c.name)) << c.what;
+        } else {
+            ASSERT_TRUE(std::holds_alternative<fs::path>(result)) << c.what;
+            EXPECT_EQ(std::get<fs::path>(result), dir / c.expected) << c.what;
+            EXPECT_TRUE(fs::exists(dir / c.expected)) << c.what;
+        }
+    }
+}
+
+TEST(FileOriginal, FailuresBecomeTheErrorPair) {
+    TempDir dir;
+    touch(dir / "a.jpg");
+    touch(dir / "blocker");  // a file where the folder should be
+    const Config cfg = {{"move_original_enabled", true}, {"original_dir", (dir / "blocker" / "sub").string()}};
+    const MovedTo result = orvane::file_original(cfg, dir / "a.jpg", may7);
+    ASSERT_TRUE(std::holds_alternative<FilingError>(result));
+    EXPECT_NE(std::get<FilingError>(result).message.find("blocker"), std::string::npos);
+    EXPECT_TRUE(fs::exists(dir / "a.jpg"));
+}
+
+TEST(FileOriginal, VanishedOriginalIsNotAnError) {
+    TempDir dir;
+    const Config cfg = {{"move_original_enabled", true}, {"original_dir", (dir / "out").string()}};
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(orvane::file_original(cfg, dir / "gone.jpg", may7)));
+}
+
+TEST(Trim, StripsUnicodeWhiteSpaceOnly) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"  a b  ", "a b"}, {"\u3000\u3000フォルダ\u3000", "フォルダ"}, {"\t\r\n", ""},
+        {"\u00a0x\u2003", "x"}, {"全角", "全角"}, {"", ""},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(orvane::trim(in), out) << in;
+}

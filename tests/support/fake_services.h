@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QStringList>
+
+#include <stdexcept>
+
+#include "app/services.h"
+
+// Records every prompt, URL, folder and clipboard copy instead of showing them.
+struct FakeServices : orvane::Prompts, orvane::Shell, orvane::ImageClipboard {
+    QStringList prompts;  // "kind|title|text"
+    QStringList urls, folders;
+    int copies = 0;
+    QString url_failure;
+    std::string clipboard_failure;
+
+    void info(QWidget*, const QString& t, const QString& x) override { prompts << "info|" + t + "|" + x; }
+    void warning(QWidget*, const QString& t, const QString& x) override { prompts << "warning|" + t + "|" + x; }
+    void error(QWidget*, const QString& t, const QString& x) override { prompts << "error|" + t + "|" + x; }
+    // Answers of the pickers, taken in order; an empty answer is a cancel.
+    QStringList picks;
+    QStringList picker_calls;  // "title|filters|start"
+    QString open_file(QWidget*, const QString& t, const QString& f, const QString& s) override {
+        picker_calls << t + "|" + f + "|" + s;
+        return picks.isEmpty() ? QString() : picks.takeFirst();
+    }
+    QString choose_folder(QWidget*, const QString& t) override {
+        picker_calls << t;
+        return picks.isEmpty() ? QString() : picks.takeFirst();
+    }
+    QString open_url(const QString& url) override {
+        urls << url;
+        return url_failure;
+    }
+    void open_folder(const QString& path) override { folders << path; }
+    void copy_image(const orvane::Image&) override {
+        if (!clipboard_failure.empty()) throw std::runtime_error(clipboard_failure);
+        ++copies;
+    }
+
+    orvane::AppServices services(const std::filesystem::path& config_path, orvane::Clock clock = orvane::system_clock) {
+        return orvane::AppServices{*this, *this, *this, config_path, std::move(clock)};
+    }
+};
