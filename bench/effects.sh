@@ -6,7 +6,7 @@
 # Usage: bench/effects.sh [build dir, default build]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bench/setup.sh
+bench/setup.sh >/dev/null
 
 build=${1:-build}
 [ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null

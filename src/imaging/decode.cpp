@@ -59,8 +59,8 @@ std::string vips_message() {
 }
 
 // Opens the header only; pixels are decoded later, top to bottom, while they
-// are copied out.
-VImage open_image(const fs::path& path) {
+// are copied out. `shrink` reduces JPEG files only.
+VImage open_image(const fs::path& path, int shrink) {
     std::error_code ec;
     const fs::file_status st = fs::status(path, ec);
     if (!fs::exists(st)) fail(path, "the file does not exist");
@@ -77,7 +77,8 @@ VImage open_image(const fs::path& path) {
     if (format == Format::bmp) return VImage::magickload(name.c_str(), opts());
     VSource source = VSource::new_from_file(name.c_str());
     switch (format) {
-        case Format::jpeg: return VImage::jpegload_source(source, opts());
+        case Format::jpeg:
+            return VImage::jpegload_source(source, shrink > 1 ? opts()->set("shrink", shrink) : opts());
         case Format::png: return VImage::pngload_source(source, opts());
         case Format::webp: return VImage::webpload_source(source, opts());
         default: return VImage::tiffload_source(source, opts());
@@ -159,9 +160,10 @@ int orientation_of(const VImage& img) {
     }
 }
 
-Image load(const fs::path& path, bool upright) {
+Image load(const fs::path& path, bool upright, int shrink) {
     try {
-        VImage img = open_image(path);
+        if (shrink > 1) check_pixel_limit(path, open_image(path, 1));  // the full size decides
+        VImage img = open_image(path, shrink);
         check_pixel_limit(path, img);
         const int orientation = upright ? orientation_of(img) : 1;
         Image pixels = decode_rgba(path, to_srgb_rgba8(img));
@@ -174,10 +176,25 @@ Image load(const fs::path& path, bool upright) {
 
 }  // namespace
 
-Image _load_image(const fs::path& src) { return load(src, true); }
+Image _load_image(const fs::path& src) { return load(src, true, 1); }
 
 Image _load_image(const Image& src) { return src.clone(); }
 
-Image load_watermark_file(const fs::path& path) { return load(path, false); }
+Image load_watermark_file(const fs::path& path) { return load(path, false, 1); }
+
+Size image_file_size(const fs::path& path) {
+    try {
+        const VImage img = open_image(path, 1);
+        check_pixel_limit(path, img);
+        if (orientation_of(img) >= 5) return {img.height(), img.width()};
+        return {img.width(), img.height()};
+    } catch (const vips::VError&) {
+        fail(path, vips_message());
+    }
+}
+
+Image load_image_reduced(const fs::path& path, int shrink) {
+    return load(path, true, shrink == 2 || shrink == 4 || shrink == 8 ? shrink : 1);
+}
 
 }  // namespace orvane

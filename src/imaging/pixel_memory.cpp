@@ -15,10 +15,13 @@ namespace {
 
 constexpr size_t HUGE_PAGE = size_t(2) << 20;
 
-// Freed large blocks are kept for the next request of about their size: the
-// placement preview rebuilds the same few buffers on every wheel step, and a
-// fresh page costs a fault and a clear.
-constexpr size_t CACHE_LIMIT = size_t(192) << 20;
+// Freed blocks of preview size are kept for the next request of about their
+// size: the placement preview rebuilds the same few buffers on every wheel
+// step, and a fresh page costs a fault and a clear. Smaller blocks are cheap
+// to get again, and photographs are not kept, so a job's peak does not grow.
+constexpr size_t CACHE_MIN_BLOCK = size_t(12) << 20;
+constexpr size_t CACHE_MAX_BLOCK = size_t(64) << 20;
+constexpr size_t CACHE_LIMIT = size_t(128) << 20;
 constexpr size_t CACHE_SLOTS = 16;
 
 struct Cache {
@@ -97,6 +100,11 @@ void free_large(void* block) noexcept {
     std::lock_guard hold(c.lock);
     auto it = c.sizes.find(block);
     if (it == c.sizes.end()) {
+        std::free(block);
+        return;
+    }
+    if (it->second < CACHE_MIN_BLOCK || it->second > CACHE_MAX_BLOCK) {
+        c.sizes.erase(it);
         std::free(block);
         return;
     }

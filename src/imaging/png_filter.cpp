@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <new>
 
 #include <libdeflate.h>
 
+#include "imaging/deflate_parallel.h"
 #include "imaging/parallel_rows.h"
 
 namespace orvane::png {
@@ -14,7 +15,7 @@ namespace {
 
 constexpr size_t BPP = 4;
 
-// Filters one row; `prev` is the row above (all zeros for the first row).
+// Filters one row below the first; `prev` is the row above (unused by Sub).
 void filter_row(Filter filter, const uint8_t* cur, const uint8_t* prev, uint8_t* out, size_t n) {
     switch (filter) {
         case Filter::none:
@@ -43,9 +44,25 @@ void filter_row(Filter filter, const uint8_t* cur, const uint8_t* prev, uint8_t*
     }
 }
 
-struct CompressorDeleter {
-    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
-};
+// The first row, whose row above counts as zeros: Up leaves the bytes as
+// they are, Average subtracts half the left neighbour, and Paeth predicts
+// from the left neighbour alone, as Sub does.
+void filter_first_row(Filter filter, const uint8_t* cur, uint8_t* out, size_t n) {
+    switch (filter) {
+        case Filter::none:
+        case Filter::up:
+            std::memcpy(out, cur, n);
+            return;
+        case Filter::sub:
+        case Filter::paeth:
+            filter_row(Filter::sub, cur, nullptr, out, n);
+            return;
+        case Filter::average:
+            std::memcpy(out, cur, BPP);
+            for (size_t i = BPP; i < n; ++i) out[i] = uint8_t(cur[i] - (cur[i - BPP] >> 1));
+            return;
+    }
+}
 
 // Rows compressed for each filter on trial: enough to tell the filters
 // apart, few enough that the trials cost a fraction of the real compression.
@@ -73,17 +90,12 @@ Filter best_filter(const Image& img, int band, libdeflate_compressor* compressor
 
 void filter_rows(const Image& img, int y0, int y1, Filter filter, uint8_t* out) {
     const size_t n = img.stride();
-    std::unique_ptr<uint8_t[]> zeros;
     for (int y = y0; y < y1; ++y, out += n + 1) {
-        const uint8_t* prev;
-        if (y > 0) {
-            prev = img.row(y - 1);
-        } else {
-            zeros.reset(new uint8_t[n]());
-            prev = zeros.get();
-        }
         out[0] = uint8_t(filter);
-        filter_row(filter, img.row(y), prev, out + 1, n);
+        if (y > 0)
+            filter_row(filter, img.row(y), img.row(y - 1), out + 1, n);
+        else
+            filter_first_row(filter, img.row(y), out + 1, n);
     }
 }
 
@@ -93,11 +105,15 @@ std::vector<Filter> filter_choice(const Image& img) {
     parallel_rows(
         bands,
         [&](int b0, int b1) {
-            const std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(libdeflate_alloc_compressor(1));
-            if (!compressor) return;  // out of memory: these bands keep None, still a valid choice
-            const size_t bytes = (img.stride() + 1) * TRIAL_ROWS;
-            std::vector<uint8_t> rows(bytes), packed(libdeflate_zlib_compress_bound(compressor.get(), bytes));
-            for (int b = b0; b < b1; ++b) choice[size_t(b)] = best_filter(img, b, compressor.get(), rows, packed);
+            // Out of memory, these bands keep None: still a valid choice.
+            try {
+                const deflate::Compressor compressor = deflate::new_compressor(1);
+                if (!compressor) return;
+                const size_t bytes = (img.stride() + 1) * TRIAL_ROWS;
+                std::vector<uint8_t> rows(bytes), packed(libdeflate_zlib_compress_bound(compressor.get(), bytes));
+                for (int b = b0; b < b1; ++b) choice[size_t(b)] = best_filter(img, b, compressor.get(), rows, packed);
+            } catch (const std::bad_alloc&) {
+            }
         },
         2);
     return choice;

@@ -11,6 +11,7 @@
 
 #include <libdeflate.h>
 
+#include "imaging/deflate_parallel.h"
 #include "imaging/parallel_rows.h"
 #include "imaging/pixel_memory.h"
 #include "imaging/png_filter.h"
@@ -58,10 +59,6 @@ LargeBuffer<uint8_t> scanlines(const Image& img) {
     return lines;
 }
 
-struct CompressorDeleter {
-    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
-};
-
 // A hidden name beside the target, unique enough that collisions only cost
 // another attempt.
 fs::path temp_path_for(const fs::path& path) {
@@ -102,16 +99,11 @@ PngFile encode(const Image& img) {
     const size_t raw = (img.stride() + 1) * size_t(img.height());
     LargeBuffer<uint8_t> lines = scanlines(img);
 
-    const std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
-        libdeflate_alloc_compressor(DEFLATE_LEVEL));
-    if (!compressor) throw std::bad_alloc();
-    const size_t bound = libdeflate_zlib_compress_bound(compressor.get(), raw);
     constexpr size_t HEAD = 8 + 25;  // signature and IHDR
-    PngFile png{large_buffer<uint8_t>(HEAD + 12 + bound + 12), 0};
+    PngFile png{large_buffer<uint8_t>(HEAD + 12 + deflate::zlib_bound(raw) + 12), 0};
     uint8_t* const data = png.bytes.get() + HEAD + 8;
-    const size_t size = libdeflate_zlib_compress(compressor.get(), lines.get(), raw, data, bound);
+    const size_t size = deflate::zlib_compress(lines.get(), raw, data, DEFLATE_LEVEL);
     lines.reset();
-    if (size == 0) throw std::runtime_error("PNG compression failed");
     if (size > MAX_CHUNK)
         throw std::length_error("image too large for a PNG file: " + std::to_string(img.width()) + " x " +
                                 std::to_string(img.height()));

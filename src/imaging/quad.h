@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstdint>
+#include <cstring>
+
 // Four floats (one RGBA pixel) in one SIMD register where the target has
 // SSE2 (every x86-64), plain floats elsewhere. The resampling kernels spend
-// their time in these multiply-adds, which compilers do not vectorise on
-// their own here.
+// their time in these operations, which compilers do not vectorise on their
+// own here.
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>
 
@@ -11,11 +14,41 @@ namespace orvane {
 
 struct Quad {
     __m128 v = _mm_setzero_ps();
+
     static Quad load(const float* p) { return {_mm_loadu_ps(p)}; }
     void store(float* p) const { _mm_storeu_ps(p, v); }
     Quad operator*(float k) const { return {_mm_mul_ps(v, _mm_set1_ps(k))}; }
     Quad operator+(Quad o) const { return {_mm_add_ps(v, o.v)}; }
     Quad& operator+=(Quad o) { return *this = *this + o; }
+
+    // (r·a, g·a, b·a, a) of a straight RGBA pixel.
+    static Quad premultiplied(const uint8_t* px) {
+        uint32_t bits;
+        std::memcpy(&bits, px, 4);
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i wide = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(bits)), zero), zero);
+        const __m128 f = _mm_cvtepi32_ps(wide);
+        const __m128 a = _mm_shuffle_ps(f, f, _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128 colour = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+        return {_mm_or_ps(_mm_and_ps(colour, _mm_mul_ps(f, a)), _mm_andnot_ps(colour, f))};
+    }
+
+    // Back to straight RGBA, rounded and clamped; alpha below one half gives
+    // (0, 0, 0, 0).
+    void store_straight(uint8_t* px) const {
+        const float a = _mm_cvtss_f32(_mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3)));
+        if (!(a >= 0.5f)) {
+            std::memset(px, 0, 4);
+            return;
+        }
+        const float inv = 1.f / a;
+        __m128 q = _mm_mul_ps(v, _mm_set_ps(1.f, inv, inv, inv));
+        q = _mm_min_ps(_mm_max_ps(q, _mm_setzero_ps()), _mm_set1_ps(255.f));
+        const __m128i i = _mm_cvttps_epi32(_mm_add_ps(q, _mm_set1_ps(0.5f)));
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(i, i), _mm_setzero_si128());
+        const uint32_t bits = uint32_t(_mm_cvtsi128_si32(bytes));
+        std::memcpy(px, &bits, 4);
+    }
 };
 
 }  // namespace orvane
@@ -26,11 +59,30 @@ namespace orvane {
 
 struct Quad {
     float v[4] = {0, 0, 0, 0};
+
     static Quad load(const float* p) { return {{p[0], p[1], p[2], p[3]}}; }
     void store(float* p) const { p[0] = v[0], p[1] = v[1], p[2] = v[2], p[3] = v[3]; }
     Quad operator*(float k) const { return {{v[0] * k, v[1] * k, v[2] * k, v[3] * k}}; }
     Quad operator+(Quad o) const { return {{v[0] + o.v[0], v[1] + o.v[1], v[2] + o.v[2], v[3] + o.v[3]}}; }
     Quad& operator+=(Quad o) { return *this = *this + o; }
+
+    static Quad premultiplied(const uint8_t* px) {
+        const float a = px[3];
+        return {{px[0] * a, px[1] * a, px[2] * a, a}};
+    }
+
+    void store_straight(uint8_t* px) const {
+        const float a = v[3];
+        if (!(a >= 0.5f)) {
+            std::memset(px, 0, 4);
+            return;
+        }
+        const float inv = 1.f / a;
+        for (int c = 0; c < 4; ++c) {
+            const float x = c == 3 ? a : v[c] * inv;
+            px[c] = x <= 0.f ? 0 : x >= 255.f ? 255 : uint8_t(x + 0.5f);
+        }
+    }
 };
 
 }  // namespace orvane

@@ -8,6 +8,7 @@
 #include "imaging/parallel_rows.h"
 #include "imaging/rgb_or_white.h"
 #include "imaging/rounded_box.h"
+#include "imaging/truncate.h"
 
 namespace orvane {
 namespace {
@@ -72,7 +73,7 @@ void _draw_region(Mask& mask, const Rect& region, uint8_t value, double radius_p
 }
 
 int feather_sigma(int width, int height, double feather) {
-    return int(std::min(width, height) * std::max(0.0, feather));
+    return truncate_to_int(std::min(width, height) * std::max(0.0, feather));
 }
 
 Mask feather_mask(Mask mask, double feather) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <stdexcept>
 #include <string>
@@ -16,6 +17,8 @@ namespace orvane {
 namespace {
 
 constexpr double LANCZOS_A = 3.0;
+// Larger results are refused before any memory is asked for.
+constexpr int64_t MAX_PIXELS = 200'000'000;
 
 double sinc(double x) {
     if (x == 0.0) return 1.0;
@@ -97,10 +100,11 @@ void resample_columns(const float* inter, const Taps& ty, Image& out) {
 }  // namespace
 
 Image resize_lanczos(const Image& src, int width, int height) {
-    if (width <= 0 || height <= 0 || src.empty())
+    const bool empty = width <= 0 || height <= 0 || src.empty();
+    if (empty || int64_t(width) * height > MAX_PIXELS)
         throw std::invalid_argument("cannot resize a " + std::to_string(src.width()) + " x " +
                                     std::to_string(src.height()) + " image to " + std::to_string(width) +
-                                    " x " + std::to_string(height));
+                                    " x " + std::to_string(height) + (empty ? "" : ": too large"));
     const Taps tx = make_taps(src.width(), width);
     const Taps ty = make_taps(src.height(), height);
     const LargeBuffer<float> inter = large_buffer<float>(size_t(width) * size_t(src.height()) * 4);

@@ -127,9 +127,7 @@ public:
         for (int j = 0; j < 4; ++j, p += pitch_)
             acc += (Quad::load(p) * wx[0] + Quad::load(p + 4) * wx[1] + Quad::load(p + 8) * wx[2] +
                     Quad::load(p + 12) * wx[3]) * wy[size_t(j)];
-        float sum[4];
-        acc.store(sum);
-        unpremultiply_row(sum, 1, px);
+        acc.store_straight(px);
     }
 
 private:

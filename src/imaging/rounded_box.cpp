@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
+
+#include "imaging/truncate.h"
 
 namespace orvane {
 namespace {
@@ -20,11 +21,7 @@ int64_t ceil_half(int64_t v) { return -((-v) >> 1); }
 
 }  // namespace
 
-int percent_of(int length, double pct) {
-    const double v = double(length) * pct / 100.0;
-    if (std::isnan(v)) return 0;
-    return int(std::clamp(v, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
-}
+int percent_of(int length, double pct) { return truncate_to_int(double(length) * pct / 100.0); }
 
 int corner_radius(int short_side, double radius_pct) {
     return std::max(1, std::min(percent_of(short_side, radius_pct), short_side / 2));

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <string>
 
 #include "imaging/composite.h"
 #include "imaging/decode.h"
 #include "imaging/resize.h"
+#include "imaging/truncate.h"
 #include "imaging/watermark_source.h"
 #include "imaging/watermark_style.h"
 #include "settings/config_values.h"
@@ -15,27 +15,21 @@
 namespace orvane {
 namespace {
 
-// Truncation toward zero, held inside the int range: a position far outside
-// the image only means that nothing of the watermark is visible.
-int truncated(double v) {
-    constexpr double LIMIT = double(std::numeric_limits<int>::max() / 2);
-    return int(std::clamp(std::trunc(v), -LIMIT, LIMIT));
-}
-
 struct Point {
     int x, y;
 };
 
 Point placement(const Config& cfg, int W, int H, int w, int h) {
     const Config& position = required_value(cfg, "position");
-    const int pad = truncated(W * 0.02);
+    const int pad = truncate_to_int(W * 0.02);
     const std::string where = position.is_string() ? position.get<std::string>() : "";
     if (where == "右下") return {W - w - pad, H - h - pad};
     if (where == "左下") return {pad, H - h - pad};
     if (where == "右上") return {W - w - pad, pad};
     if (where == "左上") return {pad, pad};
     if (where == "中央") return {(W - w) >> 1, (H - h) >> 1};  // floor, also below zero
-    return {truncated(W * number_or(cfg, "x_ratio", 0.5)), truncated(H * number_or(cfg, "y_ratio", 0.5))};
+    return {truncate_to_int(W * number_or(cfg, "x_ratio", 0.5)),
+            truncate_to_int(H * number_or(cfg, "y_ratio", 0.5))};
 }
 
 }  // namespace
@@ -48,9 +42,9 @@ Image apply_watermark(Image base, const Config& cfg) {
     std::optional<Image> source = get_watermark_source(cfg);
     if (!source) return base;
 
-    const int target_w = truncated(base.width() * required_number(cfg, "size_percent") / 100);
+    const int target_w = truncate_to_int(base.width() * required_number(cfg, "size_percent") / 100);
     const double ratio = double(target_w) / source->width();
-    const int target_h = truncated(source->height() * ratio);
+    const int target_h = truncate_to_int(source->height() * ratio);
     Image wm = resize_lanczos(*source, target_w, target_h);
     source.reset();
     wm = apply_transform(apply_color_and_outline(wm, cfg), cfg);

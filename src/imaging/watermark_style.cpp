@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+#include <charconv>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -14,6 +14,7 @@
 #include "imaging/parallel_rows.h"
 #include "imaging/pixel_memory.h"
 #include "imaging/rotate.h"
+#include "imaging/truncate.h"
 #include "settings/config_values.h"
 #include "settings/text.h"
 
@@ -33,26 +34,17 @@ std::optional<Rgb> parsed_color(const std::string& text) {
     }
 }
 
-// Truncation toward zero of a real that may lie outside the int range.
-int64_t truncated(double v) {
-    constexpr double LIMIT = double(std::numeric_limits<int32_t>::max());
-    return int64_t(std::clamp(std::trunc(v), -LIMIT, LIMIT));
-}
-
 // `outline_width_pct` as a real: numbers, and text that reads as one.
 double outline_percent(const Config& cfg) {
     auto it = cfg.find("outline_width_pct");
     if (it == cfg.end()) return 3.0;
     if (it->is_number()) return it->get<double>();
     if (!it->is_string()) return 3.0;
-    const std::string text = trim(it->get<std::string>());
-    size_t used = 0;
-    try {
-        const double v = std::stod(text, &used);
-        return used == text.size() && std::isfinite(v) ? v : 3.0;
-    } catch (const std::exception&) {
-        return 3.0;
-    }
+    std::string text = trim(it->get<std::string>());
+    if (text.starts_with('+')) text.erase(0, 1);
+    double v = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
+    return error == std::errc() && end == text.data() + text.size() && std::isfinite(v) ? v : 3.0;
 }
 
 Image with_outline(const Image& wm, int px, Rgb color) {
@@ -84,7 +76,7 @@ Image apply_color_and_outline(const Image& wm, const Config& cfg) {
     const Image& src = tint ? *tint : wm;
     if (!is_true(cfg, "outline_enabled")) return tint ? std::move(*tint) : wm.clone();
 
-    const int px = int(std::max<int64_t>(1, truncated(src.width() * outline_percent(cfg) / 100)));
+    const int px = std::max(1, truncate_to_int(src.width() * outline_percent(cfg) / 100));
     const Rgb color = parsed_color(string_or(cfg, "outline_color", "#ffffff")).value_or(Rgb{255, 255, 255});
     if (int64_t(src.width()) + 2 * int64_t(px) > MAX_SIDE || int64_t(src.height()) + 2 * int64_t(px) > MAX_SIDE)
         throw std::invalid_argument("an outline of " + std::to_string(px) + " pixels around a " +
@@ -95,7 +87,7 @@ Image apply_color_and_outline(const Image& wm, const Config& cfg) {
 
 Image apply_transform(const Image& wm, const Config& cfg) {
     const bool flip_h = is_true(cfg, "wm_flip_h"), flip_v = is_true(cfg, "wm_flip_v");
-    const int rot = int(((truncated(number_or(cfg, "wm_rotation_deg", 0)) % 360) + 360) % 360);
+    const int rot = (int(std::fmod(std::trunc(number_or(cfg, "wm_rotation_deg", 0)), 360.0)) + 360) % 360;
     // Mirroring top to bottom is mirroring left to right plus a half turn, so
     // the flips and a quarter turn are one exact pass.
     const bool mirror = flip_h != flip_v;

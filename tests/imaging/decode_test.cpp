@@ -11,6 +11,7 @@
 #include <libdeflate.h>
 #include <vips/vips8>
 
+#include "codec_fixtures.h"
 #include "image_fixtures.h"
 #include "imaging/decode.h"
 #include "platform/base/paths.h"
@@ -20,6 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::pixel;
+using testing::rgb_of;
+using testing::vips_view;
+using testing::write_file;
 using vips::VImage;
 
 // A 4 x 3 pattern with opaque primaries, white, black, a grey and some
@@ -43,17 +47,6 @@ Image muted_pattern() {
     for (int i = 0; i < 12; ++i)
         for (int c = 0; c < 4; ++c) img.data()[i * 4 + c] = uint8_t(px[i] >> (8 * c));
     return img;
-}
-
-// libvips view of an image; the image must outlive the view.
-VImage view(const Image& img) {
-    return VImage::new_from_memory(const_cast<uint8_t*>(img.data()), img.byte_size(), img.width(), img.height(), 4,
-                                   VIPS_FORMAT_UCHAR)
-        .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
-}
-
-void write_file(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
 }
 
 std::string le32(uint32_t v) { return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
@@ -92,19 +85,19 @@ struct DecodeCase {
 
 const std::vector<DecodeCase>& decode_cases() {
     static const std::vector<DecodeCase> cases = {
-        {"rgba png", "a.png", [](const Image& img, const fs::path& p) { view(img).pngsave(p.c_str()); },
+        {"rgba png", "a.png", [](const Image& img, const fs::path& p) { vips_view(img).pngsave(p.c_str()); },
          Expect::exact},
         {"rgb png", "b.png",
-         [](const Image& img, const fs::path& p) { view(img).extract_band(0, VImage::option()->set("n", 3)).pngsave(p.c_str()); },
+         [](const Image& img, const fs::path& p) { rgb_of(vips_view(img)).pngsave(p.c_str()); },
          Expect::opaque},
         {"grey png", "c.png",
          [](const Image& img, const fs::path& p) {
-             view(img).extract_band(0).copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_B_W)).pngsave(p.c_str());
+             vips_view(img).extract_band(0).copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_B_W)).pngsave(p.c_str());
          },
          Expect::grey},
         {"grey + alpha png", "d.png",
          [](const Image& img, const fs::path& p) {
-             VImage v = view(img);
+             VImage v = vips_view(img);
              v.extract_band(0).bandjoin(v.extract_band(3))
                  .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_B_W))
                  .pngsave(p.c_str());
@@ -112,12 +105,12 @@ const std::vector<DecodeCase>& decode_cases() {
          Expect::grey_alpha},
         {"palette png with transparency", "e.png",
          [](const Image& img, const fs::path& p) {
-             view(img).pngsave(p.c_str(), VImage::option()->set("palette", true)->set("dither", 0.0)->set("Q", 100));
+             vips_view(img).pngsave(p.c_str(), VImage::option()->set("palette", true)->set("dither", 0.0)->set("Q", 100));
          },
          Expect::exact},
         {"16-bit rgba png", "f.png",
          [](const Image& img, const fs::path& p) {
-             (view(img).cast(VIPS_FORMAT_USHORT) * 257)
+             (vips_view(img).cast(VIPS_FORMAT_USHORT) * 257)
                  .cast(VIPS_FORMAT_USHORT)
                  .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_RGB16))
                  .pngsave(p.c_str(), VImage::option()->set("bitdepth", 16));
@@ -125,7 +118,7 @@ const std::vector<DecodeCase>& decode_cases() {
          Expect::exact},
         {"16-bit grey png", "g.png",
          [](const Image& img, const fs::path& p) {
-             (view(img).extract_band(0).cast(VIPS_FORMAT_USHORT) * 257)
+             (vips_view(img).extract_band(0).cast(VIPS_FORMAT_USHORT) * 257)
                  .cast(VIPS_FORMAT_USHORT)
                  .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_GREY16))
                  .pngsave(p.c_str(), VImage::option()->set("bitdepth", 16));
@@ -133,14 +126,14 @@ const std::vector<DecodeCase>& decode_cases() {
          Expect::grey},
         {"lossless webp", "h.webp",
          [](const Image& img, const fs::path& p) {
-             view(img).webpsave(p.c_str(), VImage::option()->set("lossless", true)->set("exact", true));
+             vips_view(img).webpsave(p.c_str(), VImage::option()->set("lossless", true)->set("exact", true));
          },
          Expect::exact},
-        {"rgba tiff", "i.tif", [](const Image& img, const fs::path& p) { view(img).tiffsave(p.c_str()); },
+        {"rgba tiff", "i.tif", [](const Image& img, const fs::path& p) { vips_view(img).tiffsave(p.c_str()); },
          Expect::exact},
         {"16-bit rgb tiff", "j.tiff",
          [](const Image& img, const fs::path& p) {
-             (view(img).extract_band(0, VImage::option()->set("n", 3)).cast(VIPS_FORMAT_USHORT) * 257)
+             (rgb_of(vips_view(img)).cast(VIPS_FORMAT_USHORT) * 257)
                  .cast(VIPS_FORMAT_USHORT)
                  .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_RGB16))
                  .tiffsave(p.c_str());
@@ -150,24 +143,24 @@ const std::vector<DecodeCase>& decode_cases() {
          [](const Image& img, const fs::path& p) { write_file(p, bmp24(img)); }, Expect::opaque},
         {"jpeg", "l.jpg",
          [](const Image& img, const fs::path& p) {
-             view(img).extract_band(0, VImage::option()->set("n", 3))
+             rgb_of(vips_view(img))
                  .jpegsave(p.c_str(), VImage::option()->set("Q", 100)->set("subsample_mode", VIPS_FOREIGN_SUBSAMPLE_OFF));
          },
          Expect::close_opaque},
         {"cmyk jpeg", "m.jpeg",
          [](const Image& img, const fs::path& p) {
-             view(img).extract_band(0, VImage::option()->set("n", 3)).icc_transform("cmyk")
+             rgb_of(vips_view(img)).icc_transform("cmyk")
                  .jpegsave(p.c_str(), VImage::option()->set("Q", 100));
          },
          Expect::close_opaque},
         {"cmyk tiff", "n.tif",
          [](const Image& img, const fs::path& p) {
-             view(img).extract_band(0, VImage::option()->set("n", 3)).icc_transform("cmyk").tiffsave(p.c_str());
+             rgb_of(vips_view(img)).icc_transform("cmyk").tiffsave(p.c_str());
          },
          Expect::close_opaque},
         {"display p3 png", "o.png",
          [](const Image& img, const fs::path& p) {
-             view(img).extract_band(0, VImage::option()->set("n", 3)).icc_transform("p3").pngsave(p.c_str());
+             rgb_of(vips_view(img)).icc_transform("p3").pngsave(p.c_str());
          },
          Expect::close_opaque},
     };
@@ -223,7 +216,7 @@ TEST(DecodeImage, EmbeddedProfileIsConvertedToSrgb) {
     testing::TempDir dir;
     const Image red(8, 8, rgba(255, 0, 0));
     const fs::path file = dir.path / "p3.png";
-    view(red).extract_band(0, VImage::option()->set("n", 3)).icc_transform("p3").pngsave(file.c_str());
+    rgb_of(vips_view(red)).icc_transform("p3").pngsave(file.c_str());
     const VImage stored = VImage::new_from_file(file.c_str());
     ASSERT_TRUE(stored.get_typeof(VIPS_META_ICC_NAME));
     ASSERT_LT(stored.getpoint(0, 0)[0], 240);
@@ -237,7 +230,7 @@ TEST(DecodeImage, OnlyTheFirstPageOfAMultiPageFileIsRead) {
     testing::TempDir dir;
     const Image red(6, 4, rgba(255, 0, 0)), blue(6, 4, rgba(0, 0, 255));
     const fs::path file = dir.path / "pages.tif";
-    VImage pages = view(red).join(view(blue), VIPS_DIRECTION_VERTICAL).copy();
+    VImage pages = vips_view(red).join(vips_view(blue), VIPS_DIRECTION_VERTICAL).copy();
     pages.set(VIPS_META_PAGE_HEIGHT, 4);
     pages.tiffsave(file.c_str());
     const Image out = _load_image(file);
@@ -285,7 +278,7 @@ TEST(DecodeImage, ExifOrientationTurnsThePhotoUpright) {
     const Image stored = quadrants();
     for (const OrientationCase& c : cases) {
         const fs::path file = dir.path / (std::to_string(c.orientation) + ".jpg");
-        VImage v = view(stored).extract_band(0, VImage::option()->set("n", 3)).copy();
+        VImage v = rgb_of(vips_view(stored)).copy();
         v.set(VIPS_META_ORIENTATION, c.orientation);
         v.jpegsave(file.c_str(), VImage::option()->set("Q", 95));
 
@@ -324,7 +317,7 @@ std::string encoded(const char* suffix) {
     for (size_t i = 0; i < noise.byte_size(); ++i) noise.data()[i] = uint8_t(rng());
     size_t size = 0;
     void* data = nullptr;
-    view(noise).write_to_buffer(suffix, &data, &size);
+    vips_view(noise).write_to_buffer(suffix, &data, &size);
     std::string bytes(static_cast<const char*>(data), size);
     g_free(data);
     return bytes;
@@ -393,7 +386,7 @@ TEST(DecodeImage, JapaneseFileNamesAreRead) {
     fs::create_directory(folder);
     const fs::path file = folder / platform::path_from_utf8("猫の絵.png");
     const Image src = pattern();
-    view(src).pngsave(platform::utf8_of(file).c_str());
+    vips_view(src).pngsave(platform::utf8_of(file).c_str());
     EXPECT_TRUE(testing::same_pixels(_load_image(file), src));
 }
 

@@ -6,9 +6,9 @@
 #include <random>
 #include <string>
 
-#include <vips/vips8>
-
+#include "codec_fixtures.h"
 #include "imaging/image.h"
+#include "imaging/png_writer.h"
 
 namespace orvane::testing {
 
@@ -26,11 +26,7 @@ struct TempDir {
     }
 };
 
-inline void write_png(const Image& img, const std::filesystem::path& file) {
-    vips::VImage::new_from_memory(const_cast<uint8_t*>(img.data()), img.byte_size(), img.width(), img.height(), 4,
-                                  VIPS_FORMAT_UCHAR)
-        .write_to_file(file.string().c_str());
-}
+inline void write_png(const Image& img, const std::filesystem::path& file) { write_file(file, encode_png(img)); }
 
 inline uint32_t pixel(const Image& img, int x, int y) {
     const uint8_t* p = img.at(x, y);

@@ -184,7 +184,7 @@ TEST(WatermarkStyle, OutlineWidthFollowsThePercentage) {
         Config value;
         int grown;
     };
-    for (const Case& c : {Case{3, 12}, {3.9, 14}, {0, 2}, {-5, 2}, {"2.5", 10}, {"abc", 12}, {nullptr, 12}}) {
+    for (const Case& c : {Case{3, 12}, {3.9, 14}, {0, 2}, {-5, 2}, {"2.5", 10}, {" +4 ", 16}, {"abc", 12}, {nullptr, 12}}) {
         Config cfg{{"outline_enabled", true}};
         cfg["outline_width_pct"] = c.value;
         const Image out = apply_color_and_outline(Image(200, 40, BLUE), cfg);

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Orvane's benchmarks side by side with their Pillow peers.
+# Usage: bench/run.sh [BUILD_DIR]   (default: build)
+# Run on a quiet machine: the figures are wall-clock times.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${1:-build}"
+corpus="$(bench/setup.sh)"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" --target orvane_fit png_encode >/dev/null
+py=/usr/bin/python3  # Debian's Pillow belongs to the system Python, whatever python3 comes first on PATH
+art() { dpkg -L mate-backgrounds | grep -m1 "/$1\$"; }
+
+echo "== Display copy of a dialog: decode upright, Lanczos fit into 900 x 600"
+for photo in "$corpus/photo_progressive.jpg" "$corpus/photo_baseline.jpg"; do
+  hyperfine --warmup 1 -r 5 \
+    -n "orvane $(basename "$photo")" "$build/bench/orvane_fit '$photo'" \
+    -n "pillow $(basename "$photo")" "$py bench/peer_fit.py '$photo'"
+done
+
+echo "== PNG encoding of an RGBA image: time and size"
+images=("$corpus/photo_progressive.jpg" "$(art Gulp.png)" "$(art Arc-Colors-Transparent-Wallpaper.png)" "$(art Silk.png)")
+"$build/bench/png_encode" "${images[@]}"
+"$py" bench/peer_png.py "${images[@]}"
+
+echo "== Placement preview rebuild: watermark at 50 % of a 5640-pixel width, outline, 30 degree turn, opacity"
+cmake --build "$build" --target orvane_compose watermark_pipeline >/dev/null
+"$build/bench/watermark_pipeline" --benchmark_min_time=2
+
+echo "== Whole job: decode, 20 % watermark with outline and a 30 degree turn, opacity 70, PNG save"
+"$py" bench/make_logo.py "$corpus/logo.png"
+out="$(mktemp -d)"
+trap 'rm -rf "$out"' EXIT
+peak_and_size() {  # NAME COMMAND...: one more run under /usr/bin/time, then its PNG's size
+  local name="$1" peak
+  shift
+  peak=$(/usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1)
+  echo "$name: peak RSS $((peak / 1024)) MB, PNG $(stat -c %s "$out/$name.png") bytes"
+}
+for photo in "$corpus/photo_progressive.jpg" "$corpus/photo_baseline.jpg"; do
+  orvane=("$build/bench/orvane_compose" "$photo" "$corpus/logo.png" "$out/orvane.png")
+  pillow=("$py" bench/peer_compose.py "$photo" "$corpus/logo.png" "$out/pillow.png")
+  hyperfine --warmup 1 -r 3 -n "orvane $(basename "$photo")" "${orvane[*]@Q}" -n "pillow $(basename "$photo")" "${pillow[*]@Q}"
+  peak_and_size orvane "${orvane[@]}"
+  peak_and_size pillow "${pillow[@]}"
+done

@@ -1,0 +1,26 @@
+#include "imaging/display_copy.h"
+
+#include <algorithm>
+
+#include "imaging/decode.h"
+#include "imaging/resize.h"
+
+namespace orvane {
+
+DisplayFit display_fit(int width, int height, int max_w, int max_h) {
+    const double scale = std::min({double(max_w) / width, double(max_h) / height, 1.0});
+    return {scale, std::max(1, int(width * scale)), std::max(1, int(height * scale))};
+}
+
+Image load_display_copy(const std::filesystem::path& path, int max_w, int max_h) {
+    const Size full = image_file_size(path);
+    const DisplayFit fit = display_fit(full.width, full.height, max_w, max_h);
+    int shrink = 1;
+    while (shrink < 8 && full.width / (shrink * 2) >= 2 * fit.width && full.height / (shrink * 2) >= 2 * fit.height)
+        shrink *= 2;
+    Image img = load_image_reduced(path, shrink);
+    if (img.width() == fit.width && img.height() == fit.height) return img;
+    return resize_lanczos(img, fit.width, fit.height);
+}
+
+}  // namespace orvane

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <filesystem>
+
+#include "imaging/image.h"
+
+namespace orvane {
+
+// How the dialogs show an image of width x height within max_w x max_h:
+// scale = min(max_w / width, max_h / height, 1.0), never enlarging, and each
+// displayed side is the image side times scale, truncated, at least 1.
+struct DisplayFit {
+    double scale = 1.0;
+    int width = 0, height = 0;
+};
+DisplayFit display_fit(int width, int height, int max_w, int max_h);
+
+// The display copy of an image file: decoded upright and Lanczos-resized to
+// display_fit(). A JPEG that is at least four times the display size is
+// decoded at a half, quarter or eighth of its size first, always leaving at
+// least twice the display size for the Lanczos filter to work from.
+// Throws like _load_image.
+Image load_display_copy(const std::filesystem::path& path, int max_w, int max_h);
+
+}  // namespace orvane
