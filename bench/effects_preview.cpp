@@ -1,14 +1,19 @@
-// The crop dialog's live preview: each effect on a 900 x 600 display copy of
-// the photograph, with the parameters the dialog scales down for it
-// (blur 40 and 150 at scale 900 / 5640 give 6 and 23 display pixels).
+// The crop dialog's live preview: each effect on a display copy of the
+// photograph at the largest size the dialog shows, 900 x 600, with the
+// parameters the dialog scales down for it (blur 40 and 150 at scale
+// 900 / 5640 give 6 and 23 display pixels).
 //
 //   effects_preview <image> [benchmark flags]
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 
+#include <vips/vips8>
+
+#include "imaging/decode.h"
 #include "imaging/region_effects.h"
-#include "photo.h"
+#include "imaging/resize.h"
+#include "platform/base/paths.h"
 
 using namespace orvane;
 
@@ -45,7 +50,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s <image> [benchmark flags]\n", argv[0]);
         return 2;
     }
-    const Image img = bench::load_photo(argv[1], 900, 600);
+    const Image img = resize_lanczos(_load_image(platform::path_from_utf8(argv[1])), 900, 600);
     display = &img;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

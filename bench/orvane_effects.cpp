@@ -12,9 +12,13 @@
 #include <string>
 #include <vector>
 
+#include <vips/vips8>
+
+#include "imaging/decode.h"
 #include "imaging/gaussian_blur.h"
+#include "imaging/png_writer.h"
 #include "imaging/region_effects.h"
-#include "photo.h"
+#include "platform/base/paths.h"
 
 using namespace orvane;
 
@@ -39,7 +43,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        const Image img = bench::load_photo(argv[1]);
+        const Image img = _load_image(platform::path_from_utf8(argv[1]));
         const std::string op = argv[2];
         const double sigma = std::atof(argv[3]), feather = std::atof(argv[4]);
         const int repeat = argc > 5 ? std::max(1, std::atoi(argv[5])) : 1;
@@ -57,9 +61,7 @@ int main(int argc, char** argv) {
         std::printf("orvane %s %dx%d sigma=%g feather=%g: min %.1f ms, median %.1f ms, cpu min %.1f ms (%d runs)\n",
                     op.c_str(), img.width(), img.height(), sigma, feather, ms.front(), ms[ms.size() / 2],
                     cpu_ms.front(), repeat);
-        if (argc > 6)
-            vips::VImage::new_from_memory(out.data(), out.byte_size(), out.width(), out.height(), 4, VIPS_FORMAT_UCHAR)
-                .write_to_file(argv[6]);
+        if (argc > 6) save_png(out, platform::path_from_utf8(argv[6]));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "orvane_effects: %s\n", e.what());
         return 1;
