@@ -1,0 +1,17 @@
+#pragma once
+
+#include "imaging/image.h"
+#include "imaging/mask.h"
+
+namespace orvane {
+
+// Gaussian blur with standard deviation sigma in pixels, at a cost per pixel
+// that does not depend on sigma. The image is taken as extended with its edge
+// pixels, so edges do not darken. RGBA is blurred with all four channels alike
+// (straight alpha, not premultiplied), which is what the region effects ask
+// for. A flat image stays exactly flat. sigma <= 0 leaves the pixels as they
+// are. Uses every core.
+Image gaussian_blur(const Image& src, double sigma);
+Mask gaussian_blur(Mask mask, double sigma);
+
+}  // namespace orvane
