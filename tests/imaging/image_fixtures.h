@@ -60,4 +60,15 @@ inline bool same_pixels(const Image& a, const Image& b) {
            std::equal(a.data(), a.data() + a.byte_size(), b.data());
 }
 
+// The red channel of every pixel as a character, rows joined by '/': a
+// readable picture of how a small image's pixels were moved.
+inline std::string layout(const Image& img) {
+    std::string s;
+    for (int y = 0; y < img.height(); ++y) {
+        if (y) s += '/';
+        for (int x = 0; x < img.width(); ++x) s += char(img.at(x, y)[0]);
+    }
+    return s;
+}
+
 }  // namespace orvane::testing

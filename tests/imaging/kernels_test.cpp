@@ -11,6 +11,8 @@
 #include "image_fixtures.h"
 
 namespace orvane {
+using orvane::testing::layout;
+
 namespace {
 
 using testing::pixel;
@@ -122,15 +124,6 @@ Image letters() {
         p[0] = uint8_t('a' + i), p[1] = p[2] = 0, p[3] = 255;
     }
     return img;
-}
-
-std::string layout(const Image& img) {
-    std::string s;
-    for (int y = 0; y < img.height(); ++y) {
-        if (y) s += '/';
-        for (int x = 0; x < img.width(); ++x) s += char(img.at(x, y)[0]);
-    }
-    return s;
 }
 
 TEST(Reorient, MovesPixelsExactly) {

@@ -9,6 +9,8 @@
 #include "image_fixtures.h"
 
 namespace orvane {
+using orvane::testing::layout;
+
 namespace {
 
 using testing::Box;
@@ -202,15 +204,6 @@ TEST(WatermarkStyle, LargeOutlinesDilateLikeOneWindow) {
         src, Config{{"outline_enabled", true}, {"outline_width_pct", 25}, {"outline_color", "#ffffff"}});
     ASSERT_EQ(out.width(), 150);
     EXPECT_EQ(testing::visible_box(out), (Box{0, 0, 51, 51}));
-}
-
-std::string layout(const Image& img) {
-    std::string s;
-    for (int y = 0; y < img.height(); ++y) {
-        if (y) s += '/';
-        for (int x = 0; x < img.width(); ++x) s += char(img.at(x, y)[0]);
-    }
-    return s;
 }
 
 TEST(WatermarkStyle, FlipsAndQuarterTurnsPermutePixels) {
