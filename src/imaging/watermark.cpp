@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
+#include <optional>
 #include <string>
 
 #include "imaging/composite.h"
@@ -32,27 +34,49 @@ Point placement(const Config& cfg, int W, int H, int w, int h) {
             truncate_to_int(H * number_or(cfg, "y_ratio", 0.5))};
 }
 
-}  // namespace
-
-Image apply_watermark(const std::filesystem::path& base_src, const Config& cfg) {
-    return apply_watermark(_load_image(base_src), cfg);
-}
-
-Image apply_watermark(Image base, const Config& cfg) {
+// The watermark of `cfg` scaled for a base `base_w` pixels wide, styled and
+// faded; none for the kind "none".
+std::optional<Image> prepared_watermark(const Config& cfg, int base_w) {
     std::optional<Image> source = get_watermark_source(cfg);
-    if (!source) return base;
-
-    const int target_w = truncate_to_int(base.width() * required_number(cfg, "size_percent") / 100);
+    if (!source) return std::nullopt;
+    const int target_w = truncate_to_int(base_w * required_number(cfg, "size_percent") / 100);
     const double ratio = double(target_w) / source->width();
     const int target_h = truncate_to_int(source->height() * ratio);
     Image wm = resize_lanczos(*source, target_w, target_h);
     source.reset();
     wm = apply_transform(apply_color_and_outline(wm, cfg), cfg);
     fade(wm, required_number(cfg, "opacity") / 100);
+    return wm;
+}
 
-    const Point at = placement(cfg, base.width(), base.height(), wm.width(), wm.height());
-    composite_over(base, wm, std::max(0, at.x), std::max(0, at.y));
+Image placed(Image base, std::optional<Image> wm, const Config& cfg) {
+    if (!wm) return base;
+    const Point at = placement(cfg, base.width(), base.height(), wm->width(), wm->height());
+    composite_over(base, *wm, std::max(0, at.x), std::max(0, at.y));
     return base;
+}
+
+}  // namespace
+
+Image apply_watermark(const std::filesystem::path& base_src, const Config& cfg) {
+    // The header gives the upright width, so the watermark is prepared on the
+    // second core while the photograph decodes on the first.
+    std::optional<Size> size;
+    try {
+        size = image_file_size(base_src);
+    } catch (const std::exception&) {
+        // _load_image reports what is wrong with the file.
+    }
+    if (!size) return apply_watermark(_load_image(base_src), cfg);
+    auto wm = std::async(std::launch::async, prepared_watermark, std::cref(cfg), size->width);
+    Image base = _load_image(base_src);
+    if (base.width() != size->width) return apply_watermark(std::move(base), cfg);
+    return placed(std::move(base), wm.get(), cfg);
+}
+
+Image apply_watermark(Image base, const Config& cfg) {
+    std::optional<Image> wm = prepared_watermark(cfg, base.width());
+    return placed(std::move(base), std::move(wm), cfg);
 }
 
 }  // namespace orvane

@@ -7,6 +7,9 @@
 #include "imaging/watermark_source.h"
 #include "imaging/watermark_style.h"
 #include "image_fixtures.h"
+#include "imaging/decode.h"
+
+#include <vips/vips8>
 
 namespace orvane {
 using orvane::testing::layout;
@@ -88,6 +91,31 @@ TEST_F(Watermark, OutlineHasSquareCornersAndFallsBackToWhite) {
         EXPECT_EQ(pixel(out, 768, 668), expected) << colour;
         EXPECT_EQ(pixel(out, 979, 779), expected) << colour;
         EXPECT_EQ(pixel(out, 800, 700), BLUE);
+    }
+}
+
+TEST_F(Watermark, FromAFileMatchesFromTheUprightImage) {
+    // Stored 40 x 100 and turned a quarter by its EXIF tag: the watermark must
+    // be sized for the upright width of 100, not the stored 40.
+    vips::VImage stored = vips::VImage::black(40, 100, vips::VImage::option()->set("bands", 3)) + 200;
+    stored = stored.cast(VIPS_FORMAT_UCHAR).copy();
+    stored.set(VIPS_META_ORIENTATION, 6);
+    const std::filesystem::path file = dir.path / "turned.jpg";
+    stored.jpegsave(file.c_str());
+
+    const Image from_file = apply_watermark(file, settings());
+    EXPECT_EQ(from_file.width(), 100);
+    EXPECT_TRUE(testing::same_pixels(from_file, apply_watermark(_load_image(file), settings())));
+}
+
+TEST_F(Watermark, AnUnreadableBaseIsReportedBeforeTheWatermark) {
+    Config cfg = settings();
+    cfg.erase("watermark_path");
+    try {
+        apply_watermark(dir.path / "missing.png", cfg);
+        ADD_FAILURE() << "expected a failure";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("missing.png"), std::string::npos) << e.what();
     }
 }
 
