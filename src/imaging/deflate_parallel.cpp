@@ -119,6 +119,23 @@ public:
             for (uint32_t x = reverse(uint32_t(c), len); x < (1u << bits_); x += 1u << len) table_[x] = e;
         }
     }
+    // Lets one look pass a run of codes: each entry for which chains(entry)
+    // holds grows to the run of such codes that fits the table's bits, its
+    // low byte counting the bits of them all.
+    template <class Chains>
+    void chain(Chains chains) {
+        for (uint32_t x = 1u << bits_; x-- > 0;) {  // downwards: lower entries are still single
+            const uint16_t e = table_[x];
+            if (e == LONGER || !chains(e)) continue;
+            int used = e & 0xFF;
+            for (;;) {
+                const uint16_t next = table_[x >> used];  // valid while the code fits the bits left
+                if (next == LONGER || !chains(next) || used + (next & 0xFF) > bits_) break;
+                used += next & 0xFF;
+            }
+            table_[x] = uint16_t((e & ~0xFF) | used);
+        }
+    }
     // The entry of the code at the reader's position, whose bits the caller
     // then skips.
     uint16_t look(BitReader& in) const {
@@ -129,7 +146,7 @@ public:
     }
 
 private:
-    static constexpr int TABLE_BITS = 10;
+    static constexpr int TABLE_BITS = 12;
     static constexpr uint16_t LONGER = 0xFFFF;  // no entry holds it
 
     static uint32_t reverse(uint32_t code, int len) {
@@ -186,6 +203,7 @@ struct Codes {
 
 void build_codes(Codes& codes, const uint8_t* lengths, int n_literal, int n_distance) {
     codes.literal.build(lengths, n_literal, literal_entry);
+    codes.literal.chain([](uint16_t e) { return (e & ~BITS) == LITERAL; });
     codes.distance.build(lengths + n_literal, n_distance, distance_entry);
 }
 
@@ -232,15 +250,17 @@ void fixed_codes(Codes& codes) {
 }
 
 // Reads the symbols of one compressed block up to its end-of-block code.
-void skip_symbols(BitReader& in, const Codes& codes) {
+void skip_symbols(BitReader& stream, const Codes& codes) {
+    BitReader in = stream;  // a local copy stays in registers
     for (;;) {
         const uint16_t e = codes.literal.look(in);
         in.skip(e & BITS);
         if (in.overrun()) malformed();
         if ((e & ~BITS) == LITERAL) continue;
-        if ((e & ~BITS) == END) return;
+        if ((e & ~BITS) == END) break;
         in.skip(codes.distance.look(in) & BITS);
     }
+    stream = in;
 }
 
 struct FinalBlock {

@@ -45,8 +45,10 @@ size_t frame_chunk(uint8_t* at, const char type[4], size_t size) {
 
 std::string_view view(const uint8_t* at, size_t size) { return {reinterpret_cast<const char*>(at), size}; }
 
+constexpr size_t HEADER = 8 + CHUNK_HEAD + 13 + CRC;  // signature and IHDR
+
 void write_header(const Image& img, const Sink& sink) {
-    uint8_t head[8 + CHUNK_HEAD + 13 + CRC];
+    uint8_t head[HEADER];
     std::memcpy(head, "\x89PNG\r\n\x1A\n", 8);
     uint8_t* ihdr = head + 8 + CHUNK_HEAD;
     put_u32(ihdr, uint32_t(img.width()));
@@ -63,6 +65,11 @@ int part_rows(const Image& img) {
     return int(std::min<size_t>(bands * FILTER_BAND, size_t(img.height())));
 }
 
+int part_count(const Image& img, int rows) { return (img.height() + rows - 1) / rows; }
+
+// Room for one part's IDAT chunk, besides the deflate data.
+constexpr size_t CHUNK_EXTRA = CHUNK_HEAD + ZLIB_HEAD + JOIN + ADLER + CRC;
+
 // One part in flight: its scanlines, kept until they are summed in order,
 // and its IDAT chunk, with room for the chunk head before the data.
 struct Slot {
@@ -77,7 +84,7 @@ class Encoder {
 public:
     Encoder(const Image& img, const Sink& sink)
         : img_(img), sink_(sink), choice_(filter_choice(img)), rows_(part_rows(img)),
-          parts_((img.height() + rows_ - 1) / rows_) {}
+          parts_(part_count(img, rows_)) {}
 
     ~Encoder() {
         {
@@ -174,7 +181,7 @@ private:
         const size_t room = libdeflate_deflate_compress_bound(nullptr, most_lines);
         if (!s.lines) {
             s.lines = large_buffer<uint8_t>(most_lines);
-            s.chunk = large_buffer<uint8_t>(CHUNK_HEAD + ZLIB_HEAD + room + JOIN + ADLER + CRC);
+            s.chunk = large_buffer<uint8_t>(room + CHUNK_EXTRA);
         }
         const int y0 = s.part * rows_, y1 = std::min(img_.height(), y0 + rows_);
         for (int y = y0; y < y1; y += FILTER_BAND)
@@ -209,6 +216,13 @@ void write_png(const Image& img, const Sink& sink) {
     if (img.empty()) throw std::invalid_argument("cannot encode an empty image as PNG");
     write_header(img, sink);
     Encoder(img, sink).run();
+}
+
+size_t png_bound(const Image& img) {
+    if (img.empty()) return 0;
+    const int rows = part_rows(img), parts = part_count(img, rows);
+    const size_t part_room = libdeflate_deflate_compress_bound(nullptr, (img.stride() + 1) * size_t(rows));
+    return HEADER + size_t(parts) * (part_room + CHUNK_EXTRA) + CHUNK_HEAD + CRC;
 }
 
 }  // namespace orvane::png

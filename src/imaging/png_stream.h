@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string_view>
 
@@ -17,5 +18,9 @@ using Sink = std::function<void(std::string_view)>;
 // std::invalid_argument for an empty image; exceptions from `sink` pass
 // through after the work in flight has stopped.
 void write_png(const Image& img, const Sink& sink);
+
+// The most bytes write_png() produces for `img`: room to reserve so that
+// the file grows in memory without being moved.
+size_t png_bound(const Image& img);
 
 }  // namespace orvane::png

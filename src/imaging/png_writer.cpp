@@ -64,6 +64,7 @@ std::error_code write_and_finish(const Image& img, const fs::path& path, platfor
 
 std::string encode_png(const Image& img) {
     std::string out;
+    out.reserve(png::png_bound(img));  // pages are touched only as they fill
     png::write_png(img, [&out](std::string_view bytes) { out += bytes; });
     return out;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <random>
@@ -224,6 +225,18 @@ TEST(PngWriter, LargeImageStreamsInSeveralChunks) {
     testing::TempDir dir;
     save_png(img, dir.path / "large.png");
     EXPECT_EQ(read_file(dir.path / "large.png"), png);
+}
+
+// Noise does not compress: the output comes closest to its bound.
+TEST(PngWriter, NoiseStaysWithinTheBound) {
+    std::mt19937 rng(14);
+    for (const auto& [w, h] : {std::pair{7, 3}, std::pair{1500, 1200}}) {
+        Image img(w, h);
+        std::generate_n(img.data(), img.byte_size(), [&rng] { return uint8_t(rng()); });
+        const std::string png = encode_png(img);
+        EXPECT_LE(png.size(), png::png_bound(img)) << w << "x" << h;
+        EXPECT_TRUE(testing::same_pixels(decode_png(png), img)) << w << "x" << h;
+    }
 }
 
 TEST(PngWriter, FailingSinkStopsTheEncoder) {
