@@ -20,8 +20,8 @@ Compressor new_compressor(int level);
 // raw deflate stream may follow: its last block loses the final flag and an
 // empty stored block is appended, which ends on a byte boundary. `stream`
 // needs 5 bytes of room after `size`; returns the new length. Finding the
-// last block means reading every block up to it (about a third of the time
-// the compression took). Throws std::runtime_error for a malformed stream.
+// last block means reading every block up to it (about two fifths of the
+// time libdeflate's level 1 took to write it). Throws std::runtime_error for a malformed stream.
 size_t make_joinable(uint8_t* stream, size_t size);
 
 }  // namespace orvane::deflate
