@@ -3,17 +3,10 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <exception>
-#include <functional>
 #include <memory>
-#include <new>
 #include <stdexcept>
-#include <thread>
-#include <vector>
 
 #include <libdeflate.h>
-
-#include "imaging/pixel_memory.h"
 
 namespace orvane::deflate {
 namespace {
@@ -29,8 +22,10 @@ class BitReader {
 public:
     BitReader(const uint8_t* data, size_t size) : p_(data), end_(data + size), size_bits_(size * 8) {}
 
+    // Leaves at least 32 bits buffered, so a code and its extra bits may be
+    // skipped after one look.
     uint32_t peek(int n) {
-        if (count_ < n) refill();
+        if (count_ < 32) refill();
         return uint32_t(buf_ & ((uint64_t(1) << n) - 1));
     }
     void skip(int n) {
@@ -82,60 +77,135 @@ private:
     size_t used_ = 0;
 };
 
-// A canonical Huffman code as a lookup table indexed by the next `bits`
-// bits of the stream; an entry is symbol | code length << 12, 0 for a bit
-// pattern that no code starts with.
+// A canonical Huffman code as a lookup table indexed by the next bits of the
+// stream. What an entry holds is up to the caller; 0 marks a bit pattern that
+// no code starts with or a symbol the format does not allow. The table is
+// kept small enough for the first-level cache; the rare codes longer than it
+// are decoded bit by bit.
 class Huffman {
 public:
-    void build(const uint8_t* lengths, int n) {
-        int count[16] = {};
-        for (int i = 0; i < n; ++i) ++count[lengths[i]];
-        count[0] = 0;
-        bits_ = 1;
+    // entry(symbol, code length) gives each code's entry.
+    template <class Entry>
+    void build(const uint8_t* lengths, int n, Entry entry) {
+        std::fill_n(count_, 16, 0);
+        for (int i = 0; i < n; ++i) ++count_[lengths[i]];
+        count_[0] = 0;
+        int longest = 1;
         for (int len = 15; len > 0; --len)
-            if (count[len]) {
-                bits_ = len;
+            if (count_[len]) {
+                longest = len;
                 break;
             }
-        int next[16] = {}, code = 0, left = 1;
+        bits_ = std::min(longest, TABLE_BITS);
+        int next[16] = {}, code = 0, left = 1, offset[16] = {};
         for (int len = 1; len <= 15; ++len) {
-            code = (code + count[len - 1]) << 1;
+            code = (code + count_[len - 1]) << 1;
             next[len] = code;
-            left = (left << 1) - count[len];
+            offset[len] = offset[len - 1] + count_[len - 1];
+            left = (left << 1) - count_[len];
             if (left < 0) malformed();  // more codes than the lengths allow
         }
-        std::fill_n(entry_, size_t(1) << bits_, uint16_t(0));
+        std::fill_n(table_, size_t(1) << bits_, uint16_t(0));
         for (int sym = 0; sym < n; ++sym) {
             const int len = lengths[sym];
             if (!len) continue;
-            const int reversed = int(reverse(uint32_t(next[len]++), len));
-            for (int x = reversed; x < (1 << bits_); x += 1 << len) entry_[x] = uint16_t(sym | len << 12);
+            const uint16_t e = entry(sym, len);
+            by_code_[offset[len]++] = e;
+            const int c = next[len]++;
+            if (len > bits_) {
+                table_[reverse(uint32_t(c >> (len - bits_)), bits_)] = LONGER;
+                continue;
+            }
+            for (uint32_t x = reverse(uint32_t(c), len); x < (1u << bits_); x += 1u << len) table_[x] = e;
         }
     }
-    int decode(BitReader& in) const {
-        const uint16_t e = entry_[in.peek(bits_)];
+    // Lets one look pass a run of codes: each entry for which chains(entry)
+    // holds grows to the run of such codes that fits the table's bits, its
+    // low byte counting the bits of them all.
+    template <class Chains>
+    void chain(Chains chains) {
+        for (uint32_t x = 1u << bits_; x-- > 0;) {  // downwards: lower entries are still single
+            const uint16_t e = table_[x];
+            if (e == LONGER || !chains(e)) continue;
+            int used = e & 0xFF;
+            for (;;) {
+                const uint16_t next = table_[x >> used];  // valid while the code fits the bits left
+                if (next == LONGER || !chains(next) || used + (next & 0xFF) > bits_) break;
+                used += next & 0xFF;
+            }
+            table_[x] = uint16_t((e & ~0xFF) | used);
+        }
+    }
+    // The entry of the code at the reader's position, whose bits the caller
+    // then skips.
+    uint16_t look(BitReader& in) const {
+        const uint16_t e = table_[in.peek(bits_)];
+        if (e == LONGER) return look_long(in.peek(15));
         if (!e) malformed();
-        in.skip(e >> 12);
-        return e & 0xFFF;
+        return e;
     }
 
 private:
+    static constexpr int TABLE_BITS = 12;
+    static constexpr uint16_t LONGER = 0xFFFF;  // no entry holds it
+
     static uint32_t reverse(uint32_t code, int len) {
         uint32_t r = 0;
         for (int i = 0; i < len; ++i) r |= ((code >> i) & 1) << (len - 1 - i);
         return r;
     }
 
+    // Canonical decoding one bit at a time: the codes of each length are
+    // consecutive numbers following those of the shorter lengths.
+    uint16_t look_long(uint32_t bits) const {
+        int code = 0, first = 0, index = 0;
+        for (int len = 1; len <= 15; ++len, bits >>= 1) {
+            code |= int(bits & 1);
+            if (code - first < count_[len]) {
+                const uint16_t e = by_code_[index + code - first];
+                if (!e) malformed();
+                return e;
+            }
+            index += count_[len];
+            first = (first + count_[len]) << 1;
+            code <<= 1;
+        }
+        malformed();
+    }
+
     int bits_ = 1;
-    uint16_t entry_[1 << 15];
+    int count_[16];
+    uint16_t table_[1 << TABLE_BITS];
+    uint16_t by_code_[288];  // entries in the order of their codes
 };
 
 constexpr uint8_t LENGTH_EXTRA[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
 constexpr uint8_t DISTANCE_EXTRA[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
+// Skipping a block needs no symbol values: a literal/length entry holds the
+// bits of the code with its extra bits and the kind of symbol, a distance
+// entry the bits of the code with its extra bits.
+enum Kind : uint16_t { LITERAL = 1 << 8, LENGTH = 2 << 8, END = 3 << 8 };
+constexpr uint16_t BITS = 0xFF;
+
+uint16_t literal_entry(int sym, int len) {
+    if (sym < 256) return uint16_t(LITERAL | len);
+    if (sym == 256) return uint16_t(END | len);
+    if (sym > 285) return 0;
+    return uint16_t(LENGTH | (len + LENGTH_EXTRA[sym - 257]));
+}
+
+uint16_t distance_entry(int sym, int len) { return sym > 29 ? 0 : uint16_t(LITERAL | (len + DISTANCE_EXTRA[sym])); }
+
 struct Codes {
     Huffman literal, distance;
 };
+
+void build_codes(Codes& codes, const uint8_t* lengths, int n_literal, int n_distance) {
+    codes.literal.build(lengths, n_literal, literal_entry);
+    codes.literal.chain([](uint16_t e) { return (e & ~BITS) == LITERAL; });
+    codes.distance.build(lengths + n_literal, n_distance, distance_entry);
+}
 
 // Reads the code lengths of a dynamic block and builds its codes.
 void read_dynamic_codes(BitReader& in, Codes& codes) {
@@ -144,12 +214,14 @@ void read_dynamic_codes(BitReader& in, Codes& codes) {
     uint8_t length_lengths[19] = {};
     for (int i = 0; i < n_length; ++i) length_lengths[ORDER[i]] = uint8_t(in.take(3));
     Huffman& length_code = codes.distance;  // free until the distance code is built
-    length_code.build(length_lengths, 19);
+    length_code.build(length_lengths, 19, [](int sym, int len) { return uint16_t(sym | len << 8); });
 
     uint8_t lengths[286 + 30] = {};
     const int total = n_literal + n_distance;
     for (int i = 0; i < total;) {
-        const int sym = length_code.decode(in);
+        const uint16_t e = length_code.look(in);
+        in.skip(e >> 8);
+        const int sym = e & BITS;
         int repeat = 1;
         uint8_t value = uint8_t(sym);
         if (sym == 16) {
@@ -164,34 +236,31 @@ void read_dynamic_codes(BitReader& in, Codes& codes) {
         std::fill_n(lengths + i, repeat, value);
         i += repeat;
     }
-    codes.literal.build(lengths, n_literal);
-    codes.distance.build(lengths + n_literal, n_distance);
+    build_codes(codes, lengths, n_literal, n_distance);
 }
 
 void fixed_codes(Codes& codes) {
-    uint8_t lengths[288];
+    uint8_t lengths[288 + 30];
     std::fill_n(lengths, 144, uint8_t(8));
     std::fill_n(lengths + 144, 112, uint8_t(9));
     std::fill_n(lengths + 256, 24, uint8_t(7));
     std::fill_n(lengths + 280, 8, uint8_t(8));
-    codes.literal.build(lengths, 288);
-    std::fill_n(lengths, 30, uint8_t(5));
-    codes.distance.build(lengths, 30);
+    std::fill_n(lengths + 288, 30, uint8_t(5));
+    build_codes(codes, lengths, 288, 30);
 }
 
 // Reads the symbols of one compressed block up to its end-of-block code.
-void skip_symbols(BitReader& in, const Codes& codes) {
+void skip_symbols(BitReader& stream, const Codes& codes) {
+    BitReader in = stream;  // a local copy stays in registers
     for (;;) {
-        const int sym = codes.literal.decode(in);
-        if (sym < 256) continue;
-        if (sym == 256) return;
-        if (sym > 285) malformed();
-        in.take(LENGTH_EXTRA[sym - 257]);
-        const int dist = codes.distance.decode(in);
-        if (dist > 29) malformed();
-        in.take(DISTANCE_EXTRA[dist]);
+        const uint16_t e = codes.literal.look(in);
+        in.skip(e & BITS);
         if (in.overrun()) malformed();
+        if ((e & ~BITS) == LITERAL) continue;
+        if ((e & ~BITS) == END) break;
+        in.skip(codes.distance.look(in) & BITS);
     }
+    stream = in;
 }
 
 struct FinalBlock {
@@ -227,34 +296,6 @@ FinalBlock find_final_block(const uint8_t* stream, size_t size) {
     }
 }
 
-Compressor checked_compressor(int level) {
-    Compressor c = new_compressor(level);
-    if (!c) throw std::bad_alloc();
-    return c;
-}
-
-// Below this a second thread does not pay for itself.
-constexpr size_t MIN_PART = size_t(4) << 20;
-constexpr size_t JOIN = 5;  // the most make_joinable() adds
-
-int part_count(size_t size) {
-    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-    return int(std::clamp<size_t>(size / MIN_PART, 1, size_t(std::min(cores, 4))));
-}
-
-// Part k of n; every part but the last is also read once more by
-// make_joinable(), so those get less input, about two fifths each for two
-// parts.
-size_t part_start(size_t size, int k, int n) {
-    if (k == n) return size;
-    const double share = 1.0 / (n + 0.5);
-    return size_t(double(size) * share * k);
-}
-
-void put_adler(uint8_t* at, uint32_t adler) {
-    for (int i = 0; i < 4; ++i) at[i] = uint8_t(adler >> (24 - 8 * i));
-}
-
 }  // namespace
 
 void CompressorFree::operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
@@ -274,63 +315,6 @@ size_t make_joinable(uint8_t* stream, size_t size) {
     const uint8_t empty[4] = {0x00, 0x00, 0xFF, 0xFF};
     std::memcpy(stream + n, empty, 4);
     return n + 4;
-}
-
-size_t zlib_bound(size_t size) {
-    const int n = part_count(size);
-    size_t bound = 2 + 4;
-    for (int k = 0; k < n; ++k)
-        bound += libdeflate_deflate_compress_bound(nullptr, part_start(size, k + 1, n) - part_start(size, k, n)) + JOIN;
-    return bound;
-}
-
-size_t zlib_compress(const uint8_t* in, size_t size, uint8_t* out, int level) {
-    const int n = part_count(size);
-    if (n == 1) {
-        const size_t written = libdeflate_zlib_compress(checked_compressor(level).get(), in, size, out, zlib_bound(size));
-        if (!written) throw std::runtime_error("deflate output exceeded its bound");
-        return written;
-    }
-    struct Part {
-        size_t begin, end, capacity;
-        LargeBuffer<uint8_t> own;  // all but the first, which is written in place
-        uint8_t* data;
-        size_t length = 0;
-        std::exception_ptr failure;
-    };
-    std::vector<Part> parts(static_cast<size_t>(n));
-    for (int k = 0; k < n; ++k) {
-        Part& p = parts[size_t(k)];
-        p.begin = part_start(size, k, n), p.end = part_start(size, k + 1, n);
-        p.capacity = libdeflate_deflate_compress_bound(nullptr, p.end - p.begin) + JOIN;
-        if (k > 0) p.own = large_buffer<uint8_t>(p.capacity);
-        p.data = k == 0 ? out + 2 : p.own.get();
-    }
-    auto work = [&](Part& p, bool last) {
-        try {
-            p.length = libdeflate_deflate_compress(checked_compressor(level).get(), in + p.begin, p.end - p.begin, p.data,
-                                                   p.capacity - JOIN);
-            if (!p.length) throw std::runtime_error("deflate output exceeded its bound");
-            if (!last) p.length = make_joinable(p.data, p.length);
-        } catch (...) {
-            p.failure = std::current_exception();
-        }
-    };
-    std::vector<std::thread> threads;
-    for (int k = 0; k + 1 < n; ++k) threads.emplace_back(work, std::ref(parts[size_t(k)]), false);
-    work(parts.back(), true);
-    for (std::thread& t : threads) t.join();
-    for (const Part& p : parts)
-        if (p.failure) std::rethrow_exception(p.failure);
-
-    out[0] = 0x78, out[1] = 0x01;  // deflate, 32 KB window, no dictionary
-    uint8_t* at = out + 2 + parts[0].length;
-    for (size_t k = 1; k < parts.size(); ++k) {
-        std::memcpy(at, parts[k].data, parts[k].length);
-        at += parts[k].length;
-    }
-    put_adler(at, libdeflate_adler32(1, in, size));
-    return size_t(at + 4 - out);
 }
 
 }  // namespace orvane::deflate

@@ -39,12 +39,11 @@ Bytes raw_deflate(const Bytes& in, int level) {
     return out;
 }
 
-Bytes inflate(const Bytes& stream, size_t size, bool zlib) {
+Bytes inflate(const Bytes& stream, size_t size) {
     libdeflate_decompressor* d = libdeflate_alloc_decompressor();
     Bytes out(size);
     size_t got = 0;
-    const libdeflate_result r = zlib ? libdeflate_zlib_decompress(d, stream.data(), stream.size(), out.data(), size, &got)
-                                     : libdeflate_deflate_decompress(d, stream.data(), stream.size(), out.data(), size, &got);
+    const libdeflate_result r = libdeflate_deflate_decompress(d, stream.data(), stream.size(), out.data(), size, &got);
     libdeflate_free_decompressor(d);
     EXPECT_EQ(r, LIBDEFLATE_SUCCESS);
     out.resize(got);
@@ -69,7 +68,7 @@ TEST(MakeJoinable, JoinedStreamsDecodeToBothInputs) {
 
                 Bytes both = a;
                 both.insert(both.end(), b.begin(), b.end());
-                ASSERT_EQ(inflate(joined, both.size(), false), both) << kind << " " << size << " level " << level;
+                ASSERT_EQ(inflate(joined, both.size()), both) << kind << " " << size << " level " << level;
             }
     // Both ways of placing the empty block's header occurred: in the last
     // byte's padding and in a byte of its own.
@@ -77,23 +76,20 @@ TEST(MakeJoinable, JoinedStreamsDecodeToBothInputs) {
 }
 
 TEST(MakeJoinable, MalformedStreamsAreRefused) {
-    const Bytes valid = raw_deflate(content("text", 20000, 3), 6);
-    Bytes truncated(valid.begin(), valid.begin() + long(valid.size() / 2));
-    truncated.resize(truncated.size() + 5);
-    EXPECT_THROW(deflate::make_joinable(truncated.data(), truncated.size() - 5), std::runtime_error);
+    // Cut anywhere, a stream ends before its final block does.
+    for (const std::string kind : {"noise", "text", "mixed"})
+        for (int level : {1, 12}) {
+            const Bytes valid = raw_deflate(content(kind, 20000, 3), level);
+            for (size_t cut = 0; cut < valid.size(); cut += 1 + valid.size() / 40) {
+                Bytes truncated(valid.begin(), valid.begin() + long(cut));
+                truncated.resize(cut + 5);
+                EXPECT_THROW(deflate::make_joinable(truncated.data(), cut), std::runtime_error) << kind << " cut " << cut;
+            }
+        }
     Bytes reserved_type = {0x07, 0, 0, 0, 0, 0, 0, 0};  // final block of type 3
     EXPECT_THROW(deflate::make_joinable(reserved_type.data(), 1), std::runtime_error);
     Bytes bad_stored = {0x01, 0x05, 0x00, 0x00, 0x00, 0, 0, 0, 0, 0};  // LEN 5, NLEN not its complement
     EXPECT_THROW(deflate::make_joinable(bad_stored.data(), 5), std::runtime_error);
-}
-
-TEST(ZlibCompress, SmallAndSplitInputsDecodeExactly) {
-    for (size_t size : {size_t(0), size_t(1000), size_t(3) << 20, size_t(21) << 20}) {
-        const Bytes in = content("mixed", size, unsigned(size));
-        Bytes out(deflate::zlib_bound(size));
-        out.resize(deflate::zlib_compress(in.data(), size, out.data(), 1));
-        EXPECT_EQ(inflate(out, size, true), in) << size;
-    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <random>
@@ -14,6 +15,7 @@
 
 #include "image_fixtures.h"
 #include "imaging/png_filter.h"
+#include "imaging/png_stream.h"
 #include "imaging/png_writer.h"
 #include "platform/base/paths.h"
 
@@ -63,6 +65,11 @@ Image decode_png(const std::string& png) {
     return out;
 }
 
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
 uint32_t be32_at(const std::string& s, size_t at) {
     return uint32_t(uint8_t(s[at])) << 24 | uint32_t(uint8_t(s[at + 1])) << 16 | uint32_t(uint8_t(s[at + 2])) << 8 |
            uint8_t(s[at + 3]);
@@ -70,31 +77,39 @@ uint32_t be32_at(const std::string& s, size_t at) {
 
 struct Chunk {
     std::string type, data;
+    bool crc_ok;
 };
 
 std::vector<Chunk> chunks_of(const std::string& png) {
     std::vector<Chunk> chunks;
     for (size_t at = 8; at + 12 <= png.size();) {
         const size_t len = be32_at(png, at);
-        chunks.push_back({png.substr(at + 4, 4), png.substr(at + 8, len)});
+        const bool crc_ok = libdeflate_crc32(0, png.data() + at + 4, len + 4) == be32_at(png, at + 8 + len);
+        chunks.push_back({png.substr(at + 4, 4), png.substr(at + 8, len), crc_ok});
         at += 12 + len;
     }
     return chunks;
 }
 
-// The filter-type byte of every row of an encoded image.
-std::set<int> filters_used(const std::string& png, const Image& img) {
+// The scanlines of an encoded image: its IDAT data inflated as one zlib
+// stream, which checks the Adler-32 sum at its end.
+std::vector<uint8_t> scanlines_of(const std::string& png, const Image& img) {
     std::string z;
     for (const Chunk& c : chunks_of(png))
         if (c.type == "IDAT") z += c.data;
-    const size_t line = img.stride() + 1;
-    std::vector<uint8_t> raw(line * size_t(img.height()));
+    std::vector<uint8_t> raw((img.stride() + 1) * size_t(img.height()));
     libdeflate_decompressor* d = libdeflate_alloc_decompressor();
     const libdeflate_result r = libdeflate_zlib_decompress(d, z.data(), z.size(), raw.data(), raw.size(), nullptr);
     libdeflate_free_decompressor(d);
     EXPECT_EQ(r, LIBDEFLATE_SUCCESS);
+    return raw;
+}
+
+// The filter-type byte of every row of an encoded image.
+std::set<int> filters_used(const std::string& png, const Image& img) {
+    const std::vector<uint8_t> raw = scanlines_of(png, img);
     std::set<int> used;
-    for (int y = 0; y < img.height(); ++y) used.insert(raw[line * size_t(y)]);
+    for (int y = 0; y < img.height(); ++y) used.insert(raw[(img.stride() + 1) * size_t(y)]);
     return used;
 }
 
@@ -183,12 +198,58 @@ TEST(PngWriter, WritesOnlyTheCriticalChunks) {
     EXPECT_EQ(ihdr.substr(8), std::string("\x08\x06\x00\x00\x00", 5));  // 8-bit RGBA, not interlaced
 }
 
-TEST(PngWriter, EmptyImageIsRefused) { EXPECT_THROW(encode_png(Image()), std::invalid_argument); }
+// Tens of megabytes of scanlines: compressed in several parts on all cores,
+// each its own IDAT chunk, joined into one zlib stream.
+TEST(PngWriter, LargeImageStreamsInSeveralChunks) {
+    const Image img = mixed_image(2000, 2400, 12);
+    const std::string png = encode_png(img);
+    EXPECT_TRUE(testing::same_pixels(decode_png(png), img));
+    // The joined stream inflates, Adler-32 included, to each band filtered
+    // with its chosen filter.
+    const std::vector<png::Filter> choice = png::filter_choice(img);
+    std::vector<uint8_t> expected((img.stride() + 1) * size_t(img.height()));
+    for (int y = 0; y < img.height(); y += png::FILTER_BAND)
+        png::filter_rows(img, y, std::min(img.height(), y + png::FILTER_BAND), choice[size_t(y / png::FILTER_BAND)],
+                         expected.data() + (img.stride() + 1) * size_t(y));
+    EXPECT_TRUE(scanlines_of(png, img) == expected);
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    const std::vector<Chunk> chunks = chunks_of(png);
+    size_t idat = 0;
+    for (const Chunk& c : chunks) {
+        EXPECT_TRUE(c.crc_ok) << c.type << " chunk " << &c - chunks.data();
+        idat += c.type == "IDAT";
+    }
+    EXPECT_GE(idat, 4u);
+    EXPECT_EQ(chunks.back().type, "IEND");
+
+    testing::TempDir dir;
+    save_png(img, dir.path / "large.png");
+    EXPECT_EQ(read_file(dir.path / "large.png"), png);
 }
+
+// Noise does not compress: the output comes closest to its bound.
+TEST(PngWriter, NoiseStaysWithinTheBound) {
+    std::mt19937 rng(14);
+    for (const auto& [w, h] : {std::pair{7, 3}, std::pair{1500, 1200}}) {
+        Image img(w, h);
+        std::generate_n(img.data(), img.byte_size(), [&rng] { return uint8_t(rng()); });
+        const std::string png = encode_png(img);
+        EXPECT_LE(png.size(), png::png_bound(img)) << w << "x" << h;
+        EXPECT_TRUE(testing::same_pixels(decode_png(png), img)) << w << "x" << h;
+    }
+}
+
+TEST(PngWriter, FailingSinkStopsTheEncoder) {
+    const Image img = mixed_image(2000, 2400, 13);
+    int calls = 0;
+    auto sink = [&calls](std::string_view) {
+        if (++calls == 3) throw std::runtime_error("disk full");
+    };
+    EXPECT_THROW(png::write_png(img, sink), std::runtime_error);
+    EXPECT_EQ(calls, 3);
+}
+
+TEST(PngWriter, EmptyImageIsRefused) { EXPECT_THROW(encode_png(Image()), std::invalid_argument); }
 
 std::vector<fs::path> listing(const fs::path& folder) {
     std::vector<fs::path> names;
