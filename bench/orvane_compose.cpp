@@ -5,10 +5,10 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 
 #include <vips/vips8>
 
-#include "imaging/decode.h"
 #include "imaging/png_writer.h"
 #include "imaging/watermark.h"
 
@@ -33,14 +33,13 @@ int main(int argc, char** argv) {
                              {"size_percent", 20.0},     {"opacity", 70.0},           {"outline_enabled", true},
                              {"outline_color", "#ffffff"}, {"outline_width_pct", 3.0}, {"wm_rotation_deg", 30}};
     try {
+        // As the job does it: from the path, so the watermark is prepared while the photo decodes.
         auto t = std::chrono::steady_clock::now();
-        orvane::Image base = orvane::_load_image(argv[1]);
-        const double decode = ms_since(t);
-        orvane::Image out = orvane::apply_watermark(std::move(base), cfg);
+        orvane::Image out = orvane::apply_watermark(std::filesystem::path(argv[1]), cfg);
         const double compose = ms_since(t);
         orvane::save_png(out, argv[3]);
         const double save = ms_since(t);
-        std::fprintf(stderr, "decode %.0f ms, watermark %.0f ms, save %.0f ms\n", decode, compose, save);
+        std::fprintf(stderr, "decode and watermark %.0f ms, save %.0f ms\n", compose, save);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
