@@ -31,4 +31,14 @@ Rgb hex_to_rgb(std::string_view hex_color) {
     return {channel[0], channel[1], channel[2]};
 }
 
+std::optional<Rgb> parsed_color(std::string_view hex_color) {
+    try {
+        return hex_to_rgb(hex_color);
+    } catch (const std::invalid_argument&) {
+        return std::nullopt;
+    }
+}
+
+Rgb rgb_or_white(std::string_view hex_color) { return parsed_color(hex_color).value_or(Rgb{255, 255, 255}); }
+
 }  // namespace orvane

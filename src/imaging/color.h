@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace orvane {
@@ -14,5 +15,12 @@ struct Rgb {
 // after the sixth digit ignored). Throws std::invalid_argument otherwise;
 // every caller has its own fallback.
 Rgb hex_to_rgb(std::string_view hex_color);
+
+// hex_to_rgb, or none for text that is not a colour.
+std::optional<Rgb> parsed_color(std::string_view hex_color);
+
+// The colour, or white when the text cannot be read: the fallback of the
+// outline, fade and frame colours.
+Rgb rgb_or_white(std::string_view hex_color);
 
 }  // namespace orvane

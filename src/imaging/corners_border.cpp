@@ -8,7 +8,7 @@
 
 #include "imaging/composite.h"
 #include "imaging/parallel_rows.h"
-#include "imaging/rgb_or_white.h"
+#include "imaging/color.h"
 #include "imaging/rounded_box.h"
 
 namespace orvane {

@@ -6,7 +6,7 @@
 #include "imaging/gaussian_blur.h"
 #include "imaging/mask_ops.h"
 #include "imaging/parallel_rows.h"
-#include "imaging/rgb_or_white.h"
+#include "imaging/color.h"
 #include "imaging/rounded_box.h"
 #include "imaging/truncate.h"
 

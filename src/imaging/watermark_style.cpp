@@ -26,14 +26,6 @@ constexpr int MAX_PASS_RADIUS = 10;
 // Larger outlined watermarks are refused before their memory is asked for.
 constexpr int64_t MAX_SIDE = 1 << 16;
 
-std::optional<Rgb> parsed_color(const std::string& text) {
-    try {
-        return hex_to_rgb(text);
-    } catch (const std::invalid_argument&) {
-        return std::nullopt;
-    }
-}
-
 // `outline_width_pct` as a real: numbers, and text that reads as one.
 double outline_percent(const Config& cfg) {
     auto it = cfg.find("outline_width_pct");
@@ -77,7 +69,7 @@ Image apply_color_and_outline(const Image& wm, const Config& cfg) {
     if (!is_true(cfg, "outline_enabled")) return tint ? std::move(*tint) : wm.clone();
 
     const int px = std::max(1, truncate_to_int(src.width() * outline_percent(cfg) / 100));
-    const Rgb color = parsed_color(string_or(cfg, "outline_color", "#ffffff")).value_or(Rgb{255, 255, 255});
+    const Rgb color = rgb_or_white(string_or(cfg, "outline_color", "#ffffff"));
     if (int64_t(src.width()) + 2 * int64_t(px) > MAX_SIDE || int64_t(src.height()) + 2 * int64_t(px) > MAX_SIDE)
         throw std::invalid_argument("an outline of " + std::to_string(px) + " pixels around a " +
                                     std::to_string(src.width()) + " x " + std::to_string(src.height()) +
