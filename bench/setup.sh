@@ -1,22 +1,12 @@
 #!/usr/bin/env bash
 # Installs what the benchmarks need, only what is missing: hyperfine, Pillow
-# for the peer scripts, and the photographs of mate-backgrounds. Then makes
+# for the peer scripts, GNU time and the photographs of mate-backgrounds. Then makes
 # the derived corpus files under $ORVANE_BENCH_CORPUS (default
 # ~/.cache/orvane-bench) and prints the folder.
 set -euo pipefail
 
-packages=(hyperfine python3-pil mate-backgrounds)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  echo "Installing: ${missing[*]}" >&2
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+# Standard output carries only the corpus folder.
+"$(dirname "$0")/../scripts/deps.sh" hyperfine python3-pil mate-backgrounds time >&2
 
 corpus="${ORVANE_BENCH_CORPUS:-${XDG_CACHE_HOME:-$HOME/.cache}/orvane-bench}"
 mkdir -p "$corpus"
