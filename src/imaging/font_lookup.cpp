@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "imaging/embedded_font.h"
-#include "imaging/mapped_file.h"
+#include "platform/base/mapped_file.h"
 #include "imaging/system_font.h"
 #include "platform/base/paths.h"
 
@@ -23,7 +23,7 @@ const char* const WINDOWS_FONTS[] = {
 // FreeType's own file access takes the ANSI code page.
 struct MappedStream {
     explicit MappedStream(const std::filesystem::path& path) : file(path) {}
-    MappedFile file;
+    platform::MappedFile file;
     FT_StreamRec rec{};
 };
 

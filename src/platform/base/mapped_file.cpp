@@ -1,4 +1,4 @@
-#include "imaging/mapped_file.h"
+#include "platform/base/mapped_file.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -9,7 +9,7 @@
 #include <unistd.h>
 #endif
 
-namespace orvane {
+namespace orvane::platform {
 
 #ifdef _WIN32
 
@@ -56,4 +56,4 @@ MappedFile::~MappedFile() {
 
 #endif
 
-}  // namespace orvane
+}  // namespace orvane::platform

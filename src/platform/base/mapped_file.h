@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <filesystem>
 
-namespace orvane {
+namespace orvane::platform {
 
 // A whole file mapped read-only into memory: the system pages in only what
 // is read, so a 20 MB font collection costs no copy and no file reads.
@@ -24,4 +24,4 @@ private:
     size_t size_ = 0;
 };
 
-}  // namespace orvane
+}  // namespace orvane::platform
