@@ -253,9 +253,8 @@ void App::_restore_geometry() {
             return;
         }
     }
-    const Desktop d = platform::current_desktop();
-    auto floor_half = [](int v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); };
-    root->setGeometry(floor_half(d.primary_w - 480), floor_half(d.primary_h - 320), 480, 320);
+    const Geometry g = default_main_geometry(480, 320, platform::current_desktop());
+    root->setGeometry(g.x, g.y, g.w, g.h);
 }
 
 std::optional<std::string> App::_current_geometry() const {

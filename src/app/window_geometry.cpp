@@ -7,6 +7,8 @@
 namespace orvane {
 namespace {
 
+int floor_half(int v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
+
 std::string coordinate(int v) {
     std::string s = "+";
     return s.append(std::to_string(v));
@@ -85,8 +87,11 @@ bool is_pos_visible(const std::string& s, const Desktop& d) {
     return -50 < x && x < d.primary_w - 50LL && -10 < y && y < d.primary_h - 50LL;
 }
 
+Geometry default_main_geometry(int w, int h, const Desktop& d) {
+    return {w, h, floor_half(d.primary_w - w), floor_half(d.primary_h - h)};
+}
+
 Position center_on_parent(const ScreenRect& parent, int ww, int wh, const Desktop& d) {
-    auto floor_half = [](int v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); };
     int x = parent.x + floor_half(parent.w - ww);
     int y = parent.y + floor_half(parent.h - wh);
     x = std::max(0, std::min(x, d.primary_w - ww));

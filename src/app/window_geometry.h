@@ -27,6 +27,10 @@ bool is_geometry_visible(const std::string& s, const Desktop& desktop);
 // The dialogs' rule: strict, a value on a bound fails.
 bool is_pos_visible(const std::string& s, const Desktop& desktop);
 
+// The main window's default place: a w x h content area centred on the
+// primary screen (halves rounded down).
+Geometry default_main_geometry(int w, int h, const Desktop& desktop);
+
 // Where a dialog of size ww x wh goes when centred over its parent's content
 // area, kept on the primary screen.
 Position center_on_parent(const ScreenRect& parent, int ww, int wh, const Desktop& desktop);

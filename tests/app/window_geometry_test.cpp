@@ -83,3 +83,9 @@ TEST(WindowGeometry, CentresOnParentAndStaysOnThePrimaryScreen) {
         EXPECT_EQ(p.y, c.y);
     }
 }
+
+TEST(WindowGeometry, DefaultMainWindowIsCentredOnThePrimaryScreen) {
+    const Geometry g = default_main_geometry(480, 320, Desktop{std::nullopt, 1921, 1081});
+    EXPECT_EQ(format_geometry(g), "480x320+720+380");
+    EXPECT_EQ(format_geometry(default_main_geometry(480, 320, Desktop{std::nullopt, 400, 300})), "480x320+-40+-10");
+}
