@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s <image> [benchmark flags]\n", argv[0]);
         return 2;
     }
-    const Image img = resize_lanczos(_load_image(platform::path_from_utf8(argv[1])), 900, 600);
+    const Image img = resize_lanczos(load_image(platform::path_from_utf8(argv[1])), 900, 600);
     display = &img;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

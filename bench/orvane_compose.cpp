@@ -10,7 +10,7 @@
 #include <vips/vips8>
 
 #include "imaging/png_writer.h"
-#include "imaging/watermark.h"
+#include "watermark/apply.h"
 
 namespace {
 

@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        const Image img = _load_image(platform::path_from_utf8(argv[1]));
+        const Image img = load_image(platform::path_from_utf8(argv[1]));
         const std::string op = argv[2];
         const double sigma = std::atof(argv[3]), feather = std::atof(argv[4]);
         const int repeat = argc > 5 ? std::max(1, std::atoi(argv[5])) : 1;

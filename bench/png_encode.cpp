@@ -33,7 +33,7 @@ double best_time(int runs, F&& f) {
 }
 
 void compare(const char* file) {
-    const orvane::Image img = orvane::_load_image(orvane::platform::path_from_utf8(file));
+    const orvane::Image img = orvane::load_image(orvane::platform::path_from_utf8(file));
     std::printf("%s (%d x %d)\n", file, img.width(), img.height());
 
     size_t ours = 0;

@@ -8,7 +8,7 @@
 
 #include "imaging/composite.h"
 #include "imaging/resize.h"
-#include "imaging/watermark_style.h"
+#include "watermark/style.h"
 
 namespace orvane {
 namespace {
@@ -47,10 +47,10 @@ const Image& photo() {
     return img;
 }
 
-const Config& style() {
-    static const Config cfg{{"outline_enabled", true}, {"outline_color", "#ffffff"}, {"outline_width_pct", 3.0},
-                            {"wm_rotation_deg", 30}};
-    return cfg;
+const WatermarkStyle& style() {
+    static const WatermarkStyle s{.outline_enabled = true, .outline_color = "#ffffff", .outline_width_pct = 3.0,
+                                  .rotation_deg = 30};
+    return s;
 }
 
 Image half_width_logo() {

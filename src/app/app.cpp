@@ -8,21 +8,20 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include <chrono>
-#include <thread>
-
 #include "app/drop_zone.h"
 #include "app/main_window.h"
 #include "app/post_url.h"
 #include "app/progress_window.h"
-#include "app/style.h"
+#include "ui/style.h"
 #include "app/summary.h"
-#include "app/window_geometry.h"
+#include "ui/window_geometry.h"
 #include "dialogs/settings/settings_dialog.h"
 #include "platform/base/paths.h"
 #include "platform/gui/desktop.h"
 #include "settings/constants.h"
 #include "settings/config_values.h"
+#include "settings/behaviour_view.h"
+#include "settings/keys.h"
 
 namespace fs = std::filesystem;
 
@@ -35,39 +34,25 @@ QString file_name(const QString& path) { return qs(platform::utf8_of(platform::p
 
 }  // namespace
 
-void ResultQueue::put(JobOutcome outcome) {
-    std::lock_guard lock(mutex_);
-    items_.push(std::move(outcome));
-}
-
-std::optional<JobOutcome> ResultQueue::take() {
-    std::lock_guard lock(mutex_);
-    if (items_.empty()) return std::nullopt;
-    JobOutcome outcome = std::move(items_.front());
-    items_.pop();
-    return outcome;
-}
-
-App::App(AppServices services) : services_(std::move(services)) {
+App::App(AppServices services)
+    : store(services.config_path), _services(std::move(services)), _flow(store) {
     root = new MainWindow;
     root->setAttribute(Qt::WA_DeleteOnClose);
     root->setWindowTitle(qs("Orvane v" + std::string(VERSION)));
     setup_app_style(root);
     if (const fs::path icon = APP_DIR() / "icon.ico"; fs::exists(icon))
         root->setWindowIcon(QIcon(qs(platform::utf8_of(icon))));
-    cfg = load_config(services_.config_path);
     _restore_geometry();
 
-    root->on_close = [this] { _on_close(); };
-    root->on_configure = [this] { _on_root_configure(); };
-    _save_after.setSingleShot(true);
-    connect(&_save_after, &QTimer::timeout, this, &App::_save_geometry_now);
-    QTimer::singleShot(1500, this, &App::_enable_geometry_save);
+    root->on_close = [this] { on_close(); };
+    root->on_configure = [this] { on_root_configure(); };
+    geometry_save_timer.setSingleShot(true);
+    connect(&geometry_save_timer, &QTimer::timeout, this, &App::save_geometry_now);
+    QTimer::singleShot(1500, this, &App::enable_geometry_save);
 
     _build_widgets();
-    _update_summary();
-    poll_timer_.setSingleShot(true);
-    if (!_has_settings()) QTimer::singleShot(200, this, &App::open_settings);
+    update_summary();
+    if (!store.has_settings()) QTimer::singleShot(200, this, &App::open_settings);
 }
 
 App::~App() = default;
@@ -115,38 +100,37 @@ void App::_build_widgets() {
 int App::run() {
     root->show();
     const int code = QApplication::exec();
-    while (_processing && !running_job_->take()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    _runner.wait_until_done();
     return code;
 }
 
 void App::set_status(const QString& msg) { status->setText(msg); }
 
-void App::_update_summary() { summary->setText(qs(summary_line(cfg))); }
+void App::update_summary() { summary->setText(qs(summary_line(store.record()))); }
 
-void App::_show_help() { services_.prompts.info(root, "ヘルプ", qs(help_text())); }
+void App::_show_help() { _services.prompts.info(root, "ヘルプ", qs(help_text())); }
 
 void App::open_output() {
-    if (!_has_settings()) return;
-    const std::string dir = expand_path_placeholders(string_or(*cfg, "output_dir", ""), services_.clock);
+    if (!store.has_settings()) return;
+    const std::string dir = expand_path_placeholders(string_or(*store.record(), key::OUTPUT_DIR, ""), _services.clock);
     std::error_code ec;
-    if (!dir.empty() && fs::is_directory(platform::path_from_utf8(dir), ec)) services_.shell.open_folder(qs(dir));
+    if (!dir.empty() && fs::is_directory(platform::path_from_utf8(dir), ec)) _services.shell.open_folder(qs(dir));
 }
 
 void App::open_settings() {
-    SettingsDialog dialog(root, cfg, services_);
+    SettingsDialog dialog(root, store, _services);
     dialog.exec();
     if (!dialog.result) return;
-    cfg = std::move(dialog.result);
     set_status("設定を保存しました");
-    _update_summary();
+    update_summary();
 }
 
 void App::on_drop(const QStringList& paths) {
-    if (!_has_settings()) {
-        services_.prompts.warning(root, "未設定", "先に設定してください");
+    if (!store.has_settings()) {
+        _services.prompts.warning(root, "未設定", "先に設定してください");
         return;
     }
-    if (_processing) {
+    if (processing()) {
         set_status("処理中です。完了をお待ちください。");
         return;
     }
@@ -159,10 +143,10 @@ void App::on_drop(const QStringList& paths) {
         try {
             process_one(path);
         } catch (const std::exception& e) {
-            services_.prompts.error(root, "エラー", name + "\n" + qs(e.what()));
+            _services.prompts.error(root, "エラー", name + "\n" + qs(e.what()));
             continue;
         }
-        if (_processing) {
+        if (processing()) {
             if (paths.size() > 1)
                 set_status(status->text() + QString("  (他 %1 件は処理中のためスキップ)").arg(paths.size() - 1));
             return;
@@ -171,53 +155,39 @@ void App::on_drop(const QStringList& paths) {
 }
 
 void App::process_one(const QString& path) {
-    const fs::path file = platform::path_from_utf8(path.toStdString());
-    _start_async_processing(file, *cfg, path);
-}
-
-void App::_start_async_processing(JobSource base_src, Config cfg_this, const QString& path) {
-    _processing = true;
-    const QString name = file_name(path);
-    set_status("処理中: " + name + " ...");
-    modal_ = new ProgressWindow(root, name);
-    modal_->setAttribute(Qt::WA_DeleteOnClose);
-    modal_->show();
-    QTimer::singleShot(0, modal_, [m = modal_] { if (m) m->place_over_parent(); });
-
-    auto result_q = std::make_shared<ResultQueue>();
-    running_job_ = result_q;
-    std::thread([result_q, src = std::move(base_src), cfg_this = std::move(cfg_this),
-                 dropped = platform::path_from_utf8(path.toStdString()), clock = services_.clock]() mutable {
-        result_q->put(run_job(std::move(src), cfg_this, dropped, clock));
-    }).detach();
-
-    poll_timer_.disconnect();
-    connect(&poll_timer_, &QTimer::timeout, this, [this, result_q, path] { _poll_processing(result_q, path); });
-    poll_timer_.start(80);
-}
-
-void App::_poll_processing(std::shared_ptr<ResultQueue> result_q, const QString& path) {
-    std::optional<JobOutcome> outcome = result_q->take();
-    if (!outcome) {
-        poll_timer_.start(80);
+    std::optional<JobRequest> request = _flow.process_one(platform::path_from_utf8(path.toStdString()));
+    if (!request) {
+        set_status("キャンセルしました");
         return;
     }
-    if (modal_) modal_->deleteLater();
-    modal_ = nullptr;
-    _processing = false;
-    _complete(std::move(*outcome), file_name(path));
+    start_async_processing(std::move(*request));
+}
+
+void App::start_async_processing(JobRequest request) {
+    const QString name = qs(platform::utf8_of(request.dropped.filename()));
+    set_status("処理中: " + name + " ...");
+    _modal = new ProgressWindow(root, name);
+    _modal->setAttribute(Qt::WA_DeleteOnClose);
+    _modal->show();
+    QTimer::singleShot(0, _modal, [m = _modal] { if (m) m->place_over_parent(); });
+    _runner.start(std::move(request.base_src), std::move(request.cfg_this), std::move(request.dropped), _services.clock,
+                  [this, name](JobOutcome outcome) {
+                      if (_modal) _modal->deleteLater();
+                      _modal = nullptr;
+                      _complete(std::move(outcome), name);
+                  });
 }
 
 void App::_complete(JobOutcome outcome, const QString& name) {
     if (!outcome.ok) {
-        services_.prompts.error(root, "処理エラー", name + "\n" + qs(outcome.error));
+        _services.prompts.error(root, "処理エラー", name + "\n" + qs(outcome.error));
         set_status("エラー: " + qs(outcome.error));
         return;
     }
     QStringList parts{qs(completion_text(outcome))};
-    const Config live = cfg.value_or(Config::object());
-    if (truthy(live, "copy_to_clipboard", true)) parts << _clipboard_part(outcome.result);
-    if (truthy(live, "open_url_on_done", true))
+    const DropSwitches switches = read_drop_switches(store.record().value_or(Config::object()));
+    if (switches.copy_to_clipboard) parts << _clipboard_part(outcome.result);
+    if (switches.open_url_on_done)
         if (QString part = _browser_part(); !part.isEmpty()) parts << part;
     if (std::string filing = filing_part(outcome.moved_to); !filing.empty()) parts << qs(filing);
     set_status(parts.join(" / "));
@@ -225,7 +195,7 @@ void App::_complete(JobOutcome outcome, const QString& name) {
 
 QString App::_clipboard_part(const Image& result) {
     try {
-        services_.clipboard.copy_image(result);
+        _services.clipboard.copy_image(result);
         return "クリップボードコピー済 (Ctrl+V)";
     } catch (const std::exception& e) {
         return "クリップボードコピー失敗: " + qs(e.what());
@@ -233,22 +203,18 @@ QString App::_clipboard_part(const Image& result) {
 }
 
 QString App::_browser_part() {
-    const std::optional<std::string> url = build_post_url(cfg.value_or(Config::object()));
+    const std::optional<std::string> url = build_post_url(store.record().value_or(Config::object()));
     if (!url) return {};
-    const QString failure = services_.shell.open_url(qs(*url));
+    const QString failure = _services.shell.open_url(qs(*url));
     return failure.isEmpty() ? QString("ブラウザ起動") : "URLを開けませんでした: " + failure;
 }
 
 // --- placement memory -------------------------------------------------------
 
-bool App::_is_geometry_visible(const std::string& geo) const {
-    return is_geometry_visible(geo, platform::current_desktop());
-}
-
 void App::_restore_geometry() {
-    if (cfg && cfg->contains("window_geometry")) {
-        const std::string geo = string_or(*cfg, "window_geometry", "");
-        if (const auto g = parse_geometry(geo); g && _is_geometry_visible(geo)) {
+    if (const auto& cfg = store.record(); cfg && cfg->contains(key::WINDOW_GEOMETRY)) {
+        const std::string geo = string_or(*cfg, key::WINDOW_GEOMETRY, "");
+        if (const auto g = parse_geometry(geo); g && is_geometry_visible(geo, platform::current_desktop())) {
             root->setGeometry(g->x, g->y, g->w, g->h);
             return;
         }
@@ -257,32 +223,30 @@ void App::_restore_geometry() {
     root->setGeometry(g.x, g.y, g.w, g.h);
 }
 
-std::optional<std::string> App::_current_geometry() const {
+std::optional<std::string> App::current_geometry() const {
     const QRect g = root->geometry();
     if (g.width() < 50 || g.height() < 50) return std::nullopt;
     return format_geometry({g.width(), g.height(), g.x(), g.y()});
 }
 
-void App::_on_root_configure() {
+void App::on_root_configure() {
     if (!_save_enabled) return;
-    _save_after.start(500);
+    geometry_save_timer.start(500);
 }
 
-void App::_enable_geometry_save() { _save_enabled = true; }
+void App::enable_geometry_save() { _save_enabled = true; }
 
-void App::_save_geometry_now() {
-    _save_after.stop();
-    const std::optional<std::string> geo = _current_geometry();
+void App::save_geometry_now() {
+    geometry_save_timer.stop();
+    const std::optional<std::string> geo = current_geometry();
     if (!geo) return;
-    if (!cfg) cfg = Config::object();
-    (*cfg)["window_geometry"] = *geo;
     try {
-        save_config(*cfg, services_.config_path);
+        store.update([&](Config& cfg) { cfg[key::WINDOW_GEOMETRY] = *geo; });
     } catch (const std::exception&) {
         // The value stays in memory and reaches the file with the next save.
     }
 }
 
-void App::_on_close() { _save_geometry_now(); }
+void App::on_close() { save_geometry_now(); }
 
 }  // namespace orvane

@@ -5,17 +5,15 @@
 #include <QString>
 #include <QTimer>
 
-#include <memory>
-#include <mutex>
 #include <optional>
-#include <queue>
+#include <string>
 
-#include "app/services.h"
-#include "job/job.h"
-#include "settings/config.h"
+#include "app/file_flow.h"
+#include "app/job_runner.h"
+#include "settings/store.h"
+#include "ui/services.h"
 
 class QLabel;
-class QMainWindow;
 
 namespace orvane {
 
@@ -23,18 +21,8 @@ class DropZone;
 class MainWindow;
 class ProgressWindow;
 
-// Hands a job's outcome from its worker thread to the GUI thread.
-class ResultQueue {
-public:
-    void put(JobOutcome outcome);
-    std::optional<JobOutcome> take();
-
-private:
-    std::mutex mutex_;
-    std::queue<JobOutcome> items_;
-};
-
-// The program: the main window, drop intake and the background job.
+// The program's main window: drop intake, the status and summary lines, its
+// placement memory, and the completion of each job.
 class App : public QObject {
     Q_OBJECT
 public:
@@ -49,41 +37,37 @@ public:
     void open_settings();
     void on_drop(const QStringList& paths);
     void process_one(const QString& path);
-    void _start_async_processing(JobSource base_src, Config cfg_this, const QString& path);
+    void start_async_processing(JobRequest request);
+    bool processing() const { return _runner.busy(); }
 
     // Main window placement memory.
-    std::optional<std::string> _current_geometry() const;
-    bool _is_geometry_visible(const std::string& geo) const;
-    void _on_root_configure();
-    void _enable_geometry_save();
-    void _save_geometry_now();
-    void _on_close();
+    std::optional<std::string> current_geometry() const;
+    void on_root_configure();
+    void enable_geometry_save();
+    void save_geometry_now();
+    void on_close();
+    void update_summary();
 
+    SettingsStore store;
     MainWindow* root = nullptr;
-    std::optional<Config> cfg;
     DropZone* drop_label = nullptr;
     QLabel* status = nullptr;
     QLabel* summary = nullptr;
-    bool _processing = false;
-    QTimer _save_after;  // the pending geometry save
-    bool _save_enabled = false;
-
-    void _update_summary();
-    void _show_help();
+    QTimer geometry_save_timer;  // the pending geometry save
 
 private:
     void _build_widgets();
     void _restore_geometry();
-    void _poll_processing(std::shared_ptr<ResultQueue> result_q, const QString& path);
+    void _show_help();
     void _complete(JobOutcome outcome, const QString& name);
     QString _clipboard_part(const Image& result);
     QString _browser_part();
-    bool _has_settings() const { return cfg && !cfg->empty(); }
 
-    AppServices services_;
-    std::shared_ptr<ResultQueue> running_job_;  // the queue of the job in progress
-    QPointer<ProgressWindow> modal_;
-    QTimer poll_timer_;
+    AppServices _services;
+    FileFlow _flow;
+    JobRunner _runner;
+    QPointer<ProgressWindow> _modal;
+    bool _save_enabled = false;
 };
 
 }  // namespace orvane

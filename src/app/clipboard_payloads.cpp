@@ -28,7 +28,7 @@ uint8_t over_white(uint8_t c, uint8_t a) { return uint8_t((c * a + 255 * (255 - 
 
 }  // namespace
 
-std::optional<std::string> _build_dibv5(const Image& img) {
+std::optional<std::string> build_dibv5(const Image& img) {
     try {
         const uint32_t size_image = uint32_t(img.byte_size());
         std::string out;
@@ -74,7 +74,7 @@ std::string build_dib_on_white(const Image& img) {
 }
 
 ClipboardPayloads build_clipboard_payloads(const Image& img) {
-    return {encode_png(img), _build_dibv5(img), build_dib_on_white(img)};
+    return {encode_png(img), build_dibv5(img), build_dib_on_white(img)};
 }
 
 }  // namespace orvane

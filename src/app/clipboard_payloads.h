@@ -8,7 +8,7 @@
 
 namespace orvane {
 
-std::optional<std::string> _build_dibv5(const Image& img);
+std::optional<std::string> build_dibv5(const Image& img);
 std::string build_dib_on_white(const Image& img);
 ClipboardPayloads build_clipboard_payloads(const Image& img);
 

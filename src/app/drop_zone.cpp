@@ -4,7 +4,7 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include "app/style.h"
+#include "ui/style.h"
 
 namespace orvane {
 

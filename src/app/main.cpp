@@ -4,6 +4,7 @@
 #include <vips/vips8>
 
 #include "app/app.h"
+#include "app/real_services.h"
 
 int main(int argc, char** argv) {
     if (VIPS_INIT(argv[0])) return 1;

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "settings/constants.h"
 #include "settings/config_values.h"
 #include "settings/text.h"
+#include "settings/keys.h"
 
 namespace orvane {
 
@@ -25,11 +25,11 @@ std::string percent_encode(const std::string& text) {
 }
 
 std::optional<std::string> build_post_url(const Config& cfg) {
-    std::string base = string_or(cfg, "post_url", "");
-    if (base.empty()) base = DEFAULT_POST_URL;
+    std::string base = string_or(cfg, key::POST_URL, "");
+    if (base.empty()) base = defaults::POST_URL;
     base = trim(base);
     if (base.empty()) return std::nullopt;
-    const std::string text = string_or(cfg, "default_tweet", "");
+    const std::string text = string_or(cfg, key::DEFAULT_TWEET, "");
     if (text.empty() || base.find("intent/post") == std::string::npos || base.find("text=") != std::string::npos)
         return base;
     return base + (base.find('?') != std::string::npos ? "&" : "?") + "text=" + percent_encode(text);

@@ -2,7 +2,7 @@
 #include <QMessageBox>
 
 #include "app/clipboard_payloads.h"
-#include "app/services.h"
+#include "app/real_services.h"
 #include "platform/gui/clipboard.h"
 #include "platform/gui/desktop.h"
 #include "settings/constants.h"

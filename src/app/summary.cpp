@@ -5,6 +5,8 @@
 
 #include "settings/constants.h"
 #include "settings/config_values.h"
+#include "settings/behaviour_view.h"
+#include "settings/keys.h"
 
 namespace orvane {
 namespace {
@@ -34,28 +36,29 @@ std::pair<std::string, bool> head_chars(const std::string& text, size_t n) {
 }
 
 std::string watermark_part(const Config& cfg) {
-    const std::string kind = string_or(cfg, "wm_type", "image");
+    const std::string kind = string_or(cfg, key::WM_TYPE, std::string(defaults::WM_TYPE));
     if (kind == "image") {
-        const std::string path = string_or(cfg, "watermark_path", "");
+        const std::string path = string_or(cfg, key::WATERMARK_PATH, "");
         return path.empty() ? "画像" : "画像(" + last_component(path) + ")";
     }
     if (kind != "text") return "なし";
-    const std::string line = first_line(string_or(cfg, "wm_text", ""));
+    const std::string line = first_line(string_or(cfg, key::WM_TEXT, ""));
     if (line.empty()) return "テキスト";
     auto [head, cut] = head_chars(line, 12);
     return "テキスト(\"" + head + (cut ? "…" : "") + "\")";
 }
 
 std::string flags_part(const Config& cfg) {
-    static constexpr std::array<std::pair<const char*, const char*>, 4> flags = {{
-        {"crop_on_drop", "トリミング"},
-        {"preview_on_drop", "プレビュー"},
-        {"copy_to_clipboard", "クリップボード"},
-        {"open_url_on_done", "URL起動"},
+    const DropSwitches s = read_drop_switches(cfg);
+    const std::array<std::pair<bool, const char*>, 4> flags = {{
+        {s.crop_on_drop, "トリミング"},
+        {s.preview_on_drop, "プレビュー"},
+        {s.copy_to_clipboard, "クリップボード"},
+        {s.open_url_on_done, "URL起動"},
     }};
     std::string out;
-    for (const auto& [key, word] : flags) {
-        if (!truthy(cfg, key, true)) continue;
+    for (const auto& [on, word] : flags) {
+        if (!on) continue;
         if (!out.empty()) out += "・";
         out += word;
     }
@@ -66,7 +69,7 @@ std::string flags_part(const Config& cfg) {
 
 std::string summary_line(const std::optional<Config>& cfg) {
     const Config record = cfg.value_or(Config::object());
-    const std::string out_dir = string_or(record, "output_dir", "");
+    const std::string out_dir = string_or(record, key::OUTPUT_DIR, "");
     const std::string out_label = out_dir.empty() ? "(未設定)" : last_component(out_dir);
     return "WM: " + watermark_part(record) + "  |  出力: " + out_label + "  |  " + flags_part(record);
 }

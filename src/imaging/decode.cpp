@@ -176,9 +176,9 @@ Image load(const fs::path& path, bool upright, int shrink) {
 
 }  // namespace
 
-Image _load_image(const fs::path& src) { return load(src, true, 1); }
+Image load_image(const fs::path& src) { return load(src, true, 1); }
 
-Image _load_image(const Image& src) { return src.clone(); }
+Image load_image(const Image& src) { return src.clone(); }
 
 Image load_watermark_file(const fs::path& path) { return load(path, false, 1); }
 

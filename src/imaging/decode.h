@@ -3,24 +3,23 @@
 #include <filesystem>
 
 #include "imaging/image.h"
-#include "imaging/rotate.h"
 
 namespace orvane {
 
 // Decodes the first frame of an image file to 8-bit RGBA, turned upright by
 // its EXIF orientation. Throws std::runtime_error naming the file.
-Image _load_image(const std::filesystem::path& src);
+Image load_image(const std::filesystem::path& src);
 // An image is taken as it is (a copy).
-Image _load_image(const Image& src);
+Image load_image(const Image& src);
 
 // Decodes a watermark file to 8-bit RGBA without applying any orientation.
 Image load_watermark_file(const std::filesystem::path& path);
 
 // The size of the upright image in a file, read from its header alone.
-// Throws like _load_image.
+// Throws like load_image.
 Size image_file_size(const std::filesystem::path& path);
 
-// _load_image at a reduced size where that is cheaper than decoding it all:
+// load_image at a reduced size where that is cheaper than decoding it all:
 // a JPEG file is decoded at 1/shrink of each side (rounded down) by its
 // scaled DCT, for shrink 2, 4 or 8; other files come at full size.
 Image load_image_reduced(const std::filesystem::path& path, int shrink);

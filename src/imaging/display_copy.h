@@ -19,7 +19,7 @@ DisplayFit display_fit(int width, int height, int max_w, int max_h);
 // display_fit(). A JPEG that is at least four times the display size is
 // decoded at a half, quarter or eighth of its size first, always leaving at
 // least twice the display size for the Lanczos filter to work from.
-// Throws like _load_image.
+// Throws like load_image.
 Image load_display_copy(const std::filesystem::path& path, int max_w, int max_h);
 
 }  // namespace orvane

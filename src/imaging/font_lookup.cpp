@@ -68,7 +68,7 @@ std::vector<FontFile> candidates(const std::string& font_path) {
 
 }  // namespace
 
-Font _load_font(const std::string& font_path, int size) {
+Font load_font(const std::string& font_path, int size) {
     if (size < 1) throw std::invalid_argument("font size must be at least 1 pixel, got " + std::to_string(size));
     FT_Library raw = nullptr;
     if (FT_Init_FreeType(&raw) != 0) throw std::runtime_error("FreeType could not be initialised");

@@ -26,7 +26,7 @@ private:
     using Face = std::unique_ptr<FT_FaceRec_, FaceDone>;
 
     Font(Library library, FT_Face face) : library_(std::move(library)), face_(face) {}
-    friend Font _load_font(const std::string& font_path, int size);
+    friend Font load_font(const std::string& font_path, int size);
 
     Library library_;  // declared first so the face is released before it
     Face face_;
@@ -38,6 +38,6 @@ private:
 // program. Files that are missing, folders or not fonts are skipped without a
 // word; of a font collection the first face is taken. Throws
 // std::invalid_argument for a size below 1.
-Font _load_font(const std::string& font_path, int size);
+Font load_font(const std::string& font_path, int size);
 
 }  // namespace orvane

@@ -8,6 +8,11 @@
 
 namespace orvane {
 
+struct Size {
+    int width = 0, height = 0;
+    bool operator==(const Size&) const = default;
+};
+
 // An 8-bit RGBA raster with straight (not premultiplied) alpha, rows top to
 // bottom, no padding. Moving is free; copying must be asked for with clone()
 // so that a 70 MB photograph is never duplicated by accident.

@@ -54,7 +54,7 @@ Mask region_mask(const Image& image, const std::vector<Rect>& regions, uint8_t o
     if (sigma > 0 && regions.size() == 1 && radius_pct <= 0)
         return feathered_box(w, h, regions.front(), outside, inside, sigma);
     Mask mask(w, h, outside);
-    for (const Rect& r : regions) _draw_region(mask, r, inside, radius_pct);
+    for (const Rect& r : regions) draw_region(mask, r, inside, radius_pct);
     return feather_mask(std::move(mask), feather);
 }
 
@@ -67,7 +67,7 @@ Image blend_with_blur(const Image& base, const Mask& mask, double blur_radius) {
 
 }  // namespace
 
-void _draw_region(Mask& mask, const Rect& region, uint8_t value, double radius_pct) {
+void draw_region(Mask& mask, const Rect& region, uint8_t value, double radius_pct) {
     const int r = radius_pct > 0 ? corner_radius(std::min(region.x1 - region.x0, region.y1 - region.y0), radius_pct) : 0;
     fill_box(mask, {region.x0, region.y0, region.x1, region.y1, r}, value);
 }

@@ -16,7 +16,7 @@ namespace orvane {
 
 // Fills region, corners inclusive and clipped to the mask, with value; its
 // corners are quarter circles when radius_pct > 0.
-void _draw_region(Mask& mask, const Rect& region, uint8_t value, double radius_pct = 0);
+void draw_region(Mask& mask, const Rect& region, uint8_t value, double radius_pct = 0);
 
 // Standard deviation in pixels of the mask blur that a feather gives on a
 // width x height image; 0 keeps a hard edge.

@@ -9,11 +9,6 @@ namespace orvane {
 // Pixels are moved, never resampled; an odd number of turns swaps the sides.
 Image reorient(const Image& src, bool mirror, int quarter_turns);
 
-struct Size {
-    int width = 0, height = 0;
-    bool operator==(const Size&) const = default;
-};
-
 // The canvas that holds a width x height image turned by `degrees`: the
 // bounding box of the turned corners, rounded outward to whole pixels.
 Size rotated_canvas(int width, int height, double degrees);

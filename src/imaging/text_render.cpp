@@ -134,7 +134,7 @@ Image render_text_watermark(const std::string& text, const std::string& font_pat
     if (text.empty()) return Image(1, 1, rgba(0, 0, 0, 0));
     const int spacing = std::max(2, base_size / 10);
     const int pad = std::max(2, base_size / 8);
-    const std::vector<Ink> inks = lay_out(_load_font(font_path, base_size), text, spacing);
+    const std::vector<Ink> inks = lay_out(load_font(font_path, base_size), text, spacing);
 
     Box box;
     for (const Ink& ink : inks) box.add(ink);

@@ -4,9 +4,10 @@
 #include <cstdio>
 
 #include "imaging/png_writer.h"
-#include "imaging/watermark.h"
+#include "watermark/apply.h"
 #include "platform/base/paths.h"
 #include "settings/config_values.h"
+#include "settings/keys.h"
 
 namespace fs = std::filesystem;
 
@@ -43,7 +44,7 @@ JobOutcome run_job(JobSource base_src, const Config& cfg_this, const fs::path& d
     JobOutcome outcome;
     try {
         outcome.result = std::visit([&](auto& src) { return apply_watermark(std::move(src), cfg_this); }, base_src);
-        const fs::path dir = platform::path_from_utf8(expand_path_placeholders(required_string(cfg_this, "output_dir"), clock));
+        const fs::path dir = platform::path_from_utf8(expand_path_placeholders(required_string(cfg_this, key::OUTPUT_DIR), clock));
         fs::create_directories(dir);
         outcome.out_path = save_unique(outcome.result, dir, dropped);
     } catch (const std::exception& e) {

@@ -6,7 +6,7 @@
 
 #include "imaging/image.h"
 #include "settings/config.h"
-#include "settings/filing.h"
+#include "job/filing.h"
 
 namespace orvane {
 

@@ -171,7 +171,6 @@ std::optional<Config> load_config(const fs::path& path) {
     return cfg;
 }
 
-std::optional<Config> load_config() { return load_config(CONFIG_PATH()); }
 
 void save_config(const Config& cfg, const fs::path& path) {
     const std::string text = serialize_config(cfg);
@@ -185,7 +184,6 @@ void save_config(const Config& cfg, const fs::path& path) {
     }
 }
 
-void save_config(const Config& cfg) { save_config(cfg, CONFIG_PATH()); }
 
 std::string expand_path_placeholders(const std::string& path_str, const Clock& clock) {
     if (path_str.empty()) return path_str;

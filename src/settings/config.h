@@ -18,13 +18,11 @@ using Config = nlohmann::ordered_json;
 // (bad bytes, a byte-order mark, broken JSON, not an object) gives none and
 // leaves an exact copy of it at `path` + ".bak".
 std::optional<Config> load_config(const std::filesystem::path& path);
-std::optional<Config> load_config();
 
 // Writes the whole record to `path` through a temporary file in the same
 // folder, so a failed write leaves the previous file intact. Throws
 // std::system_error with the system's text on failure.
 void save_config(const Config& cfg, const std::filesystem::path& path);
-void save_config(const Config& cfg);
 
 // The exact bytes save_config writes.
 std::string serialize_config(const Config& cfg);

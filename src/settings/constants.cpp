@@ -23,9 +23,4 @@ const std::filesystem::path& CONFIG_PATH() {
     return path;
 }
 
-const std::filesystem::path& CONFIG_BACKUP_PATH() {
-    static const std::filesystem::path path = APP_DIR() / "config.json.bak";
-    return path;
-}
-
 }  // namespace orvane

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -8,12 +7,8 @@
 
 namespace orvane {
 
-inline constexpr std::string_view VERSION = "2.6.1";
-inline constexpr std::string_view DEFAULT_POST_URL = "https://x.com/intent/post";
-// How a moved original is named when no pattern is set.
-inline constexpr std::string_view DEFAULT_ORIGINAL_PATTERN = "{NAME}.{EXT}";
-
-inline constexpr std::array<std::string_view, 6> POSITIONS = {"右下", "左下", "右上", "左上", "中央", "カスタム"};
+// The build passes the project's version in.
+inline constexpr std::string_view VERSION = ORVANE_VERSION;
 
 // Compared with the lower-cased last extension of a dropped file.
 inline const std::set<std::string, std::less<>> SUPPORTED_EXTS = {".jpg", ".bmp", ".jpeg", ".png",
@@ -25,6 +20,5 @@ bool is_supported_image(const std::filesystem::path& path);
 // The folder of the running executable, absolute with links resolved.
 const std::filesystem::path& APP_DIR();
 const std::filesystem::path& CONFIG_PATH();
-const std::filesystem::path& CONFIG_BACKUP_PATH();
 
 }  // namespace orvane

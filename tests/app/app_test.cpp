@@ -58,7 +58,7 @@ struct AppFixture : ::testing::Test {
     }
     QString status() const { return app->status->text(); }
     bool wait_idle() {
-        return QTest::qWaitFor([&] { return !app->_processing; }, 10000);
+        return QTest::qWaitFor([&] { return !app->processing(); }, 10000);
     }
     void TearDown() override {
         if (app && app->root) delete app->root;
@@ -155,15 +155,15 @@ TEST_F(AppFixture, OpenOutputOpensOnlyAnExistingFolder) {
 TEST_F(AppFixture, GeometryIsSavedOnlyOnceEnabledAndAlwaysOnClose) {
     start(std::nullopt);
     app->root->setGeometry(100, 120, 480, 320);
-    app->_on_root_configure();
-    EXPECT_FALSE(app->_save_after.isActive());
-    app->_enable_geometry_save();
-    app->_on_root_configure();
-    app->_on_root_configure();
-    EXPECT_TRUE(app->_save_after.isActive());
+    app->on_root_configure();
+    EXPECT_FALSE(app->geometry_save_timer.isActive());
+    app->enable_geometry_save();
+    app->on_root_configure();
+    app->on_root_configure();
+    EXPECT_TRUE(app->geometry_save_timer.isActive());
     EXPECT_FALSE(fs::exists(dir / "config.json"));
 
-    app->_on_close();
+    app->on_close();
     EXPECT_EQ(read_bytes(dir / "config.json"), "{\r\n  \"window_geometry\": \"480x320+100+120\"\r\n}");
 }
 
@@ -178,20 +178,20 @@ TEST_F(AppFixture, FirstStartOpensTheSettingsAndAdoptsTheSavedRecord) {
     when_settings_open([&](SettingsDialog& d) {
         d.rb_none->click();
         d.v_out->setText(QString::fromStdString((dir / "results").string()));
-        app->cfg = Config{{"window_geometry", "480x320+1+1"}};  // written while the dialog is open
+        app->store.live() = Config{{"window_geometry", "480x320+1+1"}};  // written while the dialog is open
         d.ok();
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return status() == "設定を保存しました"; }, 5000));
-    ASSERT_TRUE(app->cfg);
-    EXPECT_EQ(*app->cfg, orvane::load_config(dir / "config.json"));
-    EXPECT_FALSE(app->cfg->contains("window_geometry"));
+    ASSERT_TRUE(app->store.record());
+    EXPECT_EQ(app->store.record(), orvane::load_config(dir / "config.json"));
+    EXPECT_FALSE(app->store.record()->contains("window_geometry"));
     EXPECT_EQ(app->summary->text(), "WM: なし  |  出力: results  |  トリミング・プレビュー・クリップボード・URL起動");
 }
 
 TEST_F(AppFixture, CancelledSettingsLeaveRecordAndStatus) {
     start(direct_settings(dir));
     const std::string file_before = read_bytes(dir / "config.json");
-    const std::optional<Config> cfg_before = app->cfg;
+    const std::optional<Config> cfg_before = app->store.record();
     app->set_status("前の表示");
     when_settings_open([](SettingsDialog& d) {
         d.v_url->setText("https://example.com/changed");
@@ -199,7 +199,7 @@ TEST_F(AppFixture, CancelledSettingsLeaveRecordAndStatus) {
     });
     app->open_settings();
     EXPECT_EQ(status(), "前の表示");
-    EXPECT_EQ(app->cfg, cfg_before);
+    EXPECT_EQ(app->store.record(), cfg_before);
     EXPECT_EQ(read_bytes(dir / "config.json"), file_before);
 }
 

@@ -21,7 +21,7 @@ TEST(ClipboardPayloads, DibV5IsBottomUpBgraWithStraightAlpha) {
     Image img(2, 2);
     const uint32_t px[4] = {rgba(1, 2, 3, 4), rgba(5, 6, 7, 8), rgba(9, 10, 11, 0), rgba(13, 14, 15, 255)};
     std::memcpy(img.data(), px, 16);
-    const std::string dib = *orvane::_build_dibv5(img);
+    const std::string dib = *orvane::build_dibv5(img);
     ASSERT_EQ(dib.size(), 140u);
     const std::pair<size_t, uint32_t> fields[] = {
         {0, 124}, {4, 2}, {8, 2}, {12, 1 | 32u << 16}, {16, 3}, {20, 16}, {24, 0}, {32, 0},
@@ -52,7 +52,7 @@ TEST(ClipboardPayloads, DibIsFlattenedOntoWhiteWithPaddedRows) {
 TEST(ClipboardPayloads, DibV5RowsOfAThreePixelImageAreTwelveBytes) {
     Image img(3, 2, rgba(0, 0, 0, 0));
     *img.at(0, 1) = 200;  // bottom-left red
-    const std::string dib = *orvane::_build_dibv5(img);
+    const std::string dib = *orvane::build_dibv5(img);
     EXPECT_EQ(dib.size(), 124u + 24u);
     EXPECT_EQ(uint8_t(dib[124 + 2]), 200);
     EXPECT_EQ(uint8_t(dib[124 + 3]), 0) << "a fully transparent pixel keeps alpha 0";

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -33,10 +35,12 @@ struct SettingsDialogTest : ::testing::Test {
     TempDir dir;
     FakeServices fake;
     fs::path config_path = dir / "config.json";
+    std::deque<orvane::SettingsStore> stores;  // each outlives its dialog
 
     std::unique_ptr<SettingsDialog> open(const std::optional<Config>& cfg) {
         auto clock = [] { return orvane::LocalTime{2026, 5, 7, 9, 30, 0}; };
-        return std::make_unique<SettingsDialog>(nullptr, cfg, fake.services(config_path, clock));
+        return std::make_unique<SettingsDialog>(nullptr, stores.emplace_back(config_path, cfg),
+                                                fake.services(config_path, clock));
     }
     // A record whose watermark check passes and whose output folder lies in the test folder.
     Config valid_record() {
@@ -266,7 +270,7 @@ TEST_F(SettingsDialogTest, FailedFolderOrSaveKeepsTheDialogOpen) {
         fake.prompts.clear();
         Config cfg = valid_record();
         cfg["output_dir"] = c.output.string();
-        auto d = std::make_unique<SettingsDialog>(nullptr, cfg, fake.services(c.config));
+        auto d = std::make_unique<SettingsDialog>(nullptr, stores.emplace_back(c.config, cfg), fake.services(c.config));
         d->show();
         d->ok();
         EXPECT_FALSE(d->result) << c.name;

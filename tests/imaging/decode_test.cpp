@@ -11,8 +11,8 @@
 #include <libdeflate.h>
 #include <vips/vips8>
 
-#include "codec_fixtures.h"
-#include "image_fixtures.h"
+#include "support/codec_fixtures.h"
+#include "support/image_fixtures.h"
 #include "imaging/decode.h"
 #include "platform/base/paths.h"
 
@@ -205,7 +205,7 @@ TEST(DecodeImage, EveryStoredVariantBecomesEightBitRgba) {
         const Image& src = c.expect == Expect::close_opaque ? muted : sharp;
         const fs::path file = dir.path / c.file;
         c.write(src, file);
-        expect_decoded(src, _load_image(file), c.expect, c.name);
+        expect_decoded(src, load_image(file), c.expect, c.name);
         expect_decoded(src, load_watermark_file(file), c.expect, c.name);
     }
 }
@@ -220,7 +220,7 @@ TEST(DecodeImage, EmbeddedProfileIsConvertedToSrgb) {
     const VImage stored = VImage::new_from_file(file.c_str());
     ASSERT_TRUE(stored.get_typeof(VIPS_META_ICC_NAME));
     ASSERT_LT(stored.getpoint(0, 0)[0], 240);
-    const Image out = _load_image(file);
+    const Image out = load_image(file);
     EXPECT_GE(out.at(4, 4)[0], 250);
     EXPECT_LE(out.at(4, 4)[1], 8);
     EXPECT_LE(out.at(4, 4)[2], 8);
@@ -233,7 +233,7 @@ TEST(DecodeImage, OnlyTheFirstPageOfAMultiPageFileIsRead) {
     VImage pages = vips_view(red).join(vips_view(blue), VIPS_DIRECTION_VERTICAL).copy();
     pages.set(VIPS_META_PAGE_HEIGHT, 4);
     pages.tiffsave(file.c_str());
-    const Image out = _load_image(file);
+    const Image out = load_image(file);
     ASSERT_EQ(out.height(), 4);
     EXPECT_EQ(pixel(out, 5, 3), rgba(255, 0, 0));
 }
@@ -282,7 +282,7 @@ TEST(DecodeImage, ExifOrientationTurnsThePhotoUpright) {
         v.set(VIPS_META_ORIENTATION, c.orientation);
         v.jpegsave(file.c_str(), VImage::option()->set("Q", 95));
 
-        const Image out = _load_image(file);
+        const Image out = load_image(file);
         const bool swapped = c.orientation >= 5;
         ASSERT_EQ(out.width(), swapped ? 16 : 32) << c.orientation;
         ASSERT_EQ(out.height(), swapped ? 32 : 16) << c.orientation;
@@ -341,7 +341,7 @@ TEST(DecodeImage, UnreadableFilesFailWithAMessageNamingThem) {
     for (const FailureCase& c : cases) {
         const fs::path file = folder / c.file;
         c.make(file);
-        for (auto load : {+[](const fs::path& p) { return _load_image(p); }, +[](const fs::path& p) { return load_watermark_file(p); }}) {
+        for (auto load : {+[](const fs::path& p) { return load_image(p); }, +[](const fs::path& p) { return load_watermark_file(p); }}) {
             try {
                 load(file);
                 ADD_FAILURE() << c.name << " was decoded";
@@ -370,7 +370,7 @@ TEST(DecodeImage, HugeDimensionsAreRefusedBeforeDecoding) {
     const fs::path file = dir.path / "bomb.png";
     write_file(file, png);
     try {
-        _load_image(file);
+        load_image(file);
         FAIL() << "a 400-megapixel header was accepted";
     } catch (const std::runtime_error& e) {
         const std::string message = e.what();
@@ -387,12 +387,12 @@ TEST(DecodeImage, JapaneseFileNamesAreRead) {
     const fs::path file = folder / platform::path_from_utf8("猫の絵.png");
     const Image src = pattern();
     vips_view(src).pngsave(platform::utf8_of(file).c_str());
-    EXPECT_TRUE(testing::same_pixels(_load_image(file), src));
+    EXPECT_TRUE(testing::same_pixels(load_image(file), src));
 }
 
 TEST(DecodeImage, AnImageIsCopied) {
     const Image src = pattern();
-    const Image copy = _load_image(src);
+    const Image copy = load_image(src);
     EXPECT_TRUE(testing::same_pixels(copy, src));
     EXPECT_NE(copy.data(), src.data());
 }

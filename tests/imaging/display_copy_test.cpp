@@ -7,8 +7,8 @@
 
 #include <vips/vips8>
 
-#include "codec_fixtures.h"
-#include "image_fixtures.h"
+#include "support/codec_fixtures.h"
+#include "support/image_fixtures.h"
 #include "imaging/decode.h"
 #include "imaging/display_copy.h"
 #include "imaging/png_writer.h"
@@ -87,7 +87,7 @@ TEST(DisplayCopy, MatchesALanczosFitOfTheWholeImage) {
             v.jpegsave(file.c_str(), VImage::option()->set("Q", 95));
         }
 
-        const Image full = _load_image(file);
+        const Image full = load_image(file);
         const Size size = image_file_size(file);
         EXPECT_EQ(size.width, full.width()) << c.file;
         EXPECT_EQ(size.height, full.height()) << c.file;

@@ -8,7 +8,7 @@
 #include "imaging/max_filter.h"
 #include "imaging/resize.h"
 #include "imaging/rotate.h"
-#include "image_fixtures.h"
+#include "support/image_fixtures.h"
 
 namespace orvane {
 using orvane::testing::layout;

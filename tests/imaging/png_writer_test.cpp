@@ -13,7 +13,7 @@
 #include <libdeflate.h>
 #include <vips/vips8>
 
-#include "image_fixtures.h"
+#include "support/image_fixtures.h"
 #include "imaging/png_filter.h"
 #include "imaging/png_stream.h"
 #include "imaging/png_writer.h"

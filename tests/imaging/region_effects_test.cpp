@@ -43,7 +43,7 @@ std::pair<int, int> filled(const Mask& m, int y) {
 
 TEST(DrawRegion, FillsBothCornerPointsInclusive) {
     Mask m(200, 100, 0);
-    _draw_region(m, {10, 10, 110, 60}, 200);
+    draw_region(m, {10, 10, 110, 60}, 200);
     EXPECT_EQ(filled(m, 10), std::make_pair(10, 110));  // x1 - x0 + 1 columns
     EXPECT_EQ(filled(m, 60), std::make_pair(10, 110));
     EXPECT_EQ(filled(m, 9), std::make_pair(-1, -1));
@@ -56,7 +56,7 @@ TEST(DrawRegion, CornerRadiusFollowsTheRegionsShortSide) {
     struct Case { double pct; int radius; } cases[] = {{8, 4}, {50, 25}, {1, 1}, {90, 25}};
     for (const auto& c : cases) {
         Mask m(200, 100, 0);
-        _draw_region(m, {10, 10, 110, 60}, 255, c.pct);
+        draw_region(m, {10, 10, 110, 60}, 255, c.pct);
         const int r = c.radius;
         EXPECT_EQ(filled(m, 10), std::make_pair(10 + r, 110 - r)) << c.pct;
         EXPECT_EQ(filled(m, 60), std::make_pair(10 + r, 110 - r)) << c.pct;
@@ -70,7 +70,7 @@ TEST(DrawRegion, CornerRadiusFollowsTheRegionsShortSide) {
 
 TEST(DrawRegion, StadiumAtFiftyPercent) {
     Mask m(200, 100, 0);
-    _draw_region(m, {10, 10, 110, 60}, 255, 50);
+    draw_region(m, {10, 10, 110, 60}, 255, 50);
     int left_column = 0;
     for (int y = 0; y < 100; ++y) left_column += m.at(10, y) != 0;
     EXPECT_EQ(left_column, 1);  // the round end touches the left edge in one point
@@ -79,8 +79,8 @@ TEST(DrawRegion, StadiumAtFiftyPercent) {
 
 TEST(DrawRegion, ClipsToTheMask) {
     Mask m(50, 40, 0);
-    _draw_region(m, {-20, -20, 30, 1000}, 9);
-    _draw_region(m, {45, 35, 300, 300}, 7);
+    draw_region(m, {-20, -20, 30, 1000}, 9);
+    draw_region(m, {45, 35, 300, 300}, 7);
     EXPECT_EQ(filled(m, 0), std::make_pair(0, 30));
     EXPECT_EQ(filled(m, 39), std::make_pair(0, 49));
     EXPECT_EQ(m.at(49, 39), 7);
@@ -97,7 +97,7 @@ TEST(Feather, SigmaIsTruncatedFractionOfShortSide) {
 
 TEST(Feather, MaskInsideOutsideAndAtTheEdge) {
     Mask m(1000, 600, 255);
-    _draw_region(m, {300, 200, 700, 400}, 0);
+    draw_region(m, {300, 200, 700, 400}, 0);
     const Mask f = feather_mask(std::move(m), 0.03);  // sigma 18
     auto outside_share = [](double d) { return 255 * 0.5 * std::erfc(-d / (18 * std::sqrt(2.0))); };
     EXPECT_EQ(f.at(500, 300), 0);
@@ -112,7 +112,7 @@ TEST(Feather, OneSquareRegionMatchesTheFullMaskBlur) {
     const Image black(300, 200, rgba(0, 0, 0));
     for (const Rect r : {Rect{60, 50, 220, 140}, Rect{-30, 120, 150, 400}}) {
         Mask full(300, 200, 255);
-        _draw_region(full, r, 0);
+        draw_region(full, r, 0);
         full = feather_mask(std::move(full), 0.07);
         const Image out = apply_soft_focus(black, r, 1.0, 0.07, "#ffffff");
         for (int y = 0; y < 200; ++y)

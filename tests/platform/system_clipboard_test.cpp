@@ -5,7 +5,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include "app/services.h"
+#include "app/real_services.h"
 #include "imaging/decode.h"
 #include "support/temp_dir.h"
 

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "app/services.h"
+#include "ui/services.h"
 
 // Records every prompt, URL, folder and clipboard copy instead of showing them.
 struct FakeServices : orvane::Prompts, orvane::Shell, orvane::ImageClipboard {

@@ -22,10 +22,12 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/style.h"
+#include "ui/style.h"
 #include "platform/base/paths.h"
 #include "settings/config_values.h"
 #include "settings/constants.h"
+#include "settings/behaviour_view.h"
+#include "settings/keys.h"
 
 namespace fs = std::filesystem;
 
@@ -115,8 +117,8 @@ bool wants_return_key(const QWidget* w) {
 
 }  // namespace
 
-SettingsDialog::SettingsDialog(QWidget* parent, const std::optional<Config>& cfg, const AppServices& services)
-    : QDialog(parent), _initial_cfg(cfg.value_or(Config::object())), services_(services) {
+SettingsDialog::SettingsDialog(QWidget* parent, SettingsStore& store, const AppServices& services)
+    : QDialog(parent), _initial_cfg(store.record().value_or(Config::object())), _store(store), services_(services) {
     setup_app_style(this);
     setWindowTitle("設定");
 
@@ -283,37 +285,38 @@ QWidget* SettingsDialog::_build_buttons() {
 
 void SettingsDialog::_set_initial_values() {
     const Config& c = _initial_cfg;
-    v_wm_type = qs(string_or(c, "wm_type", "image"));
+    v_wm_type = qs(string_or(c, key::WM_TYPE, std::string(defaults::WM_TYPE)));
     rb_image->setChecked(v_wm_type == "image");
     rb_text->setChecked(v_wm_type == "text");
     rb_none->setChecked(v_wm_type == "none");
 
-    v_wm->setText(qs(string_or(c, "watermark_path", "")));
-    set_area_text(text_widget, string_or(c, "wm_text", ""));
-    v_wm_font->setText(qs(string_or(c, "wm_font_path", "")));
-    const std::string output_dir = string_or(c, "output_dir", default_output_dir());
+    v_wm->setText(qs(string_or(c, key::WATERMARK_PATH, "")));
+    set_area_text(text_widget, string_or(c, key::WM_TEXT, ""));
+    v_wm_font->setText(qs(string_or(c, key::WM_FONT_PATH, "")));
+    const std::string output_dir = string_or(c, key::OUTPUT_DIR, default_output_dir());
     v_out->setText(qs(output_dir));
 
-    v_crop->setChecked(truthy(c, "crop_on_drop", true));
-    v_preview->setChecked(truthy(c, "preview_on_drop", true));
-    v_copy_clip->setChecked(truthy(c, "copy_to_clipboard", true));
-    v_open_url->setChecked(truthy(c, "open_url_on_done", true));
-    v_move_orig->setChecked(truthy(c, "move_original_enabled", false));
+    const DropSwitches switches = read_drop_switches(c);
+    v_crop->setChecked(switches.crop_on_drop);
+    v_preview->setChecked(switches.preview_on_drop);
+    v_copy_clip->setChecked(switches.copy_to_clipboard);
+    v_open_url->setChecked(switches.open_url_on_done);
+    v_move_orig->setChecked(read_filing_settings(c).enabled);
     const fs::path originals = platform::path_from_utf8(output_dir) / "originals";
-    v_orig_dir->setText(qs(string_or(c, "original_dir", platform::utf8_of(originals))));
-    v_orig_pattern->setText(qs(string_or(c, "original_filename_pattern", std::string(DEFAULT_ORIGINAL_PATTERN))));
-    v_url->setText(qs(string_or(c, "post_url", std::string(DEFAULT_POST_URL))));
-    set_area_text(tweet_text, string_or(c, "default_tweet", ""));
+    v_orig_dir->setText(qs(string_or(c, key::ORIGINAL_DIR, platform::utf8_of(originals))));
+    v_orig_pattern->setText(qs(string_or(c, key::ORIGINAL_FILENAME_PATTERN, std::string(defaults::ORIGINAL_PATTERN))));
+    v_url->setText(qs(string_or(c, key::POST_URL, std::string(defaults::POST_URL))));
+    set_area_text(tweet_text, string_or(c, key::DEFAULT_TWEET, ""));
 
-    _position = stored_or(c, "position", "右下");
-    _size_pct = number_or(c, "size_percent", 20);
-    _opacity = number_or(c, "opacity", 70);
-    _x_ratio = stored_or(c, "x_ratio", 0.75);
-    _y_ratio = stored_or(c, "y_ratio", 0.85);
-    _wm_color = stored_or(c, "wm_color", nullptr);
-    _outline_enabled = truthy(c, "outline_enabled", false);
-    _outline_color = stored_or(c, "outline_color", "#ffffff");
-    _outline_width = number_or(c, "outline_width_pct", 3);
+    _position = stored_or(c, key::POSITION, std::string(defaults::POSITION));
+    _size_pct = number_or(c, key::SIZE_PERCENT, defaults::SIZE_PERCENT);
+    _opacity = number_or(c, key::OPACITY, defaults::OPACITY);
+    _x_ratio = stored_or(c, key::X_RATIO, defaults::PLACER_X_RATIO);
+    _y_ratio = stored_or(c, key::Y_RATIO, defaults::PLACER_Y_RATIO);
+    _wm_color = stored_or(c, key::WM_COLOR, nullptr);
+    _outline_enabled = truthy(c, key::OUTLINE_ENABLED, false);
+    _outline_color = stored_or(c, key::OUTLINE_COLOR, std::string(defaults::OUTLINE_COLOR));
+    _outline_width = number_or(c, key::OUTLINE_WIDTH_PCT, defaults::OUTLINE_WIDTH_PCT);
 }
 
 void SettingsDialog::_update_wm_type_visibility() {

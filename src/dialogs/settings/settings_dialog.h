@@ -7,7 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "app/services.h"
+#include "settings/store.h"
+#include "ui/services.h"
 #include "settings/config.h"
 
 class QCheckBox;
@@ -25,9 +26,9 @@ namespace orvane {
 class SettingsDialog : public QDialog {
     Q_OBJECT
 public:
-    // `cfg` is none on the first start. The record is saved to
-    // `services.config_path`; the clock dates the output folder template.
-    SettingsDialog(QWidget* parent, const std::optional<Config>& cfg, const AppServices& services);
+    // The store holds no record on the first start; OK saves the merged
+    // record through it. The clock dates the output folder template.
+    SettingsDialog(QWidget* parent, SettingsStore& store, const AppServices& services);
 
     void ok();
     void open_placer();
@@ -93,6 +94,7 @@ private:
     bool _image_path_exists() const;  // exactly as entered, not trimmed
 
     const Config _initial_cfg;
+    SettingsStore& _store;
     AppServices services_;
     QList<QWidget*> _image_row;
     QList<QWidget*> _text_rows;

@@ -7,8 +7,8 @@
 #include <system_error>
 
 #include "platform/base/paths.h"
-#include "settings/constants.h"
 #include "settings/text.h"
+#include "settings/keys.h"
 
 namespace fs = std::filesystem;
 
@@ -28,7 +28,7 @@ void SettingsDialog::ok() {
 
     Config merged = _merged_record(output_template);
     try {
-        save_config(merged, services_.config_path);
+        _store.replace(merged);
     } catch (const std::exception& e) {
         services_.prompts.error(this, "エラー", QString::fromStdString(e.what()));
         return;
@@ -51,32 +51,32 @@ bool SettingsDialog::_create_output_folder(const std::string& folder_template) {
 // record are appended in this order.
 Config SettingsDialog::_merged_record(const std::string& output_template) const {
     std::string pattern = trim(v_orig_pattern->text().toStdString());
-    if (pattern.empty()) pattern = DEFAULT_ORIGINAL_PATTERN;
+    if (pattern.empty()) pattern = defaults::ORIGINAL_PATTERN;
 
     Config merged = _initial_cfg;
-    merged["wm_type"] = v_wm_type.toStdString();
-    merged["watermark_path"] = v_wm->text().toStdString();
-    merged["wm_text"] = _get_wm_text();
-    merged["wm_font_path"] = v_wm_font->text().toStdString();
-    merged["output_dir"] = output_template;
-    merged["position"] = _position;
-    merged["size_percent"] = _size_pct;
-    merged["opacity"] = _opacity;
-    merged["x_ratio"] = _x_ratio;
-    merged["y_ratio"] = _y_ratio;
-    merged["wm_color"] = _wm_color;
-    merged["outline_enabled"] = _outline_enabled;
-    merged["outline_color"] = _outline_color;
-    merged["outline_width_pct"] = _outline_width;
-    merged["preview_on_drop"] = v_preview->isChecked();
-    merged["crop_on_drop"] = v_crop->isChecked();
-    merged["open_url_on_done"] = v_open_url->isChecked();
-    merged["copy_to_clipboard"] = v_copy_clip->isChecked();
-    merged["move_original_enabled"] = v_move_orig->isChecked();
-    merged["original_dir"] = trim(v_orig_dir->text().toStdString());
-    merged["original_filename_pattern"] = pattern;
-    merged["post_url"] = trim(v_url->text().toStdString());
-    merged["default_tweet"] = _get_tweet_text();
+    merged[key::WM_TYPE] = v_wm_type.toStdString();
+    merged[key::WATERMARK_PATH] = v_wm->text().toStdString();
+    merged[key::WM_TEXT] = _get_wm_text();
+    merged[key::WM_FONT_PATH] = v_wm_font->text().toStdString();
+    merged[key::OUTPUT_DIR] = output_template;
+    merged[key::POSITION] = _position;
+    merged[key::SIZE_PERCENT] = _size_pct;
+    merged[key::OPACITY] = _opacity;
+    merged[key::X_RATIO] = _x_ratio;
+    merged[key::Y_RATIO] = _y_ratio;
+    merged[key::WM_COLOR] = _wm_color;
+    merged[key::OUTLINE_ENABLED] = _outline_enabled;
+    merged[key::OUTLINE_COLOR] = _outline_color;
+    merged[key::OUTLINE_WIDTH_PCT] = _outline_width;
+    merged[key::PREVIEW_ON_DROP] = v_preview->isChecked();
+    merged[key::CROP_ON_DROP] = v_crop->isChecked();
+    merged[key::OPEN_URL_ON_DONE] = v_open_url->isChecked();
+    merged[key::COPY_TO_CLIPBOARD] = v_copy_clip->isChecked();
+    merged[key::MOVE_ORIGINAL_ENABLED] = v_move_orig->isChecked();
+    merged[key::ORIGINAL_DIR] = trim(v_orig_dir->text().toStdString());
+    merged[key::ORIGINAL_FILENAME_PATTERN] = pattern;
+    merged[key::POST_URL] = trim(v_url->text().toStdString());
+    merged[key::DEFAULT_TWEET] = _get_tweet_text();
     return merged;
 }
 

@@ -1,9 +1,8 @@
-#include "settings/filing.h"
+#include "job/filing.h"
 
+#include "settings/behaviour_view.h"
 #include "platform/base/paths.h"
-#include "settings/constants.h"
 #include "settings/templates.h"
-#include "settings/config_values.h"
 #include "settings/text.h"
 
 namespace fs = std::filesystem;
@@ -88,13 +87,13 @@ fs::path move_with_unique_name(const fs::path& src, const fs::path& dst_dir, con
 
 MovedTo file_original(const Config& cfg, const fs::path& src, const Clock& clock, const FileMoveOps& ops) {
     try {
-        if (cfg.value("move_original_enabled", false) != true) return std::monostate{};
-        const std::string dir_setting = trim(string_or(cfg, "original_dir", ""));
+        const FilingSettings filing = read_filing_settings(cfg);
+        if (!filing.enabled) return std::monostate{};
+        const std::string dir_setting = trim(filing.dir);
         if (dir_setting.empty()) return std::monostate{};
 
         const fs::path dir = path_from_utf8(expand_path_placeholders(dir_setting, clock));
-        std::string pattern = string_or(cfg, "original_filename_pattern", "");
-        if (pattern.empty()) pattern = DEFAULT_ORIGINAL_PATTERN;
+        const std::string& pattern = filing.pattern;
         const std::string new_name = expand_filename_placeholders(pattern, src, clock);
 
         std::error_code ec;

@@ -3,10 +3,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "imaging/watermark.h"
-#include "imaging/watermark_source.h"
-#include "imaging/watermark_style.h"
-#include "image_fixtures.h"
+#include "watermark/apply.h"
+#include "watermark/source.h"
+#include "watermark/style.h"
+#include "support/image_fixtures.h"
 #include "imaging/decode.h"
 
 #include <vips/vips8>
@@ -15,6 +15,10 @@ namespace orvane {
 using orvane::testing::layout;
 
 namespace {
+
+// The styling steps as the job runs them: the style read from a record.
+Image outlined(const Image& wm, const Config& cfg) { return apply_color_and_outline(wm, read_style(cfg)); }
+Image transformed(const Image& wm, const Config& cfg) { return apply_transform(wm, read_style(cfg)); }
 
 using testing::Box;
 using testing::changed_box;
@@ -105,7 +109,7 @@ TEST_F(Watermark, FromAFileMatchesFromTheUprightImage) {
 
     const Image from_file = apply_watermark(file, settings());
     EXPECT_EQ(from_file.width(), 100);
-    EXPECT_TRUE(testing::same_pixels(from_file, apply_watermark(_load_image(file), settings())));
+    EXPECT_TRUE(testing::same_pixels(from_file, apply_watermark(load_image(file), settings())));
 }
 
 TEST_F(Watermark, AnUnreadableBaseIsReportedBeforeTheWatermark) {
@@ -187,19 +191,19 @@ Image logo() {
 
 TEST(WatermarkStyle, TintKeepsAlphaAndIgnoresTextThatIsNoColour) {
     const Image src = logo();
-    const Image upper = apply_color_and_outline(src, Config{{"wm_color", "#FF0000"}});
-    const Image lower = apply_color_and_outline(src, Config{{"wm_color", "#ff0000"}});
+    const Image upper = outlined(src, Config{{"wm_color", "#FF0000"}});
+    const Image lower = outlined(src, Config{{"wm_color", "#ff0000"}});
     EXPECT_TRUE(testing::same_pixels(upper, lower));
     for (int i = 0; i < 8; ++i) EXPECT_EQ(pixel(upper, i % 4, i / 4), rgba(255, 0, 0, src.data()[i * 4 + 3]));
     for (const char* none : {"red", ""})
-        EXPECT_TRUE(testing::same_pixels(apply_color_and_outline(src, Config{{"wm_color", none}}), src));
-    EXPECT_TRUE(testing::same_pixels(apply_color_and_outline(src, Config{{"wm_color", nullptr}}), src));
+        EXPECT_TRUE(testing::same_pixels(outlined(src, Config{{"wm_color", none}}), src));
+    EXPECT_TRUE(testing::same_pixels(outlined(src, Config{{"wm_color", nullptr}}), src));
 }
 
 TEST(WatermarkStyle, OutlineLiesUnderTheMaskedWatermark) {
     Image src(20, 20, 0);
     std::copy_n("\xc8\x64\x32\x80", 4, src.at(10, 10));  // (200, 100, 50, 128)
-    const Image out = apply_color_and_outline(
+    const Image out = outlined(
         src, Config{{"outline_enabled", true}, {"outline_width_pct", 5}, {"outline_color", "#000000"}});
     ASSERT_EQ(out.width(), 22);  // max(1, truncate(20 * 5 / 100)) = 1
     // (100, 50, 25, 64) after the mask, laid over black at alpha 64.
@@ -217,18 +221,18 @@ TEST(WatermarkStyle, OutlineWidthFollowsThePercentage) {
     for (const Case& c : {Case{3, 12}, {3.9, 14}, {0, 2}, {-5, 2}, {"2.5", 10}, {" +4 ", 16}, {"abc", 12}, {nullptr, 12}}) {
         Config cfg{{"outline_enabled", true}};
         cfg["outline_width_pct"] = c.value;
-        const Image out = apply_color_and_outline(Image(200, 40, BLUE), cfg);
+        const Image out = outlined(Image(200, 40, BLUE), cfg);
         EXPECT_EQ(out.width(), 200 + c.grown) << c.value.dump();
         EXPECT_EQ(out.height(), 40 + c.grown) << c.value.dump();
     }
-    EXPECT_EQ(apply_color_and_outline(Image(200, 40, BLUE), Config{{"outline_enabled", true}}).width(), 212);
+    EXPECT_EQ(outlined(Image(200, 40, BLUE), Config{{"outline_enabled", true}}).width(), 212);
 }
 
 TEST(WatermarkStyle, LargeOutlinesDilateLikeOneWindow) {
     // 25 pixels run as passes of 10, 10 and 5: a single dot grows into a 51-pixel square.
     Image src(100, 4, 0);
     std::copy_n("\x10\x20\x30\xff", 4, src.at(0, 0));
-    const Image out = apply_color_and_outline(
+    const Image out = outlined(
         src, Config{{"outline_enabled", true}, {"outline_width_pct", 25}, {"outline_color", "#ffffff"}});
     ASSERT_EQ(out.width(), 150);
     EXPECT_EQ(testing::visible_box(out), (Box{0, 0, 51, 51}));
@@ -257,17 +261,17 @@ TEST(WatermarkStyle, FlipsAndQuarterTurnsPermutePixels) {
         {{{"wm_flip_v", true}, {"wm_rotation_deg", 270}}, "fc/eb/da"},
         {{{"wm_flip_h", 1}, {"wm_flip_v", "true"}}, "abc/def"},
     };
-    for (const Case& c : cases) EXPECT_EQ(layout(apply_transform(src, c.cfg)), c.expected) << c.cfg.dump();
+    for (const Case& c : cases) EXPECT_EQ(layout(transformed(src, c.cfg)), c.expected) << c.cfg.dump();
 }
 
 TEST(WatermarkStyle, FreeAnglesGrowTheCanvas) {
     const Image src(200, 100, BLUE);
-    const Image turned = apply_transform(src, Config{{"wm_rotation_deg", 45}});
+    const Image turned = transformed(src, Config{{"wm_rotation_deg", 45}});
     EXPECT_EQ(turned.width(), 214);
     EXPECT_EQ(turned.height(), 214);
     EXPECT_EQ(turned.at(0, 0)[3], 0);
     EXPECT_EQ(pixel(turned, 107, 107), BLUE);
-    const Image flipped = apply_transform(src, Config{{"wm_rotation_deg", 45}, {"wm_flip_h", true}});
+    const Image flipped = transformed(src, Config{{"wm_rotation_deg", 45}, {"wm_flip_h", true}});
     EXPECT_EQ(flipped.width(), 214);
 }
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/window_geometry.h"
+#include "ui/window_geometry.h"
 
 using namespace orvane;
 

@@ -50,7 +50,4 @@ struct AppServices {
     Clock clock = system_clock;
 };
 
-// The real desktop: Qt message boxes, the default browser, the system clipboard.
-AppServices real_services();
-
 }  // namespace orvane

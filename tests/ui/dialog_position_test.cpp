@@ -3,11 +3,13 @@
 #include <QDialog>
 #include <QMainWindow>
 
-#include "app/dialog_position.h"
+#include "settings/store.h"
+#include "ui/dialog_position.h"
 #include "support/temp_dir.h"
 
 using orvane::Config;
 using orvane::DialogPlace;
+using orvane::SettingsStore;
 
 namespace {
 
@@ -30,8 +32,9 @@ TEST(DialogPosition, StoredPlaceOnTheDesktopIsUsedOtherwiseCentred) {
     } cases[] = {{"+40+60", true}, {"+-5000+60", false}, {"+40+60 ", false}, {"", false}};
     for (const auto& c : cases) {
         Windows w;
-        Config cfg = {{"crop_window_pos", c.stored}};
-        orvane::_restore_position(w.dialog, DialogPlace{&cfg, "crop_window_pos", dir / "config.json"});
+        orvane::save_config({{"crop_window_pos", c.stored}}, dir / "config.json");
+        SettingsStore store(dir / "config.json");
+        orvane::restore_dialog_position(w.dialog, DialogPlace{&store, "crop_window_pos"});
         if (c.used) {
             EXPECT_EQ(w.dialog->pos(), QPoint(40, 60)) << c.stored;
         } else {
@@ -45,17 +48,18 @@ TEST(DialogPosition, SaveWritesTheRecordUnlessThereIsNone) {
     TempDir dir;
     Windows w;
     w.dialog->move(-1200, 80);
-    Config cfg = {{"wm_type", "none"}};
-    orvane::_save_position(w.dialog, DialogPlace{&cfg, "placer_window_pos", dir / "config.json"});
-    EXPECT_EQ(cfg["placer_window_pos"], "+-1200+80");
+    orvane::save_config({{"wm_type", "none"}}, dir / "config.json");
+    SettingsStore store(dir / "config.json");
+    orvane::save_dialog_position(w.dialog, DialogPlace{&store, "placer_window_pos"});
+    EXPECT_EQ(store.live()["placer_window_pos"], "+-1200+80");
     EXPECT_NE(read_bytes(dir / "config.json").find("\"placer_window_pos\": \"+-1200+80\""), std::string::npos);
 
-    Config empty = Config::object();
-    orvane::_save_position(w.dialog, DialogPlace{&empty, "placer_window_pos", dir / "other.json"});
-    orvane::_save_position(w.dialog, DialogPlace{nullptr, "placer_window_pos", dir / "other.json"});
+    SettingsStore none(dir / "other.json");
+    orvane::save_dialog_position(w.dialog, DialogPlace{&none, "placer_window_pos"});
+    orvane::save_dialog_position(w.dialog, DialogPlace{nullptr, "placer_window_pos"});
     w.dialog->move(-20000, 0);
-    orvane::_save_position(w.dialog, DialogPlace{&cfg, "placer_window_pos", dir / "config.json"});
-    EXPECT_TRUE(empty.empty());
+    orvane::save_dialog_position(w.dialog, DialogPlace{&store, "placer_window_pos"});
+    EXPECT_FALSE(none.record());
     EXPECT_FALSE(std::filesystem::exists(dir / "other.json"));
-    EXPECT_EQ(cfg["placer_window_pos"], "+-1200+80");
+    EXPECT_EQ(store.live()["placer_window_pos"], "+-1200+80");
 }

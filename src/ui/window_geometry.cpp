@@ -1,4 +1,4 @@
-#include "app/window_geometry.h"
+#include "ui/window_geometry.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,8 +1,7 @@
-#include "imaging/watermark_style.h"
+#include "watermark/style.h"
 
 #include <algorithm>
 #include <cmath>
-#include <charconv>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -15,8 +14,6 @@
 #include "imaging/pixel_memory.h"
 #include "imaging/rotate.h"
 #include "imaging/truncate.h"
-#include "settings/config_values.h"
-#include "settings/text.h"
 
 namespace orvane {
 namespace {
@@ -25,19 +22,6 @@ namespace {
 constexpr int MAX_PASS_RADIUS = 10;
 // Larger outlined watermarks are refused before their memory is asked for.
 constexpr int64_t MAX_SIDE = 1 << 16;
-
-// `outline_width_pct` as a real: numbers, and text that reads as one.
-double outline_percent(const Config& cfg) {
-    auto it = cfg.find("outline_width_pct");
-    if (it == cfg.end()) return 3.0;
-    if (it->is_number()) return it->get<double>();
-    if (!it->is_string()) return 3.0;
-    std::string text = trim(it->get<std::string>());
-    if (text.starts_with('+')) text.erase(0, 1);
-    double v = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
-    return error == std::errc() && end == text.data() + text.size() && std::isfinite(v) ? v : 3.0;
-}
 
 Image with_outline(const Image& wm, int px, Rgb color) {
     Image canvas = masked_by_own_alpha(wm, px);
@@ -61,15 +45,19 @@ Image with_outline(const Image& wm, int px, Rgb color) {
 
 }  // namespace
 
-Image apply_color_and_outline(const Image& wm, const Config& cfg) {
-    std::optional<Image> tint;
-    if (const std::string color = string_or(cfg, "wm_color", ""); !color.empty())
-        if (const auto rgb = parsed_color(color)) tint = tinted(wm, *rgb);
-    const Image& src = tint ? *tint : wm;
-    if (!is_true(cfg, "outline_enabled")) return tint ? std::move(*tint) : wm.clone();
+int outline_px(int width, const WatermarkStyle& style) {
+    return std::max(1, truncate_to_int(width * style.outline_width_pct / 100));
+}
 
-    const int px = std::max(1, truncate_to_int(src.width() * outline_percent(cfg) / 100));
-    const Rgb color = rgb_or_white(string_or(cfg, "outline_color", "#ffffff"));
+Image apply_color_and_outline(const Image& wm, const WatermarkStyle& style) {
+    std::optional<Image> tint;
+    if (style.color && !style.color->empty())
+        if (const auto rgb = parsed_color(*style.color)) tint = tinted(wm, *rgb);
+    const Image& src = tint ? *tint : wm;
+    if (!style.outline_enabled) return tint ? std::move(*tint) : wm.clone();
+
+    const int px = outline_px(src.width(), style);
+    const Rgb color = rgb_or_white(style.outline_color);
     if (int64_t(src.width()) + 2 * int64_t(px) > MAX_SIDE || int64_t(src.height()) + 2 * int64_t(px) > MAX_SIDE)
         throw std::invalid_argument("an outline of " + std::to_string(px) + " pixels around a " +
                                     std::to_string(src.width()) + " x " + std::to_string(src.height()) +
@@ -77,9 +65,9 @@ Image apply_color_and_outline(const Image& wm, const Config& cfg) {
     return with_outline(src, px, color);
 }
 
-Image apply_transform(const Image& wm, const Config& cfg) {
-    const bool flip_h = is_true(cfg, "wm_flip_h"), flip_v = is_true(cfg, "wm_flip_v");
-    const int rot = (int(std::fmod(std::trunc(number_or(cfg, "wm_rotation_deg", 0)), 360.0)) + 360) % 360;
+Image apply_transform(const Image& wm, const WatermarkStyle& style) {
+    const bool flip_h = style.flip_h, flip_v = style.flip_v;
+    const int rot = (style.rotation_deg % 360 + 360) % 360;
     // Mirroring top to bottom is mirroring left to right plus a half turn, so
     // the flips and a quarter turn are one exact pass.
     const bool mirror = flip_h != flip_v;

@@ -1,14 +1,15 @@
-#include "app/dialog_position.h"
+#include "ui/dialog_position.h"
 
 #include <QWidget>
 
-#include "app/window_geometry.h"
 #include "platform/gui/desktop.h"
 #include "settings/config_values.h"
+#include "settings/store.h"
+#include "ui/window_geometry.h"
 
 namespace orvane {
 
-void _center_on_parent(QWidget* dialog) {
+void center_dialog_on_parent(QWidget* dialog) {
     const QWidget* parent = dialog->parentWidget();
     if (!parent) return;
     dialog->adjustSize();
@@ -19,25 +20,24 @@ void _center_on_parent(QWidget* dialog) {
     dialog->move(pos.x, pos.y);
 }
 
-void _restore_position(QWidget* dialog, const DialogPlace& place) {
-    if (place.cfg) {
-        const std::string stored = string_or(*place.cfg, place.pos_key, "");
+void restore_dialog_position(QWidget* dialog, const DialogPlace& place) {
+    if (place.store && place.store->record()) {
+        const std::string stored = string_or(*place.store->record(), place.pos_key, "");
         if (is_pos_visible(stored, platform::current_desktop())) {
             const Position pos = *parse_position(stored);
             dialog->move(pos.x, pos.y);
             return;
         }
     }
-    _center_on_parent(dialog);
+    center_dialog_on_parent(dialog);
 }
 
-void _save_position(QWidget* dialog, const DialogPlace& place) {
-    if (!place.cfg || place.cfg->empty()) return;
+void save_dialog_position(QWidget* dialog, const DialogPlace& place) {
+    if (!place.store || !place.store->has_settings()) return;
     const QPoint pos = dialog->pos();  // the frame's place, which move() takes back
     if (pos.x() < -10000 || pos.y() < -10000) return;
-    (*place.cfg)[place.pos_key] = format_position({pos.x(), pos.y()});
     try {
-        save_config(*place.cfg, place.config_path);
+        place.store->update([&](Config& cfg) { cfg[place.pos_key] = format_position({pos.x(), pos.y()}); });
     } catch (const std::exception&) {
         // The place stays in memory and reaches the file with the next save.
     }

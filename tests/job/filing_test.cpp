@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "settings/filing.h"
+#include "job/filing.h"
 #include "settings/config_values.h"
 #include "settings/text.h"
 #include "support/temp_dir.h"

@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "codec_fixtures.h"
+#include "support/codec_fixtures.h"
 #include "imaging/image.h"
 #include "imaging/png_writer.h"
 

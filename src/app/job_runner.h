@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <queue>
+
+#include "job/job.h"
+
+namespace orvane {
+
+// Hands a job's outcome from its worker thread to the GUI thread.
+class ResultQueue {
+public:
+    void put(JobOutcome outcome);
+    std::optional<JobOutcome> take();
+
+private:
+    std::mutex mutex_;
+    std::queue<JobOutcome> items_;
+};
+
+// Runs one job at a time on a detached worker thread, which works on its own
+// copy of the settings, and hands the outcome to `on_done` on the GUI thread,
+// polled every 80 ms.
+class JobRunner : public QObject {
+    Q_OBJECT
+public:
+    using Done = std::function<void(JobOutcome)>;
+
+    JobRunner();
+    bool busy() const { return static_cast<bool>(running_); }
+    void start(JobSource base_src, Config cfg_this, std::filesystem::path dropped, Clock clock, Done on_done);
+    // Blocks until a running job has saved its result and filed its original;
+    // its outcome is dropped.
+    void wait_until_done();
+
+private:
+    void poll();
+
+    std::shared_ptr<ResultQueue> running_;  // the queue of the job in progress
+    Done on_done_;
+    QTimer poll_timer_;
+};
+
+}  // namespace orvane

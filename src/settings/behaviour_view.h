@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+#include "settings/config.h"
+
+namespace orvane {
+
+// What happens after a drop; every switch is on unless the record turns it off.
+struct DropSwitches {
+    bool crop_on_drop = true;
+    bool preview_on_drop = true;
+    bool copy_to_clipboard = true;
+    bool open_url_on_done = true;
+};
+DropSwitches read_drop_switches(const Config& cfg);
+
+// Where and under which name a dropped original is filed.
+struct FilingSettings {
+    bool enabled = false;       // only a JSON true switches filing on
+    std::string dir;            // folder template, may be ""
+    std::string pattern;        // file-name template, never ""
+};
+FilingSettings read_filing_settings(const Config& cfg);
+
+}  // namespace orvane

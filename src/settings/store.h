@@ -1,0 +1,41 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "settings/config.h"
+
+namespace orvane {
+
+// The live settings record and the one way to write it to its file. Loading
+// follows load_config (an unreadable file is kept as a backup and counts as
+// none). Every writer changes the record in memory and then saves the whole
+// record; a failed save leaves the change in memory for the next save.
+class SettingsStore {
+public:
+    explicit SettingsStore(std::filesystem::path path);
+    // A store over `path` that holds `record` without reading the file.
+    SettingsStore(std::filesystem::path path, std::optional<Config> record);
+
+    const std::filesystem::path& path() const { return path_; }
+    const std::optional<Config>& record() const { return cfg_; }
+    // A record with at least one key; an empty one counts as no settings.
+    bool has_settings() const { return cfg_ && !cfg_->empty(); }
+    // The live record, created empty when there is none yet.
+    Config& live();
+
+    // Applies `change` to the live record, then saves it. Throws
+    // std::system_error when the file cannot be written.
+    void update(const std::function<void(Config&)>& change);
+    // Saves the live record as it stands; throws like update().
+    void save();
+    // Saves `record` and, once it is written, makes it the live record.
+    void replace(Config record);
+
+private:
+    std::filesystem::path path_;
+    std::optional<Config> cfg_;
+};
+
+}  // namespace orvane

@@ -1,0 +1,118 @@
+#include "settings/watermark_view.h"
+
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+
+#include "settings/config_values.h"
+#include "settings/keys.h"
+#include "settings/text.h"
+
+namespace orvane {
+namespace {
+
+// A number, or text that spells one; none otherwise.
+std::optional<double> lenient_number(const Config& cfg, const char* key) {
+    auto it = cfg.find(key);
+    if (it == cfg.end()) return std::nullopt;
+    if (it->is_number()) return it->get<double>();
+    if (!it->is_string()) return std::nullopt;
+    std::string text = trim(it->get<std::string>());
+    if (text.starts_with('+')) text.erase(0, 1);
+    double v = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+int normalized_degrees(double deg) {
+    if (!std::isfinite(deg)) return 0;
+    return (int(std::fmod(std::trunc(deg), 360.0)) + 360) % 360;
+}
+
+}  // namespace
+
+WatermarkKind watermark_kind(const Config& cfg) {
+    const std::string kind = string_or(cfg, key::WM_TYPE, std::string(defaults::WM_TYPE));
+    if (kind == "none") return WatermarkKind::None;
+    if (kind == "text") return WatermarkKind::Text;
+    return WatermarkKind::Image;
+}
+
+WatermarkSource read_watermark_source(const Config& cfg) {
+    WatermarkSource source;
+    source.kind = watermark_kind(cfg);
+    if (source.kind == WatermarkKind::Image) {
+        const Config& path = required_value(cfg, key::WATERMARK_PATH);
+        if (!path.is_string())
+            throw std::runtime_error(std::string("setting \"") + key::WATERMARK_PATH +
+                                     "\" is not a file path: " + path.dump());
+        source.path = path.get<std::string>();
+    } else if (source.kind == WatermarkKind::Text) {
+        source.text = string_or(cfg, key::WM_TEXT, "");
+        source.font_path = string_or(cfg, key::WM_FONT_PATH, "");
+        source.text_color = string_or(cfg, key::WM_COLOR, "");
+        if (source.text_color.empty()) source.text_color = defaults::TEXT_COLOR;
+    }
+    return source;
+}
+
+WatermarkStyle read_style(const Config& cfg) {
+    WatermarkStyle style;
+    if (auto it = cfg.find(key::WM_COLOR); it != cfg.end() && it->is_string()) style.color = it->get<std::string>();
+    style.outline_enabled = is_true(cfg, key::OUTLINE_ENABLED);
+    style.outline_color = string_or(cfg, key::OUTLINE_COLOR, std::string(defaults::OUTLINE_COLOR));
+    style.outline_width_pct = lenient_number(cfg, key::OUTLINE_WIDTH_PCT).value_or(defaults::OUTLINE_WIDTH_PCT);
+    style.rotation_deg = normalized_degrees(number_or(cfg, key::WM_ROTATION_DEG, 0));
+    style.flip_h = is_true(cfg, key::WM_FLIP_H);
+    style.flip_v = is_true(cfg, key::WM_FLIP_V);
+    return style;
+}
+
+void write_style(Config& cfg, const WatermarkStyle& style) {
+    cfg[key::WM_COLOR] = style.color ? Config(*style.color) : Config(nullptr);
+    cfg[key::OUTLINE_ENABLED] = style.outline_enabled;
+    cfg[key::OUTLINE_COLOR] = style.outline_color;
+    cfg[key::OUTLINE_WIDTH_PCT] = style.outline_width_pct;
+    cfg[key::WM_ROTATION_DEG] = style.rotation_deg;
+    cfg[key::WM_FLIP_H] = style.flip_h;
+    cfg[key::WM_FLIP_V] = style.flip_v;
+}
+
+std::string_view position_label(Anchor anchor) {
+    for (const auto& [a, label] : POSITIONS)
+        if (a == anchor) return label;
+    return POSITIONS.back().second;
+}
+
+Anchor anchor_of(std::string_view label) {
+    for (const auto& [a, name] : POSITIONS)
+        if (name == label) return a;
+    return Anchor::Custom;
+}
+
+Placement read_placement(const Config& cfg, PlacementReader reader) {
+    Placement p;
+    const bool job = reader == PlacementReader::Job;
+    p.size_percent = required_number(cfg, key::SIZE_PERCENT);
+    p.opacity = required_number(cfg, key::OPACITY);
+    if (job) {
+        const Config& position = required_value(cfg, key::POSITION);
+        p.anchor = position.is_string() ? anchor_of(position.get_ref<const std::string&>()) : Anchor::Custom;
+    }
+    p.x_ratio = number_or(cfg, key::X_RATIO, job ? defaults::JOB_X_RATIO : defaults::PLACER_X_RATIO);
+    p.y_ratio = number_or(cfg, key::Y_RATIO, job ? defaults::JOB_Y_RATIO : defaults::PLACER_Y_RATIO);
+    return p;
+}
+
+void write_placement(Config& cfg, const Placement& p) {
+    cfg[key::X_RATIO] = p.x_ratio;
+    cfg[key::Y_RATIO] = p.y_ratio;
+    cfg[key::SIZE_PERCENT] = p.size_percent;
+    const auto stored = cfg.find(key::OPACITY);
+    const bool keep_integer = stored != cfg.end() && stored->is_number_integer() && p.opacity == std::trunc(p.opacity) &&
+                              std::abs(p.opacity) < 9e15;
+    cfg[key::OPACITY] = keep_integer ? Config(int64_t(p.opacity)) : Config(p.opacity);
+}
+
+}  // namespace orvane

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "imaging/image.h"
+#include "settings/watermark_view.h"
+#include "watermark/style.h"
+
+namespace orvane {
+
+struct Corner {
+    int x = 0, y = 0;
+    bool operator==(const Corner&) const = default;
+};
+
+// The watermark's width and height for a base `base_w` pixels wide, before
+// outline and rotation: truncate(base_w * size_percent / 100) wide, the
+// height by the same ratio, truncated. Either may be 0 or less; the job
+// refuses that, a preview asks for at_least_one.
+Size scaled_watermark_size(Size source, int base_w, double size_percent, bool at_least_one = false);
+
+// The size after apply_color_and_outline, before any rotation.
+Size outlined_size(Size scaled, const WatermarkStyle& style);
+
+// Where the watermark's top-left corner goes on a base of `base` size for a
+// finished watermark of `wm` size. The fixed corners are inset by 2 % of the
+// base width on both axes; the centre is floored; a custom position is the
+// ratios of the base size, truncated. May lie outside the base.
+Corner watermark_corner(const Placement& placement, Size base, Size wm);
+
+// The inverse for a custom position: the ratios that put the corner at
+// (x, y) on a picture `width` x `height` (a preview at any scale).
+struct Ratios {
+    double x_ratio = 0, y_ratio = 0;
+};
+Ratios ratios_of_corner(double x, double y, int width, int height);
+
+// The watermark resized for a base `base_w` pixels wide, tinted, outlined,
+// mirrored, rotated and faded to `opacity` percent: the pixels the job
+// composites. Throws when the size truncates to nothing, unless
+// `at_least_one` keeps at least one pixel (a preview).
+Image prepare_watermark(const Image& source, int base_w, double size_percent, const WatermarkStyle& style,
+                        double opacity, bool at_least_one = false);
+
+}  // namespace orvane
