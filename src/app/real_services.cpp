@@ -1,3 +1,4 @@
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -27,6 +28,10 @@ public:
     }
     QString choose_folder(QWidget* parent, const QString& title) override {
         return QFileDialog::getExistingDirectory(parent, title);
+    }
+    QString choose_color(QWidget* parent, const QString& title, const QString& initial) override {
+        const QColor chosen = QColorDialog::getColor(QColor::fromString(initial), parent, title);
+        return chosen.isValid() ? chosen.name(QColor::HexRgb) : QString();
     }
 };
 

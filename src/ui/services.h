@@ -23,6 +23,8 @@ public:
     virtual QString open_file(QWidget* parent, const QString& title, const QString& filters,
                               const QString& start_dir) = 0;
     virtual QString choose_folder(QWidget* parent, const QString& title) = 0;
+    // The chosen colour as "#rrggbb"; empty when the user cancels.
+    virtual QString choose_color(QWidget* parent, const QString& title, const QString& initial) = 0;
 };
 
 // The browser and the file manager.

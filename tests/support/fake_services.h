@@ -28,6 +28,10 @@ struct FakeServices : orvane::Prompts, orvane::Shell, orvane::ImageClipboard {
         picker_calls << t;
         return picks.isEmpty() ? QString() : picks.takeFirst();
     }
+    QString choose_color(QWidget*, const QString& t, const QString& initial) override {
+        picker_calls << t + "|" + initial;
+        return picks.isEmpty() ? QString() : picks.takeFirst();
+    }
     QString open_url(const QString& url) override {
         urls << url;
         return url_failure;
