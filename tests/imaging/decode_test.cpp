@@ -23,7 +23,6 @@ namespace fs = std::filesystem;
 using testing::pixel;
 using testing::rgb_of;
 using testing::vips_view;
-using testing::write_file;
 using vips::VImage;
 
 // A 4 x 3 pattern with opaque primaries, white, black, a grey and some
@@ -140,7 +139,7 @@ const std::vector<DecodeCase>& decode_cases() {
          },
          Expect::opaque},
         {"24-bit bmp", "k.bmp",
-         [](const Image& img, const fs::path& p) { write_file(p, bmp24(img)); }, Expect::opaque},
+         [](const Image& img, const fs::path& p) { write_bytes(p, bmp24(img)); }, Expect::opaque},
         {"jpeg", "l.jpg",
          [](const Image& img, const fs::path& p) {
              rgb_of(vips_view(img))
@@ -199,11 +198,11 @@ void expect_decoded(const Image& src, const Image& out, Expect expect, const cha
 }
 
 TEST(DecodeImage, EveryStoredVariantBecomesEightBitRgba) {
-    testing::TempDir dir;
+    TempDir dir;
     const Image sharp = pattern(), muted = muted_pattern();
     for (const DecodeCase& c : decode_cases()) {
         const Image& src = c.expect == Expect::close_opaque ? muted : sharp;
-        const fs::path file = dir.path / c.file;
+        const fs::path file = dir.path() / c.file;
         c.write(src, file);
         expect_decoded(src, load_image(file), c.expect, c.name);
         expect_decoded(src, load_watermark_file(file), c.expect, c.name);
@@ -213,9 +212,9 @@ TEST(DecodeImage, EveryStoredVariantBecomesEightBitRgba) {
 TEST(DecodeImage, EmbeddedProfileIsConvertedToSrgb) {
     // Pure red stored in Display P3 has values far from (255, 0, 0); read as
     // sRGB without the profile it would come out as a dull red.
-    testing::TempDir dir;
+    TempDir dir;
     const Image red(8, 8, rgba(255, 0, 0));
-    const fs::path file = dir.path / "p3.png";
+    const fs::path file = dir.path() / "p3.png";
     rgb_of(vips_view(red)).icc_transform("p3").pngsave(file.c_str());
     const VImage stored = VImage::new_from_file(file.c_str());
     ASSERT_TRUE(stored.get_typeof(VIPS_META_ICC_NAME));
@@ -227,9 +226,9 @@ TEST(DecodeImage, EmbeddedProfileIsConvertedToSrgb) {
 }
 
 TEST(DecodeImage, OnlyTheFirstPageOfAMultiPageFileIsRead) {
-    testing::TempDir dir;
+    TempDir dir;
     const Image red(6, 4, rgba(255, 0, 0)), blue(6, 4, rgba(0, 0, 255));
-    const fs::path file = dir.path / "pages.tif";
+    const fs::path file = dir.path() / "pages.tif";
     VImage pages = vips_view(red).join(vips_view(blue), VIPS_DIRECTION_VERTICAL).copy();
     pages.set(VIPS_META_PAGE_HEIGHT, 4);
     pages.tiffsave(file.c_str());
@@ -274,10 +273,10 @@ TEST(DecodeImage, ExifOrientationTurnsThePhotoUpright) {
         {4, BLUE, WHITE, RED, GREEN},  {5, RED, BLUE, GREEN, WHITE}, {6, BLUE, RED, WHITE, GREEN},
         {7, WHITE, GREEN, BLUE, RED},  {8, GREEN, WHITE, RED, BLUE},
     };
-    testing::TempDir dir;
+    TempDir dir;
     const Image stored = quadrants();
     for (const OrientationCase& c : cases) {
-        const fs::path file = dir.path / (std::to_string(c.orientation) + ".jpg");
+        const fs::path file = dir.path() / (std::to_string(c.orientation) + ".jpg");
         VImage v = rgb_of(vips_view(stored)).copy();
         v.set(VIPS_META_ORIENTATION, c.orientation);
         v.jpegsave(file.c_str(), VImage::option()->set("Q", 95));
@@ -327,16 +326,16 @@ TEST(DecodeImage, UnreadableFilesFailWithAMessageNamingThem) {
     const FailureCase cases[] = {
         {"missing file", "missing.png", [](const fs::path&) {}, "does not exist"},
         {"folder", "folder.png", [](const fs::path& p) { fs::create_directory(p); }, "folder"},
-        {"text named .png", "notes.png", [](const fs::path& p) { write_file(p, "just some text\n"); }, "not a"},
-        {"empty file", "empty.jpg", [](const fs::path& p) { write_file(p, ""); }, "not a"},
-        {"truncated png", "cut.png", [](const fs::path& p) { write_file(p, truncated(encoded(".png"))); }, ""},
-        {"truncated jpeg", "cut.jpg", [](const fs::path& p) { write_file(p, truncated(encoded(".jpg[Q=95]"))); }, ""},
-        {"truncated webp", "cut.webp", [](const fs::path& p) { write_file(p, truncated(encoded(".webp"))); }, ""},
-        {"truncated tiff", "cut.tif", [](const fs::path& p) { write_file(p, truncated(encoded(".tif"))); }, ""},
-        {"truncated bmp", "cut.bmp", [](const fs::path& p) { write_file(p, truncated(bmp24(pattern()))); }, ""},
+        {"text named .png", "notes.png", [](const fs::path& p) { write_bytes(p, "just some text\n"); }, "not a"},
+        {"empty file", "empty.jpg", [](const fs::path& p) { write_bytes(p, ""); }, "not a"},
+        {"truncated png", "cut.png", [](const fs::path& p) { write_bytes(p, truncated(encoded(".png"))); }, ""},
+        {"truncated jpeg", "cut.jpg", [](const fs::path& p) { write_bytes(p, truncated(encoded(".jpg[Q=95]"))); }, ""},
+        {"truncated webp", "cut.webp", [](const fs::path& p) { write_bytes(p, truncated(encoded(".webp"))); }, ""},
+        {"truncated tiff", "cut.tif", [](const fs::path& p) { write_bytes(p, truncated(encoded(".tif"))); }, ""},
+        {"truncated bmp", "cut.bmp", [](const fs::path& p) { write_bytes(p, truncated(bmp24(pattern()))); }, ""},
     };
-    testing::TempDir dir;
-    const fs::path folder = dir.path / platform::path_from_utf8("壊れた画像");
+    TempDir dir;
+    const fs::path folder = dir.path() / platform::path_from_utf8("壊れた画像");
     fs::create_directory(folder);
     for (const FailureCase& c : cases) {
         const fs::path file = folder / c.file;
@@ -366,9 +365,9 @@ TEST(DecodeImage, HugeDimensionsAreRefusedBeforeDecoding) {
     const std::string png = std::string("\x89PNG\r\n\x1A\n", 8) +
                             chunk("IHDR" + be32(20000) + be32(20000) + std::string("\x08\x06\x00\x00\x00", 5)) +
                             chunk(std::string("IDAT\x78\x01\x63\x00\x00\x00\x01\x00\x01", 13)) + chunk("IEND");
-    testing::TempDir dir;
-    const fs::path file = dir.path / "bomb.png";
-    write_file(file, png);
+    TempDir dir;
+    const fs::path file = dir.path() / "bomb.png";
+    write_bytes(file, png);
     try {
         load_image(file);
         FAIL() << "a 400-megapixel header was accepted";
@@ -381,8 +380,8 @@ TEST(DecodeImage, HugeDimensionsAreRefusedBeforeDecoding) {
 }
 
 TEST(DecodeImage, JapaneseFileNamesAreRead) {
-    testing::TempDir dir;
-    const fs::path folder = dir.path / platform::path_from_utf8("イラスト 作品");
+    TempDir dir;
+    const fs::path folder = dir.path() / platform::path_from_utf8("イラスト 作品");
     fs::create_directory(folder);
     const fs::path file = folder / platform::path_from_utf8("猫の絵.png");
     const Image src = pattern();

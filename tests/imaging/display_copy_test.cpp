@@ -75,10 +75,10 @@ struct CopyCase {
 TEST(DisplayCopy, MatchesALanczosFitOfTheWholeImage) {
     // 3700 x 2000 fits as 900 x 486; a JPEG of it is decoded at half size.
     const CopyCase cases[] = {{"big.jpg", 1, 900, 486}, {"turned.jpg", 6, 324, 600}, {"big.png", 1, 900, 486}};
-    testing::TempDir dir;
+    TempDir dir;
     const Image src = scene(3700, 2000);
     for (const CopyCase& c : cases) {
-        const fs::path file = dir.path / c.file;
+        const fs::path file = dir.path() / c.file;
         if (file.extension() == ".png") {
             save_png(src, file);
         } else {
@@ -100,18 +100,18 @@ TEST(DisplayCopy, MatchesALanczosFitOfTheWholeImage) {
 }
 
 TEST(DisplayCopy, SmallImagesAreShownAsTheyAre) {
-    testing::TempDir dir;
-    const fs::path file = dir.path / "small.png";
+    TempDir dir;
+    const fs::path file = dir.path() / "small.png";
     const Image src = scene(300, 200);
     vips_view(src).pngsave(file.c_str());
     EXPECT_TRUE(testing::same_pixels(load_display_copy(file, 900, 600), src));
 }
 
 TEST(LoadImageReduced, OnlyJpegIsReducedAndSidesRoundDown) {
-    testing::TempDir dir;
+    TempDir dir;
     const Image src = scene(101, 37);
     for (const char* name : {"r.jpg", "r.png"}) {
-        const fs::path file = dir.path / name;
+        const fs::path file = dir.path() / name;
         rgb_of(vips_view(src)).write_to_file(file.c_str());
         const bool jpeg = name[2] == 'j';
         for (int shrink : {1, 2, 4, 8}) {
@@ -123,8 +123,8 @@ TEST(LoadImageReduced, OnlyJpegIsReducedAndSidesRoundDown) {
 }
 
 TEST(DisplayCopy, FailuresNameTheFile) {
-    testing::TempDir dir;
-    const fs::path file = dir.path / "gone.jpg";
+    TempDir dir;
+    const fs::path file = dir.path() / "gone.jpg";
     for (auto call : {+[](const fs::path& p) { load_display_copy(p, 900, 600); },
                       +[](const fs::path& p) { image_file_size(p); }}) {
         try {

@@ -65,11 +65,6 @@ Image decode_png(const std::string& png) {
     return out;
 }
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 uint32_t be32_at(const std::string& s, size_t at) {
     return uint32_t(uint8_t(s[at])) << 24 | uint32_t(uint8_t(s[at + 1])) << 16 | uint32_t(uint8_t(s[at + 2])) << 8 |
            uint8_t(s[at + 3]);
@@ -222,9 +217,9 @@ TEST(PngWriter, LargeImageStreamsInSeveralChunks) {
     EXPECT_GE(idat, 4u);
     EXPECT_EQ(chunks.back().type, "IEND");
 
-    testing::TempDir dir;
-    save_png(img, dir.path / "large.png");
-    EXPECT_EQ(read_file(dir.path / "large.png"), png);
+    TempDir dir;
+    save_png(img, dir.path() / "large.png");
+    EXPECT_EQ(read_bytes(dir.path() / "large.png"), png);
 }
 
 // Noise does not compress: the output comes closest to its bound.
@@ -258,17 +253,17 @@ std::vector<fs::path> listing(const fs::path& folder) {
 }
 
 TEST(SavePng, WritesTheFileAndNothingElse) {
-    testing::TempDir dir;
-    const fs::path file = dir.path / platform::path_from_utf8("透かし_wm.png");
+    TempDir dir;
+    const fs::path file = dir.path() / platform::path_from_utf8("透かし_wm.png");
     const Image img = mixed_image(40, 30, 5);
     save_png(img, file, false);
-    EXPECT_EQ(read_file(file), encode_png(img));
-    EXPECT_EQ(listing(dir.path), std::vector<fs::path>{file.filename()});
+    EXPECT_EQ(read_bytes(file), encode_png(img));
+    EXPECT_EQ(listing(dir.path()), std::vector<fs::path>{file.filename()});
 }
 
 TEST(SavePng, ReplacesOnlyWhenAllowed) {
-    testing::TempDir dir;
-    const fs::path file = dir.path / "out.png";
+    TempDir dir;
+    const fs::path file = dir.path() / "out.png";
     const Image first = mixed_image(20, 10, 6), second = mixed_image(21, 11, 7);
     save_png(first, file);
 
@@ -279,17 +274,17 @@ TEST(SavePng, ReplacesOnlyWhenAllowed) {
         EXPECT_EQ(e.code(), std::errc::file_exists);
         EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
     }
-    EXPECT_EQ(read_file(file), encode_png(first));
-    EXPECT_EQ(listing(dir.path), std::vector<fs::path>{"out.png"});
+    EXPECT_EQ(read_bytes(file), encode_png(first));
+    EXPECT_EQ(listing(dir.path()), std::vector<fs::path>{"out.png"});
 
     save_png(second, file, true);
-    EXPECT_EQ(read_file(file), encode_png(second));
-    EXPECT_EQ(listing(dir.path), std::vector<fs::path>{"out.png"});
+    EXPECT_EQ(read_bytes(file), encode_png(second));
+    EXPECT_EQ(listing(dir.path()), std::vector<fs::path>{"out.png"});
 }
 
 TEST(SavePng, FailureNamesTheFileAndLeavesNothingBehind) {
-    testing::TempDir dir;
-    const fs::path inside_missing = dir.path / "no such folder" / "out.png";
+    TempDir dir;
+    const fs::path inside_missing = dir.path() / "no such folder" / "out.png";
     try {
         save_png(mixed_image(5, 5, 8), inside_missing);
         FAIL() << "saved into a missing folder";
@@ -298,11 +293,11 @@ TEST(SavePng, FailureNamesTheFileAndLeavesNothingBehind) {
         EXPECT_NE(std::string(e.what()).find(inside_missing.string()), std::string::npos) << e.what();
     }
     // The target is a folder: the temporary file is written, the rename fails.
-    const fs::path folder_target = dir.path / "taken.png";
+    const fs::path folder_target = dir.path() / "taken.png";
     fs::create_directory(folder_target);
     fs::create_directory(folder_target / "keep");
     EXPECT_THROW(save_png(mixed_image(5, 5, 8), folder_target, true), std::system_error);
-    EXPECT_EQ(listing(dir.path), std::vector<fs::path>{"taken.png"});
+    EXPECT_EQ(listing(dir.path()), std::vector<fs::path>{"taken.png"});
 }
 
 }  // namespace

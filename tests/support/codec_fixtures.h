@@ -1,7 +1,6 @@
 #pragma once
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include <vips/vips8>
@@ -19,9 +18,5 @@ inline vips::VImage vips_view(const Image& img) {
 
 // The first three bands: what formats without alpha store.
 inline vips::VImage rgb_of(const vips::VImage& v) { return v.extract_band(0, vips::VImage::option()->set("n", 3)); }
-
-inline void write_file(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-}
 
 }  // namespace orvane::testing

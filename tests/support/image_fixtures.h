@@ -3,30 +3,16 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <random>
 #include <string>
 
 #include "support/codec_fixtures.h"
+#include "support/temp_dir.h"
 #include "imaging/image.h"
 #include "imaging/png_writer.h"
 
 namespace orvane::testing {
 
-// A fresh folder under the system temp folder, removed with its content.
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        std::random_device rd;
-        path = std::filesystem::temp_directory_path() / ("orvane-test-" + std::to_string(rd()));
-        std::filesystem::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-
-inline void write_png(const Image& img, const std::filesystem::path& file) { write_file(file, encode_png(img)); }
+inline void write_png(const Image& img, const std::filesystem::path& file) { write_bytes(file, encode_png(img)); }
 
 inline uint32_t pixel(const Image& img, int x, int y) {
     const uint8_t* p = img.at(x, y);

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-// A fresh folder per test, removed afterwards.
+// A fresh folder, named after the test, removed afterwards.
 class TempDir {
 public:
     TempDir() {
@@ -14,7 +14,8 @@ public:
         std::string name = std::string(info->test_suite_name()) + "_" + info->name();
         for (char& c : name)
             if (c == '/') c = '_';
-        path_ = std::filesystem::temp_directory_path() / ("orvane_test_" + name);
+        static int count = 0;  // a test may hold several
+        path_ = std::filesystem::temp_directory_path() / ("orvane_test_" + name + "_" + std::to_string(++count));
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }

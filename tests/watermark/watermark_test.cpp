@@ -29,14 +29,14 @@ constexpr uint32_t BLUE = rgba(0, 0, 255, 255);
 // A solid 500 x 250 watermark file and the settings that use it.
 class Watermark : public ::testing::Test {
 protected:
-    void SetUp() override { testing::write_png(Image(500, 250, BLUE), dir.path / "wm.png"); }
+    void SetUp() override { testing::write_png(Image(500, 250, BLUE), dir.path() / "wm.png"); }
 
     Config settings(const std::string& position = "右下") const {
-        return Config{{"wm_type", "image"}, {"watermark_path", (dir.path / "wm.png").string()},
+        return Config{{"wm_type", "image"}, {"watermark_path", (dir.path() / "wm.png").string()},
                       {"position", position}, {"size_percent", 20.0}, {"opacity", 100}};
     }
 
-    testing::TempDir dir;
+    TempDir dir;
 };
 
 TEST_F(Watermark, LandsWhereThePositionSays) {
@@ -104,7 +104,7 @@ TEST_F(Watermark, FromAFileMatchesFromTheUprightImage) {
     vips::VImage stored = vips::VImage::black(40, 100, vips::VImage::option()->set("bands", 3)) + 200;
     stored = stored.cast(VIPS_FORMAT_UCHAR).copy();
     stored.set(VIPS_META_ORIENTATION, 6);
-    const std::filesystem::path file = dir.path / "turned.jpg";
+    const std::filesystem::path file = dir.path() / "turned.jpg";
     stored.jpegsave(file.c_str());
 
     const Image from_file = apply_watermark(file, settings());
@@ -116,7 +116,7 @@ TEST_F(Watermark, AnUnreadableBaseIsReportedBeforeTheWatermark) {
     Config cfg = settings();
     cfg.erase("watermark_path");
     try {
-        apply_watermark(dir.path / "missing.png", cfg);
+        apply_watermark(dir.path() / "missing.png", cfg);
         ADD_FAILURE() << "expected a failure";
     } catch (const std::exception& e) {
         EXPECT_NE(std::string(e.what()).find("missing.png"), std::string::npos) << e.what();
@@ -126,8 +126,8 @@ TEST_F(Watermark, AnUnreadableBaseIsReportedBeforeTheWatermark) {
 TEST_F(Watermark, KindNoneReturnsTheBaseReadingNothingElse) {
     const Image base = Image(64, 48, rgba(1, 2, 3, 4));
     EXPECT_TRUE(testing::same_pixels(apply_watermark(base.clone(), Config{{"wm_type", "none"}}), base));
-    testing::write_png(base, dir.path / "base.png");
-    EXPECT_TRUE(testing::same_pixels(apply_watermark(dir.path / "base.png", Config{{"wm_type", "none"}}), base));
+    testing::write_png(base, dir.path() / "base.png");
+    EXPECT_TRUE(testing::same_pixels(apply_watermark(dir.path() / "base.png", Config{{"wm_type", "none"}}), base));
 }
 
 TEST_F(Watermark, MissingKeysAreNamed) {
@@ -173,10 +173,10 @@ TEST_F(Watermark, ScalingToNothingNamesTheSizes) {
 
 TEST_F(Watermark, SourceKinds) {
     EXPECT_FALSE(get_watermark_source(Config{{"wm_type", "none"}}).has_value());
-    const auto image = get_watermark_source(Config{{"watermark_path", (dir.path / "wm.png").string()}});
+    const auto image = get_watermark_source(Config{{"watermark_path", (dir.path() / "wm.png").string()}});
     ASSERT_TRUE(image.has_value());
     EXPECT_EQ(image->width(), 500);
-    EXPECT_THROW(get_watermark_source(Config{{"wm_type", "image"}, {"watermark_path", (dir.path / "no.png").string()}}),
+    EXPECT_THROW(get_watermark_source(Config{{"wm_type", "image"}, {"watermark_path", (dir.path() / "no.png").string()}}),
                  std::runtime_error);
 }
 
