@@ -118,7 +118,7 @@ bool wants_return_key(const QWidget* w) {
 }  // namespace
 
 SettingsDialog::SettingsDialog(QWidget* parent, SettingsStore& store, const AppServices& services)
-    : QDialog(parent), _initial_cfg(store.record().value_or(Config::object())), _store(store), services_(services) {
+    : QDialog(parent), _initial_cfg(store.record().value_or(Config::object())), _store(store), _services(services) {
     setup_app_style(this);
     setWindowTitle("設定");
 
@@ -360,18 +360,18 @@ void SettingsDialog::_pick_into(QLineEdit* field, const QString& chosen) {
 }
 
 void SettingsDialog::pick_wm() {
-    _pick_into(v_wm, services_.prompts.open_file(this, "ウォーターマーク画像を選択", WM_FILTERS, {}));
+    _pick_into(v_wm, _services.prompts.open_file(this, "ウォーターマーク画像を選択", WM_FILTERS, {}));
 }
 
 void SettingsDialog::pick_font() {
     _pick_into(v_wm_font,
-               services_.prompts.open_file(this, "フォントファイルを選択 (.ttf, .otf, .ttc)", FONT_FILTERS, FONT_FOLDER));
+               _services.prompts.open_file(this, "フォントファイルを選択 (.ttf, .otf, .ttc)", FONT_FILTERS, FONT_FOLDER));
 }
 
-void SettingsDialog::pick_out() { _pick_into(v_out, services_.prompts.choose_folder(this, {})); }
+void SettingsDialog::pick_out() { _pick_into(v_out, _services.prompts.choose_folder(this, {})); }
 
 void SettingsDialog::pick_orig_dir() {
-    _pick_into(v_orig_dir, services_.prompts.choose_folder(this, "原本ファイルの移動先フォルダを選択"));
+    _pick_into(v_orig_dir, _services.prompts.choose_folder(this, "原本ファイルの移動先フォルダを選択"));
 }
 
 }  // namespace orvane

@@ -38,12 +38,6 @@ public:
     void pick_out();
     void pick_orig_dir();
 
-    void _on_return();
-    void _update_wm_type_visibility();
-    void _update_orig_visibility();
-    std::string _get_wm_text() const;
-    std::string _get_tweet_text() const;
-
     std::optional<Config> result;
     int url_timeout_ms = 5000;  // per request of the URL test
 
@@ -66,21 +60,15 @@ public:
     QLineEdit* v_url = nullptr;
     QPlainTextEdit* tweet_text = nullptr;
 
-    // The watermark placement, which no control shows; written back on OK.
-    Config _position;
-    double _size_pct = 20;
-    double _opacity = 70;
-    Config _x_ratio;
-    Config _y_ratio;
-    Config _wm_color;
-    bool _outline_enabled = false;
-    Config _outline_color;
-    double _outline_width = 3;
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void _on_return();
+    void _update_wm_type_visibility();
+    void _update_orig_visibility();
+    std::string _get_wm_text() const;
+    std::string _get_tweet_text() const;
     QWidget* _build_basic_tab();
     QWidget* _build_behaviour_tab();
     QWidget* _build_post_tab();
@@ -95,10 +83,21 @@ private:
 
     const Config _initial_cfg;
     SettingsStore& _store;
-    AppServices services_;
+    AppServices _services;
     QList<QWidget*> _image_row;
     QList<QWidget*> _text_rows;
     QList<QWidget*> _orig_widgets;
+
+    // The watermark placement, which no control shows; written back on OK.
+    Config _position;
+    double _size_pct = 20;
+    double _opacity = 70;
+    Config _x_ratio;
+    Config _y_ratio;
+    Config _wm_color;
+    bool _outline_enabled = false;
+    Config _outline_color;
+    double _outline_width = 3;
 };
 
 }  // namespace orvane

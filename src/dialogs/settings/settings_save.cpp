@@ -16,11 +16,11 @@ namespace orvane {
 
 void SettingsDialog::ok() {
     if (v_wm_type == "image" && !_image_path_exists()) {
-        services_.prompts.error(this, "エラー", "ウォーターマーク画像を選択してください");
+        _services.prompts.error(this, "エラー", "ウォーターマーク画像を選択してください");
         return;
     }
     if (v_wm_type == "text" && trim(_get_wm_text()).empty()) {
-        services_.prompts.error(this, "エラー", "ウォーターマークのテキストを入力してください");
+        _services.prompts.error(this, "エラー", "ウォーターマークのテキストを入力してください");
         return;
     }
     const std::string output_template = trim(v_out->text().toStdString());
@@ -30,7 +30,7 @@ void SettingsDialog::ok() {
     try {
         _store.replace(merged);
     } catch (const std::exception& e) {
-        services_.prompts.error(this, "エラー", QString::fromStdString(e.what()));
+        _services.prompts.error(this, "エラー", QString::fromStdString(e.what()));
         return;
     }
     result = std::move(merged);
@@ -38,12 +38,12 @@ void SettingsDialog::ok() {
 }
 
 bool SettingsDialog::_create_output_folder(const std::string& folder_template) {
-    const std::string folder = expand_path_placeholders(folder_template, services_.clock);
+    const std::string folder = expand_path_placeholders(folder_template, _services.clock);
     if (folder.empty()) return true;  // the working folder, which exists
     std::error_code ec;
     fs::create_directories(platform::path_from_utf8(folder), ec);
     if (!ec) return true;
-    services_.prompts.error(this, "エラー", QString::fromStdString(std::system_error(ec, folder).what()));
+    _services.prompts.error(this, "エラー", QString::fromStdString(std::system_error(ec, folder).what()));
     return false;
 }
 
