@@ -28,22 +28,34 @@ fs::path numbered(const fs::path& dst_dir, const fs::path& target, unsigned i) {
     return dst_dir / name;
 }
 
-// Copies to a target that must not exist yet, keeps the timestamps, then
-// deletes the source; a failed delete leaves the copy in place and throws.
+// Copies to a target that must not exist yet, then deletes the source. A
+// failed copy takes its partial file away, so the original stays the only
+// one; a failed delete leaves both and throws.
 void copy_then_delete(const fs::path& src, const fs::path& target, const FileMoveOps& ops) {
-    fs::copy_file(src, target, fs::copy_options::none);
-    platform::copy_file_times(src, target);
+    if (std::error_code ec = ops.copy(src, target)) {
+        if (ec != std::errc::file_exists) ops.remove(target);
+        throw fs::filesystem_error("cannot copy original", src, target, ec);
+    }
     if (std::error_code ec = ops.remove(src)) throw fs::filesystem_error("cannot remove original", src, ec);
+}
+
+std::error_code copy_with_times(const fs::path& src, const fs::path& target) {
+    std::error_code ec;
+    fs::copy_file(src, target, fs::copy_options::none, ec);
+    if (!ec) platform::copy_file_times(src, target);  // times are a courtesy; the bytes are what count
+    return ec;
 }
 
 }  // namespace
 
 const FileMoveOps& real_file_ops() {
-    static const FileMoveOps ops{platform::rename_no_replace, [](const fs::path& p) {
+    static const FileMoveOps ops{platform::rename_no_replace,
+                                 [](const fs::path& p) {
                                      std::error_code ec;
                                      fs::remove(p, ec);
                                      return ec;
-                                 }};
+                                 },
+                                 copy_with_times};
     return ops;
 }
 

@@ -23,6 +23,8 @@ struct FileMoveOps {
     // another volume as errc::cross_device_link.
     std::function<std::error_code(const std::filesystem::path&, const std::filesystem::path&)> rename;
     std::function<std::error_code(const std::filesystem::path&)> remove;
+    // Copies a file with its times to a target that must not exist yet.
+    std::function<std::error_code(const std::filesystem::path&, const std::filesystem::path&)> copy;
 };
 const FileMoveOps& real_file_ops();
 

@@ -45,7 +45,7 @@ JobOutcome run_job(JobSource base_src, const Config& cfg_this, const fs::path& d
     try {
         outcome.result = std::visit([&](auto& src) { return apply_watermark(std::move(src), cfg_this); }, base_src);
         const fs::path dir = platform::path_from_utf8(expand_path_placeholders(required_string(cfg_this, key::OUTPUT_DIR), clock));
-        fs::create_directories(dir);
+        if (!dir.empty()) fs::create_directories(dir);  // empty names the working folder
         outcome.out_path = save_unique(outcome.result, dir, dropped);
     } catch (const std::exception& e) {
         JobOutcome failed;

@@ -95,12 +95,27 @@ TEST(MoveWithUniqueName, AcrossVolumesCopiesWithTimesThenDeletes) {
 TEST(MoveWithUniqueName, AcrossVolumesFailedDeleteKeepsCopyAndFails) {
     TempDir dir;
     touch(dir / "a.png", "pixels");
-    FileMoveOps ops;
+    FileMoveOps ops = orvane::real_file_ops();
     ops.rename = [](const fs::path&, const fs::path&) { return std::make_error_code(std::errc::cross_device_link); };
     ops.remove = [](const fs::path&) { return std::make_error_code(std::errc::permission_denied); };
 
     EXPECT_THROW(orvane::move_with_unique_name(dir / "a.png", dir / "other", "", ops), fs::filesystem_error);
     EXPECT_EQ(read_bytes(dir / "other" / "a.png"), "pixels");
+    EXPECT_EQ(read_bytes(dir / "a.png"), "pixels");
+}
+
+TEST(MoveWithUniqueName, AcrossVolumesFailedCopyLeavesOnlyTheOriginal) {
+    TempDir dir;
+    touch(dir / "a.png", "pixels");
+    FileMoveOps ops = orvane::real_file_ops();
+    ops.rename = [](const fs::path&, const fs::path&) { return std::make_error_code(std::errc::cross_device_link); };
+    ops.copy = [](const fs::path&, const fs::path& target) {  // the disk fills up half-way
+        write_bytes(target, "pix");
+        return std::make_error_code(std::errc::no_space_on_device);
+    };
+
+    EXPECT_THROW(orvane::move_with_unique_name(dir / "a.png", dir / "other", "", ops), fs::filesystem_error);
+    EXPECT_FALSE(fs::exists(dir / "other" / "a.png"));
     EXPECT_EQ(read_bytes(dir / "a.png"), "pixels");
 }
 
@@ -113,6 +128,10 @@ TEST(FileOriginal, DecidesWhetherAndWhereToMove) {
     };
     const Case cases[] = {
         {"filing off", {{"original_dir", "out"}}, "a.jpg", ""},
+        // Only a JSON true switches filing on; hand-edited values never make filing fail.
+        {"switch null", {{"move_original_enabled", nullptr}, {"original_dir", "out"}}, "a.jpg", ""},
+        {"switch 1", {{"move_original_enabled", 1}, {"original_dir", "out"}}, "a.jpg", ""},
+        {"switch text", {{"move_original_enabled", "yes"}, {"original_dir", "out"}}, "a.jpg", ""},
         {"blank folder", {{"move_original_enabled", true}, {"original_dir", " \u3000 "}}, "a.jpg", ""},
         {"null folder", {{"move_original_enabled", true}, {"original_dir", nullptr}}, "a.jpg", ""},
         {"dated folder and name",

@@ -49,6 +49,16 @@ TEST(Job, ImageFromTheCropDialogIsNamedAfterTheDroppedFile) {
     EXPECT_EQ(outcome.out_path, dir / "shot_wm.png");
 }
 
+TEST(Job, EmptyOutputFolderIsTheWorkingFolder) {
+    TempDir dir;
+    const fs::path before = fs::current_path();
+    fs::current_path(dir.path());
+    const JobOutcome outcome = orvane::run_job(orvane::Image(5, 4, orvane::rgba(1, 2, 3)), plain_job(""), "shot.jpg");
+    fs::current_path(before);
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    EXPECT_TRUE(fs::exists(dir / "shot_wm.png"));
+}
+
 TEST(Job, FailuresBecomeTheErrorOutcomeAndFileNothing) {
     TempDir dir;
     write_test_png(dir / "a.png");
