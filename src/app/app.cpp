@@ -30,7 +30,12 @@ namespace {
 
 QString qs(const std::string& utf8) { return QString::fromStdString(utf8); }
 
-QString file_name(const QString& path) { return qs(platform::utf8_of(platform::path_from_utf8(path.toStdString()).filename())); }
+// The last named component: a folder dropped as "photos/" is "photos".
+QString file_name(const QString& path) {
+    fs::path p = platform::path_from_utf8(path.toStdString());
+    if (!p.has_filename()) p = p.parent_path();
+    return qs(platform::utf8_of(p.filename()));
+}
 
 }  // namespace
 

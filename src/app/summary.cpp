@@ -36,7 +36,9 @@ std::pair<std::string, bool> head_chars(const std::string& text, size_t n) {
 }
 
 std::string watermark_part(const Config& cfg) {
-    const std::string kind = string_or(cfg, key::WM_TYPE, std::string(defaults::WM_TYPE));
+    // A stored value that is not text (null, say) is a kind of its own, not the default.
+    const auto stored = cfg.find(key::WM_TYPE);
+    const std::string kind = stored == cfg.end() ? std::string(defaults::WM_TYPE) : string_or(cfg, key::WM_TYPE, "");
     if (kind == "image") {
         const std::string path = string_or(cfg, key::WATERMARK_PATH, "");
         return path.empty() ? "画像" : "画像(" + last_component(path) + ")";

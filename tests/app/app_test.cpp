@@ -82,6 +82,15 @@ TEST_F(AppFixture, DropWithoutSettingsIsRefused) {
     EXPECT_EQ(fake.prompts, QStringList{"warning|未設定|先に設定してください"});
 }
 
+TEST_F(AppFixture, UnsupportedDropsAreNamedInTheStatus) {
+    start(direct_settings(dir));
+    fs::create_directories(dir / "photos.png");
+    for (const char* dropped : {"photos.png", "photos.png/"}) {
+        app->on_drop({QString::fromStdString((dir / dropped).string())});
+        EXPECT_EQ(status(), "スキップ: photos.png") << dropped;
+    }
+}
+
 TEST_F(AppFixture, OneDropStartsOneJobAndSkipsTheRest) {
     start(direct_settings(dir));
     write_test_png(dir / "b.png");

@@ -22,6 +22,7 @@ TEST(Summary, DigestsTheSettings) {
         {Config{{"wm_type", "text"}, {"wm_text", "あいうえおかきくけこさし\n2行目"}},
          "WM: テキスト(\"あいうえおかきくけこさし\")  |  出力: (未設定)  |  " + all_flags},
         {Config{{"wm_type", "text"}, {"wm_text", "\r\nsecond"}}, "WM: テキスト  |  出力: (未設定)  |  " + all_flags},
+        {Config{{"wm_type", nullptr}}, "WM: なし  |  出力: (未設定)  |  " + all_flags},
         {Config{{"wm_type", "text"}, {"wm_text", "ab\u2028cd"}}, "WM: テキスト(\"ab\")  |  出力: (未設定)  |  " + all_flags},
         {Config{{"wm_type", "text"}, {"wm_text", nullptr}}, "WM: テキスト  |  出力: (未設定)  |  " + all_flags},
         {Config{{"wm_type", "none"}}, "WM: なし  |  出力: (未設定)  |  " + all_flags},
