@@ -171,8 +171,24 @@ std::optional<Config> load_config(const fs::path& path) {
     return cfg;
 }
 
+namespace {
 
-void save_config(const Config& cfg, const fs::path& path) {
+// The file a chain of symbolic links ends at, so that a linked settings file
+// is updated rather than replaced by a plain file.
+fs::path link_target(fs::path path) {
+    std::error_code ec;
+    for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(path, ec)); ++hops) {
+        const fs::path next = fs::read_symlink(path, ec);
+        if (ec) break;
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    return path;
+}
+
+}  // namespace
+
+void save_config(const Config& cfg, const fs::path& link) {
+    const fs::path path = link_target(link);
     const std::string text = serialize_config(cfg);
     const fs::path tmp = temp_sibling(path);
     std::error_code err = platform::write_new_file(tmp, text);
@@ -183,7 +199,6 @@ void save_config(const Config& cfg, const fs::path& path) {
         throw std::system_error(err, platform::utf8_of(path));
     }
 }
-
 
 std::string expand_path_placeholders(const std::string& path_str, const Clock& clock) {
     if (path_str.empty()) return path_str;

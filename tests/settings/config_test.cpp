@@ -130,6 +130,18 @@ TEST(ConfigFile, SaveReplacesExistingFile) {
     EXPECT_EQ(read_bytes(dir / "config.json"), "{\r\n  \"new\": 1\r\n}");
 }
 
+TEST(ConfigFile, SaveWritesThroughSymbolicLinks) {
+    TempDir dir;
+    fs::create_directories(dir / "sync");
+    write_bytes(dir / "sync" / "settings.json", "{\"old\": true}");
+    fs::create_symlink("sync/settings.json", dir / "hop.json");
+    fs::create_symlink(dir / "hop.json", dir / "config.json");
+    orvane::save_config(Config{{"new", 1}}, dir / "config.json");
+    EXPECT_TRUE(fs::is_symlink(dir / "config.json"));
+    EXPECT_TRUE(fs::is_symlink(dir / "hop.json"));
+    EXPECT_EQ(read_bytes(dir / "sync" / "settings.json"), "{\r\n  \"new\": 1\r\n}");
+}
+
 TEST(FolderTemplates, ExpandWithTheDateReadOnce) {
     const orvane::LocalTime may7{2026, 5, 7, 9, 8, 6};
     const std::pair<const char*, const char*> cases[] = {
