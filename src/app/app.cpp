@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "app/clipboard_payloads.h"
 #include "app/drop_zone.h"
 #include "app/main_window.h"
 #include "app/post_url.h"
@@ -175,15 +176,24 @@ void App::start_async_processing(JobRequest request) {
     _modal->setAttribute(Qt::WA_DeleteOnClose);
     _modal->show();
     QTimer::singleShot(0, _modal, [m = _modal] { if (m) m->place_over_parent(); });
+    const bool copy = read_drop_switches(store.live()).copy_to_clipboard;
     _runner.start(std::move(request.base_src), std::move(request.cfg_this), std::move(request.dropped), _services.clock,
-                  [this, name](JobOutcome outcome) {
-                      if (_modal) _modal->deleteLater();
-                      _modal = nullptr;
-                      _complete(std::move(outcome), name);
+                  copy, [this, name](FinishedJob job) {
+                      _close_progress();
+                      _complete(std::move(job), name);
                   });
 }
 
-void App::_complete(JobOutcome outcome, const QString& name) {
+void App::_close_progress() {
+    if (!_modal) return;
+    _modal->hide();
+    _modal->deleteLater();
+    _modal = nullptr;
+    root->repaint();  // the main window shows again before any slower step
+}
+
+void App::_complete(FinishedJob job, const QString& name) {
+    const JobOutcome& outcome = job.outcome;
     if (!outcome.ok) {
         _services.prompts.error(root, "処理エラー", name + "\n" + qs(outcome.error));
         set_status("エラー: " + qs(outcome.error));
@@ -191,16 +201,20 @@ void App::_complete(JobOutcome outcome, const QString& name) {
     }
     QStringList parts{qs(completion_text(outcome))};
     const DropSwitches switches = read_drop_switches(store.record().value_or(Config::object()));
-    if (switches.copy_to_clipboard) parts << _clipboard_part(outcome.result);
+    // The live setting decides: payloads built for nothing are dropped, and
+    // copying switched on during the job builds them now.
+    if (switches.copy_to_clipboard) parts << _clipboard_part(job);
     if (switches.open_url_on_done)
         if (QString part = _browser_part(); !part.isEmpty()) parts << part;
     if (std::string filing = filing_part(outcome.moved_to); !filing.empty()) parts << qs(filing);
     set_status(parts.join(" / "));
 }
 
-QString App::_clipboard_part(const Image& result) {
+QString App::_clipboard_part(FinishedJob& job) {
     try {
-        _services.clipboard.copy_image(result);
+        if (!job.payload_error.empty()) throw std::runtime_error(job.payload_error);
+        if (!job.payloads) job.payloads = build_clipboard_payloads(job.outcome.result);
+        _services.clipboard.copy_payloads(std::move(*job.payloads));
         return "クリップボードコピー済 (Ctrl+V)";
     } catch (const std::exception& e) {
         return "クリップボードコピー失敗: " + qs(e.what());

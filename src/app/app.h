@@ -59,8 +59,9 @@ private:
     void _build_widgets();
     void _restore_geometry();
     void _show_help();
-    void _complete(JobOutcome outcome, const QString& name);
-    QString _clipboard_part(const Image& result);
+    void _close_progress();
+    void _complete(FinishedJob job, const QString& name);
+    QString _clipboard_part(FinishedJob& job);
     QString _browser_part();
 
     AppServices _services;

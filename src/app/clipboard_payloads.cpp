@@ -48,8 +48,8 @@ std::optional<std::string> build_dibv5(const Image& img) {
             }
         }
         return out;
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;  // the other formats still go on the clipboard
+    } catch (...) {
+        return std::nullopt;
     }
 }
 
@@ -74,7 +74,9 @@ std::string build_dib_on_white(const Image& img) {
 }
 
 ClipboardPayloads build_clipboard_payloads(const Image& img) {
-    return {encode_png(img), build_dibv5(img), build_dib_on_white(img)};
+    std::string dib = build_dib_on_white(img);
+    std::string png = encode_png(img);
+    return {std::move(png), build_dibv5(img), std::move(dib)};
 }
 
 }  // namespace orvane

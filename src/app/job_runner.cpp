@@ -3,19 +3,36 @@
 #include <chrono>
 #include <thread>
 
+#include "app/clipboard_payloads.h"
+
 namespace orvane {
 
-void ResultQueue::put(JobOutcome outcome) {
-    std::lock_guard lock(mutex_);
-    items_.push(std::move(outcome));
+namespace {
+
+FinishedJob finish(JobOutcome outcome, bool with_payloads) {
+    FinishedJob job{std::move(outcome), std::nullopt, {}};
+    if (!job.outcome.ok || !with_payloads) return job;
+    try {
+        job.payloads = build_clipboard_payloads(job.outcome.result);
+    } catch (const std::exception& e) {
+        job.payload_error = e.what();
+    }
+    return job;
 }
 
-std::optional<JobOutcome> ResultQueue::take() {
+}  // namespace
+
+void ResultQueue::put(FinishedJob job) {
+    std::lock_guard lock(mutex_);
+    items_.push(std::move(job));
+}
+
+std::optional<FinishedJob> ResultQueue::take() {
     std::lock_guard lock(mutex_);
     if (items_.empty()) return std::nullopt;
-    JobOutcome outcome = std::move(items_.front());
+    FinishedJob job = std::move(items_.front());
     items_.pop();
-    return outcome;
+    return job;
 }
 
 JobRunner::JobRunner() {
@@ -23,26 +40,27 @@ JobRunner::JobRunner() {
     connect(&poll_timer_, &QTimer::timeout, this, &JobRunner::poll);
 }
 
-void JobRunner::start(JobSource base_src, Config cfg_this, std::filesystem::path dropped, Clock clock, Done on_done) {
+void JobRunner::start(JobSource base_src, Config cfg_this, std::filesystem::path dropped, Clock clock,
+                      bool with_payloads, Done on_done) {
     auto queue = std::make_shared<ResultQueue>();
     running_ = queue;
     on_done_ = std::move(on_done);
     std::thread([queue, src = std::move(base_src), cfg_this = std::move(cfg_this), dropped = std::move(dropped),
-                 clock = std::move(clock)]() mutable {
-        queue->put(run_job(std::move(src), cfg_this, dropped, clock));
+                 clock = std::move(clock), with_payloads]() mutable {
+        queue->put(finish(run_job(std::move(src), cfg_this, dropped, clock), with_payloads));
     }).detach();
     poll_timer_.start(80);
 }
 
 void JobRunner::poll() {
-    std::optional<JobOutcome> outcome = running_->take();
-    if (!outcome) {
+    std::optional<FinishedJob> job = running_->take();
+    if (!job) {
         poll_timer_.start(80);
         return;
     }
     running_.reset();
     Done done = std::move(on_done_);
-    done(std::move(*outcome));
+    done(std::move(*job));
 }
 
 void JobRunner::wait_until_done() {

@@ -11,18 +11,29 @@
 #include <queue>
 
 #include "job/job.h"
+#include "platform/base/clipboard_formats.h"
 
 namespace orvane {
+
+// A finished job as the GUI thread receives it.
+struct FinishedJob {
+    JobOutcome outcome;
+    // The clipboard payloads of a successful result, built on the worker when
+    // asked for, so that completion does not stall the window; or why they
+    // could not be built.
+    std::optional<ClipboardPayloads> payloads;
+    std::string payload_error;
+};
 
 // Hands a job's outcome from its worker thread to the GUI thread.
 class ResultQueue {
 public:
-    void put(JobOutcome outcome);
-    std::optional<JobOutcome> take();
+    void put(FinishedJob job);
+    std::optional<FinishedJob> take();
 
 private:
     std::mutex mutex_;
-    std::queue<JobOutcome> items_;
+    std::queue<FinishedJob> items_;
 };
 
 // Runs one job at a time on a detached worker thread, which works on its own
@@ -31,11 +42,12 @@ private:
 class JobRunner : public QObject {
     Q_OBJECT
 public:
-    using Done = std::function<void(JobOutcome)>;
+    using Done = std::function<void(FinishedJob)>;
 
     JobRunner();
     bool busy() const { return static_cast<bool>(running_); }
-    void start(JobSource base_src, Config cfg_this, std::filesystem::path dropped, Clock clock, Done on_done);
+    void start(JobSource base_src, Config cfg_this, std::filesystem::path dropped, Clock clock, bool with_payloads,
+               Done on_done);
     // Blocks until a running job has saved its result and filed its original;
     // its outcome is dropped.
     void wait_until_done();

@@ -2,7 +2,6 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
-#include "app/clipboard_payloads.h"
 #include "app/real_services.h"
 #include "platform/gui/clipboard.h"
 #include "platform/gui/desktop.h"
@@ -43,9 +42,8 @@ public:
 
 class SystemClipboard : public ImageClipboard {
 public:
-    void copy_image(const Image& img) override {
-        // Built before the clipboard is opened, so it is held only for the hand-over.
-        platform::copy_payloads_to_clipboard(build_clipboard_payloads(img));
+    void copy_payloads(ClipboardPayloads payloads) override {
+        platform::copy_payloads_to_clipboard(std::move(payloads));
     }
 };
 

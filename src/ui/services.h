@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "imaging/image.h"
+#include "platform/base/clipboard_formats.h"
 #include "settings/local_time.h"
 
 class QWidget;
@@ -40,7 +40,7 @@ public:
 class ImageClipboard {
 public:
     virtual ~ImageClipboard() = default;
-    virtual void copy_image(const Image& img) = 0;
+    virtual void copy_payloads(ClipboardPayloads payloads) = 0;
 };
 
 // Everything the main window reaches outside itself.

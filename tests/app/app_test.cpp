@@ -9,6 +9,8 @@
 #include <functional>
 
 #include "app/app.h"
+#include "imaging/decode.h"
+#include "imaging/png_writer.h"
 #include "app/drop_zone.h"
 #include "app/main_window.h"
 #include "dialogs/settings/settings_dialog.h"
@@ -127,6 +129,35 @@ TEST_F(AppFixture, CompletionPartsFollowTheLiveSettings) {
     EXPECT_TRUE(fake.urls.isEmpty());
     EXPECT_TRUE(status().endsWith("s) / 原本→p.png")) << status().toStdString();
     EXPECT_TRUE(fs::exists(dir / "originals" / "p.png"));
+}
+
+// The clipboard payloads are built on the worker when copying is on at the
+// start; the setting at completion still decides.
+struct CopySettingFlip : AppFixture, ::testing::WithParamInterface<bool> {};
+
+TEST_P(CopySettingFlip, CompletionFollowsTheSettingOfThatMoment) {
+    const bool on_at_start = GetParam();
+    Config cfg = direct_settings(dir);
+    cfg["copy_to_clipboard"] = on_at_start;
+    start(cfg);
+    write_test_png(dir / "p.png", 40, 30, orvane::rgba(200, 10, 10, 90));
+    app->on_drop({QString::fromStdString((dir / "p.png").string())});
+    app->store.live()["copy_to_clipboard"] = !on_at_start;  // the job is still running
+    ASSERT_TRUE(wait_idle());
+    EXPECT_EQ(fake.copies, on_at_start ? 0 : 1);
+    if (!on_at_start)
+        EXPECT_EQ(fake.copied_png, orvane::encode_png(orvane::load_image(dir / "out" / "p_wm.png")));
+}
+
+INSTANTIATE_TEST_SUITE_P(App, CopySettingFlip, ::testing::Bool());
+
+TEST_F(AppFixture, PayloadsBuiltOnTheWorkerAreTheResultsPng) {
+    start(direct_settings(dir));
+    write_test_png(dir / "p.png", 40, 30, orvane::rgba(200, 10, 10, 90));
+    app->on_drop({QString::fromStdString((dir / "p.png").string())});
+    ASSERT_TRUE(wait_idle());
+    ASSERT_EQ(fake.copies, 1);
+    EXPECT_EQ(fake.copied_png, orvane::encode_png(orvane::load_image(dir / "out" / "p_wm.png")));
 }
 
 TEST_F(AppFixture, FailuresOfClipboardAndBrowserBecomeParts) {

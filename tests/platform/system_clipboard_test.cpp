@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include "app/clipboard_payloads.h"
 #include "app/real_services.h"
 #include "imaging/decode.h"
 #include "support/temp_dir.h"
@@ -15,7 +16,7 @@ TEST(SystemClipboard, OtherProgramsReadThePngBack) {
         GTEST_SKIP() << "needs an X display and xclip";
     orvane::Image img(3, 2, orvane::rgba(10, 200, 30, 128));
     *img.at(0, 0) = 255;
-    orvane::real_services().clipboard.copy_image(img);
+    orvane::real_services().clipboard.copy_payloads(orvane::build_clipboard_payloads(img));
 
     QProcess xclip;
     xclip.start("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"});

@@ -37,10 +37,12 @@ struct FakeServices : orvane::Prompts, orvane::Shell, orvane::ImageClipboard {
         return url_failure;
     }
     void open_folder(const QString& path) override { folders << path; }
-    void copy_image(const orvane::Image&) override {
+    void copy_payloads(orvane::ClipboardPayloads payloads) override {
         if (!clipboard_failure.empty()) throw std::runtime_error(clipboard_failure);
         ++copies;
+        copied_png = payloads.png;
     }
+    std::string copied_png;  // the PNG payload of the last copy
 
     orvane::AppServices services(const std::filesystem::path& config_path, orvane::Clock clock = orvane::system_clock) {
         return orvane::AppServices{*this, *this, *this, config_path, std::move(clock)};

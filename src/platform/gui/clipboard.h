@@ -4,8 +4,8 @@
 
 namespace orvane::platform {
 
-// Puts the payloads on the system clipboard; throws std::runtime_error with
-// the system's text when the clipboard cannot take them.
-void copy_payloads_to_clipboard(const ClipboardPayloads& payloads);
+// Puts the payloads on the system clipboard, which may keep them; throws
+// std::runtime_error with the system's text when the clipboard cannot take them.
+void copy_payloads_to_clipboard(ClipboardPayloads payloads);
 
 }  // namespace orvane::platform

@@ -22,15 +22,32 @@ QByteArray bmp_file(const std::string& dib) {
     return out;
 }
 
+// Owns the payloads and hands them out only when a program asks, so that
+// putting a large image on the clipboard copies nothing.
+class PayloadMimeData : public QMimeData {
+public:
+    explicit PayloadMimeData(ClipboardPayloads payloads) : payloads_(std::move(payloads)) {}
+
+    QStringList formats() const override { return {"image/png", "image/bmp"}; }
+    bool hasFormat(const QString& mime) const override { return formats().contains(mime); }
+
+protected:
+    QVariant retrieveData(const QString& mime, QMetaType) const override {
+        if (mime == "image/png") return QByteArray::fromRawData(payloads_.png.data(), qsizetype(payloads_.png.size()));
+        if (mime == "image/bmp") return bmp_file(payloads_.dib);
+        return {};
+    }
+
+private:
+    ClipboardPayloads payloads_;
+};
+
 }  // namespace
 
-void copy_payloads_to_clipboard(const ClipboardPayloads& payloads) {
+void copy_payloads_to_clipboard(ClipboardPayloads payloads) {
     QClipboard* clipboard = QApplication::clipboard();
     if (!clipboard) throw std::runtime_error("クリップボードを開けません");
-    auto* mime = new QMimeData;
-    mime->setData("image/png", QByteArray(payloads.png.data(), qsizetype(payloads.png.size())));
-    mime->setData("image/bmp", bmp_file(payloads.dib));
-    clipboard->setMimeData(mime);
+    clipboard->setMimeData(new PayloadMimeData(std::move(payloads)));
 }
 
 }  // namespace orvane::platform

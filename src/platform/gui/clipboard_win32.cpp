@@ -41,7 +41,7 @@ bool set_data(UINT format, const std::string& bytes) {
 
 }  // namespace
 
-void copy_payloads_to_clipboard(const ClipboardPayloads& payloads) {
+void copy_payloads_to_clipboard(ClipboardPayloads payloads) {
     if (!OpenClipboard(nullptr)) throw std::runtime_error(last_error_text());
     std::string failure;
     if (!EmptyClipboard()) {
