@@ -1,6 +1,10 @@
 #include "settings/config_values.h"
 
+#include <charconv>
+#include <cmath>
 #include <stdexcept>
+
+#include "settings/text.h"
 
 namespace orvane {
 
@@ -12,6 +16,19 @@ std::optional<double> number_at(const Config& cfg, const std::string& key) {
 
 double number_or(const Config& cfg, const std::string& key, double fallback) {
     return number_at(cfg, key).value_or(fallback);
+}
+
+std::optional<double> number_or_text_at(const Config& cfg, const std::string& key) {
+    auto it = cfg.find(key);
+    if (it == cfg.end()) return std::nullopt;
+    if (it->is_number()) return it->get<double>();
+    if (!it->is_string()) return std::nullopt;
+    std::string text = trim(it->get<std::string>());
+    if (text.starts_with('+')) text.erase(0, 1);
+    double v = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
 }
 
 double required_number(const Config& cfg, const std::string& key) {

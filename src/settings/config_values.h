@@ -11,6 +11,8 @@ namespace orvane {
 // (absent, null, text, boolean).
 std::optional<double> number_at(const Config& cfg, const std::string& key);
 double number_or(const Config& cfg, const std::string& key, double fallback);
+// The same, also taking text that spells a finite number ("25", " +2.5 ").
+std::optional<double> number_or_text_at(const Config& cfg, const std::string& key);
 
 // The number at `key`; throws std::runtime_error naming the key when it is
 // absent or not a number.

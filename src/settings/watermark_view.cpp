@@ -1,29 +1,13 @@
 #include "settings/watermark_view.h"
 
-#include <charconv>
 #include <cmath>
 #include <stdexcept>
 
 #include "settings/config_values.h"
 #include "settings/keys.h"
-#include "settings/text.h"
 
 namespace orvane {
 namespace {
-
-// A number, or text that spells one; none otherwise.
-std::optional<double> lenient_number(const Config& cfg, const char* key) {
-    auto it = cfg.find(key);
-    if (it == cfg.end()) return std::nullopt;
-    if (it->is_number()) return it->get<double>();
-    if (!it->is_string()) return std::nullopt;
-    std::string text = trim(it->get<std::string>());
-    if (text.starts_with('+')) text.erase(0, 1);
-    double v = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
 
 int normalized_degrees(double deg) {
     if (!std::isfinite(deg)) return 0;
@@ -62,7 +46,7 @@ WatermarkStyle read_style(const Config& cfg) {
     if (auto it = cfg.find(key::WM_COLOR); it != cfg.end() && it->is_string()) style.color = it->get<std::string>();
     style.outline_enabled = is_true(cfg, key::OUTLINE_ENABLED);
     style.outline_color = string_or(cfg, key::OUTLINE_COLOR, std::string(defaults::OUTLINE_COLOR));
-    style.outline_width_pct = lenient_number(cfg, key::OUTLINE_WIDTH_PCT).value_or(defaults::OUTLINE_WIDTH_PCT);
+    style.outline_width_pct = number_or_text_at(cfg, key::OUTLINE_WIDTH_PCT).value_or(defaults::OUTLINE_WIDTH_PCT);
     style.rotation_deg = normalized_degrees(number_or(cfg, key::WM_ROTATION_DEG, 0));
     style.flip_h = is_true(cfg, key::WM_FLIP_H);
     style.flip_v = is_true(cfg, key::WM_FLIP_V);

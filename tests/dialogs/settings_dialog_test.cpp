@@ -149,6 +149,34 @@ TEST_F(SettingsDialogTest, OtherKeysKeepTheirValuesAndPlaces) {
     EXPECT_NE(read_bytes(config_path).find("\"opacity\": 55.0,"), std::string::npos);
 }
 
+TEST_F(SettingsDialogTest, UntouchedTextsKeepTheirLineBreaksAndEditedOnesAreLf) {
+    Config before = valid_record();
+    before["wm_text"] = "a\r\nb\rc\u2028d";
+    before["default_tweet"] = "x\r\ny";
+    auto d = open(before);
+    d->ok();
+    EXPECT_EQ(saved()["wm_text"], "a\r\nb\rc\u2028d");
+    EXPECT_EQ(saved()["default_tweet"], "x\r\ny");
+
+    auto edited = open(before);
+    QTest::keyClicks(edited->tweet_text, "!");
+    edited->ok();
+    EXPECT_EQ(saved()["wm_text"], "a\r\nb\rc\u2028d");
+    EXPECT_EQ(saved()["default_tweet"], "!x\ny");
+}
+
+TEST_F(SettingsDialogTest, NumbersStoredAsTextAreTakenAsTheirNumbers) {
+    Config before = valid_record();
+    before["size_percent"] = "25";
+    before["opacity"] = " 40.5 ";
+    before["outline_width_pct"] = "wide";
+    auto d = open(before);
+    d->ok();
+    EXPECT_EQ(saved()["size_percent"], 25.0);
+    EXPECT_EQ(saved()["opacity"], 40.5);
+    EXPECT_EQ(saved()["outline_width_pct"], 3.0);
+}
+
 TEST_F(SettingsDialogTest, CancelEscapeAndCloseBoxWriteNothing) {
     const std::vector<std::pair<const char*, std::function<void(SettingsDialog&)>>> ways = {
         {"cancel", [](SettingsDialog& d) { d.reject(); }},

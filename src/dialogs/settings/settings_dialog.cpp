@@ -309,14 +309,14 @@ void SettingsDialog::_set_initial_values() {
     set_area_text(tweet_text, string_or(c, key::DEFAULT_TWEET, ""));
 
     _position = stored_or(c, key::POSITION, std::string(defaults::POSITION));
-    _size_pct = number_or(c, key::SIZE_PERCENT, defaults::SIZE_PERCENT);
-    _opacity = number_or(c, key::OPACITY, defaults::OPACITY);
+    _size_pct = number_or_text_at(c, key::SIZE_PERCENT).value_or(defaults::SIZE_PERCENT);
+    _opacity = number_or_text_at(c, key::OPACITY).value_or(defaults::OPACITY);
     _x_ratio = stored_or(c, key::X_RATIO, defaults::PLACER_X_RATIO);
     _y_ratio = stored_or(c, key::Y_RATIO, defaults::PLACER_Y_RATIO);
     _wm_color = stored_or(c, key::WM_COLOR, nullptr);
     _outline_enabled = truthy(c, key::OUTLINE_ENABLED, false);
     _outline_color = stored_or(c, key::OUTLINE_COLOR, std::string(defaults::OUTLINE_COLOR));
-    _outline_width = number_or(c, key::OUTLINE_WIDTH_PCT, defaults::OUTLINE_WIDTH_PCT);
+    _outline_width = number_or_text_at(c, key::OUTLINE_WIDTH_PCT).value_or(defaults::OUTLINE_WIDTH_PCT);
 }
 
 void SettingsDialog::_update_wm_type_visibility() {
@@ -332,7 +332,13 @@ void SettingsDialog::_update_orig_visibility() {
 }
 
 std::string SettingsDialog::_get_wm_text() const { return area_text(text_widget); }
-std::string SettingsDialog::_get_tweet_text() const { return area_text(tweet_text); }
+
+// Until the user edits an area, OK keeps exactly what was stored (its line
+// breaks may be CR LF or U+2028, which the area shows as LF).
+Config SettingsDialog::_area_value(const QPlainTextEdit* area, const char* key) const {
+    if (auto it = _initial_cfg.find(key); it != _initial_cfg.end() && !area->document()->isModified()) return *it;
+    return area_text(area);
+}
 
 bool SettingsDialog::_image_path_exists() const {
     const std::string path = v_wm->text().toStdString();

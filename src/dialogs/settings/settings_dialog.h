@@ -68,7 +68,7 @@ private:
     void _update_wm_type_visibility();
     void _update_orig_visibility();
     std::string _get_wm_text() const;
-    std::string _get_tweet_text() const;
+    Config _area_value(const QPlainTextEdit* area, const char* key) const;
     QWidget* _build_basic_tab();
     QWidget* _build_behaviour_tab();
     QWidget* _build_post_tab();

@@ -56,7 +56,7 @@ Config SettingsDialog::_merged_record(const std::string& output_template) const 
     Config merged = _initial_cfg;
     merged[key::WM_TYPE] = v_wm_type.toStdString();
     merged[key::WATERMARK_PATH] = v_wm->text().toStdString();
-    merged[key::WM_TEXT] = _get_wm_text();
+    merged[key::WM_TEXT] = _area_value(text_widget, key::WM_TEXT);
     merged[key::WM_FONT_PATH] = v_wm_font->text().toStdString();
     merged[key::OUTPUT_DIR] = output_template;
     merged[key::POSITION] = _position;
@@ -76,7 +76,7 @@ Config SettingsDialog::_merged_record(const std::string& output_template) const 
     merged[key::ORIGINAL_DIR] = trim(v_orig_dir->text().toStdString());
     merged[key::ORIGINAL_FILENAME_PATTERN] = pattern;
     merged[key::POST_URL] = trim(v_url->text().toStdString());
-    merged[key::DEFAULT_TWEET] = _get_tweet_text();
+    merged[key::DEFAULT_TWEET] = _area_value(tweet_text, key::DEFAULT_TWEET);
     return merged;
 }
 
