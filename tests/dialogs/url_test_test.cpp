@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -94,6 +95,35 @@ struct UrlTest : ::testing::Test {
 };
 
 }  // namespace
+
+// Answers every request with a 200 header and then a body that trickles in
+// a byte at a time and never ends.
+class TricklingServer {
+public:
+    TricklingServer() {
+        EXPECT_TRUE(server_.listen(QHostAddress::LocalHost));
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    socket->readAll();
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Length: 100000000\r\n\r\n");
+                    auto* drip = new QTimer(socket);
+                    QObject::connect(drip, &QTimer::timeout, socket, [socket] { socket->write("x"); });
+                    drip->start(20);
+                });
+            }
+        });
+    }
+    QString url() const { return QString("http://127.0.0.1:%1/").arg(server_.serverPort()); }
+
+private:
+    QTcpServer server_;
+};
+
+TEST_F(UrlTest, StatusCountsAsSoonAsTheHeadersArrive) {
+    TricklingServer server;
+    EXPECT_EQ(run_test(server.url()), "info|接続OK|URLは到達可能です (HTTP 200)\n" + server.url());
+}
 
 TEST_F(UrlTest, EntryIsCheckedBeforeAnyRequest) {
     LoopbackServer server([](auto, auto) { return response(200, "OK"); });

@@ -16,8 +16,9 @@ struct UrlProbe {
 };
 
 // Sends one request with the browser-like User-Agent "Mozilla/5.0", follows
-// redirects and waits for the final response. A status outside 200-299, a
-// failed connection and `timeout_ms` without any data are failures. Blocks
+// redirects and takes the final response's status as soon as its headers
+// arrive, without reading the body. A status outside 200-299, a failed
+// connection and no final status within `timeout_ms` are failures. Blocks
 // user input meanwhile; other events keep running.
 UrlProbe probe_url(const QUrl& url, HttpMethod method, int timeout_ms);
 
