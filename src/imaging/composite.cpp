@@ -60,17 +60,10 @@ void underlay(Image& img, Rgb color, const uint8_t* alpha) {
     });
 }
 
-Image masked_by_own_alpha(const Image& src, int border) {
+Image padded(const Image& src, int border) {
     Image out(src.width() + 2 * border, src.height() + 2 * border, 0);
     parallel_rows(src.height(), [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            const uint8_t* s = src.row(y);
-            uint8_t* d = out.at(border, y + border);
-            for (int x = 0; x < src.width(); ++x, s += 4, d += 4) {
-                const uint32_t a = s[3];
-                for (int c = 0; c < 4; ++c) d[c] = div255_round(s[c] * a);
-            }
-        }
+        for (int y = y0; y < y1; ++y) std::memcpy(out.at(border, y + border), src.row(y), src.stride());
     });
     return out;
 }

@@ -14,10 +14,10 @@ void composite_over(Image& base, const Image& top, int x, int y);
 // rows without padding), under `img`: img becomes img over that layer.
 void underlay(Image& img, Rgb color, const uint8_t* alpha);
 
-// `src` laid onto a transparent canvas `border` pixels larger on every side,
-// with its own alpha as the mask: colour c and alpha a become
-// round(c * a / 255) and round(a * a / 255).
-Image masked_by_own_alpha(const Image& src, int border);
+// `src` on a transparent canvas `border` pixels larger on every side, its
+// pixels unchanged (so that what is laid under it later shows through its
+// soft edges once, not twice).
+Image padded(const Image& src, int border);
 
 // A copy in which every pixel has `color` and keeps its own alpha.
 Image tinted(const Image& src, Rgb color);

@@ -65,7 +65,7 @@ Image apply_border(Image image, std::string_view color, double width_pct, double
         throw std::invalid_argument("border of " + std::to_string(width) + " px is too wide for a " +
                                     std::to_string(image.width()) + " x " + std::to_string(image.height()) +
                                     " image");
-    Image canvas = masked_by_own_alpha(image, width);
+    Image canvas = padded(image, width);
     // The outer radius grows by the width so that the inner edge runs concentric with the image's corners.
     paint_frame(canvas, {0, 0, canvas.width() - 1, canvas.height() - 1, radius > 0 ? radius + width : 0}, width,
                 colour);

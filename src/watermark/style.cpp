@@ -24,7 +24,7 @@ constexpr int MAX_PASS_RADIUS = 10;
 constexpr int64_t MAX_SIDE = 1 << 16;
 
 Image with_outline(const Image& wm, int px, Rgb color) {
-    Image canvas = masked_by_own_alpha(wm, px);
+    Image canvas = padded(wm, px);
     const int w = canvas.width(), h = canvas.height();
     const LargeBuffer<uint8_t> alpha = large_buffer<uint8_t>(size_t(w) * size_t(h));
     parallel_rows(h, [&](int y0, int y1) {

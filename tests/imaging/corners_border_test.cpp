@@ -110,13 +110,13 @@ TEST(Border, RoundedFrameRadii) {
     EXPECT_TRUE(pixel_is(in, 12, 300, GREY));
 }
 
-TEST(Border, OutsidePasteWeighsEveryChannelByAlpha) {
+TEST(Border, OutsideFrameKeepsSoftEdgesAsTheyWere) {
     Image img(3, 1);
     const uint8_t px[12] = {200, 200, 200, 128, 10, 20, 30, 0, 1, 2, 3, 255};
     std::memcpy(img.data(), px, sizeof px);
     const Image out = apply_border(std::move(img), "#000000", 50, 0, true);  // 1 px frame
-    EXPECT_TRUE(pixel_is(out, 1, 1, rgba(100, 100, 100, 64)));
-    EXPECT_TRUE(pixel_is(out, 2, 1, rgba(0, 0, 0, 0)));
+    EXPECT_TRUE(pixel_is(out, 1, 1, rgba(200, 200, 200, 128)));  // not darkened, not thinned
+    EXPECT_EQ(out.at(2, 1)[3], 0);
     EXPECT_TRUE(pixel_is(out, 3, 1, rgba(1, 2, 3, 255)));
 }
 

@@ -205,12 +205,12 @@ TEST(Composite, ClipsAtEveryEdge) {
     }
 }
 
-TEST(Composite, MaskByOwnAlphaRoundsEachChannel) {
+TEST(Composite, PaddedKeepsEveryPixel) {
     Image src(4, 1);
     const uint32_t in[] = {rgba(200, 100, 50, 128), rgba(10, 20, 30, 255), rgba(90, 90, 90, 0), rgba(255, 255, 255, 1)};
-    const uint32_t want[] = {rgba(100, 50, 25, 64), rgba(10, 20, 30, 255), 0, rgba(1, 1, 1, 0)};
+    const uint32_t* want = in;
     for (int i = 0; i < 4; ++i) std::copy_n(reinterpret_cast<const uint8_t*>(&in[i]), 4, src.at(i, 0));
-    const Image out = masked_by_own_alpha(src, 2);
+    const Image out = padded(src, 2);
     ASSERT_EQ(out.width(), 8);
     ASSERT_EQ(out.height(), 5);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(pixel(out, 2 + i, 2), want[i]) << i;

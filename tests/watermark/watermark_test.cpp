@@ -200,17 +200,28 @@ TEST(WatermarkStyle, TintKeepsAlphaAndIgnoresTextThatIsNoColour) {
     EXPECT_TRUE(testing::same_pixels(outlined(src, Config{{"wm_color", nullptr}}), src));
 }
 
-TEST(WatermarkStyle, OutlineLiesUnderTheMaskedWatermark) {
+TEST(WatermarkStyle, OutlineLiesUnderTheWatermark) {
     Image src(20, 20, 0);
     std::copy_n("\xc8\x64\x32\x80", 4, src.at(10, 10));  // (200, 100, 50, 128)
     const Image out = outlined(
         src, Config{{"outline_enabled", true}, {"outline_width_pct", 5}, {"outline_color", "#000000"}});
     ASSERT_EQ(out.width(), 22);  // max(1, truncate(20 * 5 / 100)) = 1
-    // (100, 50, 25, 64) after the mask, laid over black at alpha 64.
-    EXPECT_EQ(pixel(out, 11, 11), rgba(57, 29, 14, 112));
-    for (auto [x, y] : {std::pair{10, 10}, {12, 12}, {10, 12}}) EXPECT_EQ(pixel(out, x, y), rgba(0, 0, 0, 64));
+    // Source-over of (200, 100, 50) at 128/255 onto black at 128/255:
+    // alpha 0.502 + 0.502 * 0.498 = 0.752 (192), colour 200 * 0.502 / 0.752 = 134 and so on.
+    EXPECT_EQ(pixel(out, 11, 11), rgba(134, 67, 33, 192));
+    for (auto [x, y] : {std::pair{10, 10}, {12, 12}, {10, 12}}) EXPECT_EQ(pixel(out, x, y), rgba(0, 0, 0, 128));
     EXPECT_EQ(pixel(out, 9, 9), 0u);
     EXPECT_EQ(pixel(out, 13, 11), 0u);
+}
+
+TEST(WatermarkStyle, WhiteOutlineLeavesNoGreyRingAroundASoftWhiteLogo) {
+    Image logo(40, 1, 0);
+    for (int x = 0; x < 40; ++x) std::copy_n("\xff\xff\xff", 3, logo.at(x, 0)), logo.at(x, 0)[3] = uint8_t(x * 6);
+    const Image out = outlined(
+        logo, Config{{"outline_enabled", true}, {"outline_width_pct", 5}, {"outline_color", "#ffffff"}});
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x)
+            if (out.at(x, y)[3]) EXPECT_EQ(pixel(out, x, y) & 0xffffff, 0xffffffu) << x << "," << y;
 }
 
 TEST(WatermarkStyle, OutlineWidthFollowsThePercentage) {
