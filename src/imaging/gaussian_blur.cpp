@@ -241,16 +241,49 @@ void blur_rgba(const Image& src, Image& out, const Filter& f) {
     blur_columns<4, 4>(to, f);
 }
 
+// Colour weighted by alpha, rounded: what is blurred when alpha varies, so
+// that the colour of transparent pixels cannot seep into visible ones.
+Image premultiplied(const Image& src) {
+    Image out(src.width(), src.height());
+    parallel_rows(src.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const uint8_t* s = src.row(y);
+            uint8_t* d = out.row(y);
+            for (int x = 0; x < src.width(); ++x, s += 4, d += 4) {
+                const uint32_t a = s[3];
+                for (int c = 0; c < 3; ++c) d[c] = uint8_t((s[c] * a + 127) / 255);
+                d[3] = s[3];
+            }
+        }
+    }, min_slice(src.width()));
+    return out;
+}
+
+void unpremultiply(Image& img) {
+    parallel_rows(img.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            uint8_t* p = img.row(y);
+            for (int x = 0; x < img.width(); ++x, p += 4) {
+                const uint32_t a = p[3];
+                for (int c = 0; c < 3; ++c) p[c] = a ? uint8_t(std::min<uint32_t>(255, (p[c] * 255 + a / 2) / a)) : 0;
+            }
+        }
+    }, min_slice(img.width()));
+}
+
 }  // namespace
 
 Image gaussian_blur(const Image& src, double sigma) {
     if (src.empty() || !(sigma > 0)) return src.clone();
-    Image out(src.width(), src.height());
     const Filter f = make_filter(sigma);
-    if (constant_alpha(src))
+    if (constant_alpha(src)) {
+        Image out(src.width(), src.height());
         blur_rgba<3>(src, out, f);
-    else
-        blur_rgba<4>(src, out, f);
+        return out;
+    }
+    Image out = premultiplied(src);
+    blur_rgba<4>(out, out, f);
+    unpremultiply(out);
     return out;
 }
 

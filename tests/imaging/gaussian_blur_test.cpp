@@ -13,7 +13,8 @@ namespace {
 
 // Exact separable convolution with the sampled, normalised Gaussian on an
 // image extended with its edge pixels; channels interleaved, ch per pixel.
-std::vector<double> exact_blur(const uint8_t* px, int w, int h, int ch, double sigma) {
+template <class T>
+std::vector<double> exact_blur(const T* px, int w, int h, int ch, double sigma) {
     const int r = int(std::ceil(6 * sigma));
     std::vector<double> k(size_t(2 * r + 1));
     double sum = 0;
@@ -35,6 +36,20 @@ std::vector<double> exact_blur(const uint8_t* px, int w, int h, int ch, double s
                 for (int i = -r; i <= r; ++i) a += k[size_t(i + r)] * rows[at(x, std::clamp(y + i, 0, h - 1), c)];
                 out[at(x, y, c)] = a;
             }
+    return out;
+}
+
+// The same for colour weighted by alpha, turned back to straight colour.
+std::vector<double> exact_premultiplied_blur(const Image& img, double sigma) {
+    std::vector<double> pm(img.byte_size());
+    for (size_t i = 0; i < pm.size(); i += 4) {
+        const double a = img.data()[i + 3];
+        for (int c = 0; c < 3; ++c) pm[i + c] = img.data()[i + c] * a / 255;
+        pm[i + 3] = a;
+    }
+    std::vector<double> out = exact_blur(pm.data(), img.width(), img.height(), 4, sigma);
+    for (size_t i = 0; i < out.size(); i += 4)
+        for (int c = 0; c < 3; ++c) out[i + c] = out[i + 3] > 0 ? out[i + c] * 255 / out[i + 3] : 0;
     return out;
 }
 
@@ -80,16 +95,47 @@ TEST(GaussianBlur, StaysWithinThreeLevelsOfExactConvolution) {
     const Image images[] = {noise_image(), opaque_noise_image(), shapes_image()};
     for (double sigma : {1.0, 3.0, 10.0, 40.0})
         for (const Image& img : images) {
-            const Image got = gaussian_blur(img, sigma);
-            EXPECT_LE(max_difference(got.data(), exact_blur(img.data(), W, H, 4, sigma)), 3.0)
-                << "sigma " << sigma;
-
             Mask m(W, H, 0);
             for (int i = 0; i < W * H; ++i) m.data()[i] = img.data()[size_t(i) * 4 + 1];
             const std::vector<double> want = exact_blur(m.data(), W, H, 1, sigma);
             EXPECT_LE(max_difference(gaussian_blur(std::move(m), sigma).data(), want), 3.0)
                 << "mask, sigma " << sigma;
         }
+    for (double sigma : {1.0, 3.0, 10.0, 40.0}) {
+        const Image img = opaque_noise_image();
+        EXPECT_LE(max_difference(gaussian_blur(img, sigma).data(), exact_blur(img.data(), W, H, 4, sigma)), 3.0)
+            << "sigma " << sigma;
+    }
+}
+
+// Where alpha varies, colour is blurred weighted by alpha: alpha within three
+// levels everywhere, colour close wherever the result is at least half opaque
+// (below that the 8-bit weighting magnifies rounding, invisibly).
+TEST(GaussianBlur, VaryingAlphaFollowsThePremultipliedConvolution) {
+    for (const Image& img : {noise_image(), shapes_image()})
+        for (double sigma : {1.0, 3.0, 10.0, 40.0}) {
+            const Image got = gaussian_blur(img, sigma);
+            const std::vector<double> want = exact_premultiplied_blur(img, sigma);
+            double alpha_worst = 0, colour_worst = 0;
+            for (size_t i = 0; i < want.size(); i += 4) {
+                alpha_worst = std::max(alpha_worst, std::abs(got.data()[i + 3] - want[i + 3]));
+                if (want[i + 3] >= 128)
+                    for (int c = 0; c < 3; ++c)
+                        colour_worst = std::max(colour_worst, std::abs(got.data()[i + c] - want[i + c]));
+            }
+            EXPECT_LE(alpha_worst, 3.0) << "sigma " << sigma;
+            EXPECT_LE(colour_worst, 8.0) << "sigma " << sigma;
+        }
+}
+
+TEST(GaussianBlur, TransparentSurroundLendsNoColour) {
+    Image img(40, 40, 0);  // transparent black around a white square
+    for (int y = 10; y < 30; ++y)
+        for (int x = 10; x < 30; ++x) std::memset(img.at(x, y), 255, 4);
+    const Image got = gaussian_blur(img, 4);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            if (got.at(x, y)[3]) EXPECT_EQ(got.at(x, y)[0] + got.at(x, y)[1] + got.at(x, y)[2], 765) << x << "," << y;
 }
 
 TEST(GaussianBlur, FlatImageStaysExactlyFlat) {
@@ -122,10 +168,10 @@ TEST(GaussianBlur, HandlesSinglePixelLines) {
         std::memset(col.at(0, i), i < 20 ? 0 : 200, 4);
     }
     const Image r = gaussian_blur(row, 3), c = gaussian_blur(col, 3);
-    for (int i = 0; i < 40; ++i) EXPECT_EQ(r.at(i, 0)[0], c.at(0, i)[0]) << i;
-    EXPECT_EQ(r.at(0, 0)[0], 0);
-    EXPECT_EQ(r.at(39, 0)[0], 200);
-    EXPECT_NEAR(r.at(19, 0)[0] + r.at(20, 0)[0], 200, 1);
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(std::memcmp(r.at(i, 0), c.at(0, i), 4), 0) << i;
+    EXPECT_EQ(r.at(0, 0)[3], 0);
+    EXPECT_EQ(r.at(39, 0)[3], 200);
+    EXPECT_NEAR(r.at(19, 0)[3] + r.at(20, 0)[3], 200, 1);
 }
 
 }  // namespace
