@@ -76,7 +76,7 @@ void App::_build_widgets() {
     drop_box->addWidget(drop_label);
     layout->addLayout(drop_box, 1);
 
-    status = new QLabel(central);
+    status = new ElidedLabel(central);
     status->setStyleSheet("color: #555555;");
     status->setContentsMargins(12, 0, 12, 0);
     layout->addWidget(status);
@@ -87,6 +87,7 @@ void App::_build_widgets() {
     auto add_button = [&](const char* text, void (App::*slot)()) {
         auto* b = new QPushButton(text, central);
         connect(b, &QPushButton::clicked, this, slot);
+        _buttons << b;
         return b;
     };
     buttons->addWidget(add_button("設定", &App::open_settings));
@@ -95,7 +96,7 @@ void App::_build_widgets() {
     buttons->addWidget(add_button("ヘルプ", &App::_show_help));
     layout->addLayout(buttons);
 
-    summary = new QLabel(central);
+    summary = new ElidedLabel(central);
     summary->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     set_named_style(summary, "Status.TLabel");
     layout->addWidget(summary);
@@ -110,9 +111,9 @@ int App::run() {
     return code;
 }
 
-void App::set_status(const QString& msg) { status->setText(msg); }
+void App::set_status(const QString& msg) { status->set_full_text(msg); }
 
-void App::update_summary() { summary->setText(qs(summary_line(store.record()))); }
+void App::update_summary() { summary->set_full_text(qs(summary_line(store.record()))); }
 
 void App::_show_help() { _services.prompts.info(root, "ヘルプ", qs(help_text())); }
 
@@ -154,7 +155,7 @@ void App::on_drop(const QStringList& paths) {
         }
         if (processing()) {
             if (paths.size() > 1)
-                set_status(status->text() + QString("  (他 %1 件は処理中のためスキップ)").arg(paths.size() - 1));
+                set_status(status->full_text() + QString("  (他 %1 件は処理中のためスキップ)").arg(paths.size() - 1));
             return;
         }
     }
@@ -172,10 +173,11 @@ void App::process_one(const QString& path) {
 void App::start_async_processing(JobRequest request) {
     const QString name = qs(platform::utf8_of(request.dropped.filename()));
     set_status("処理中: " + name + " ...");
-    _modal = new ProgressWindow(root, name);
-    _modal->setAttribute(Qt::WA_DeleteOnClose);
-    _modal->show();
-    QTimer::singleShot(0, _modal, [m = _modal] { if (m) m->place_over_parent(); });
+    _progress = new ProgressWindow(root, name);
+    _progress->setAttribute(Qt::WA_DeleteOnClose);
+    _progress->show();
+    _set_busy(true);
+    QTimer::singleShot(0, _progress, [m = _progress] { if (m) m->place_over_parent(); });
     const bool copy = read_drop_switches(store.live()).copy_to_clipboard;
     _runner.start(std::move(request.base_src), std::move(request.cfg_this), std::move(request.dropped), _services.clock,
                   copy, [this, name](FinishedJob job) {
@@ -184,11 +186,16 @@ void App::start_async_processing(JobRequest request) {
                   });
 }
 
+void App::_set_busy(bool busy) {
+    for (QWidget* button : _buttons) button->setEnabled(!busy);
+}
+
 void App::_close_progress() {
-    if (!_modal) return;
-    _modal->hide();
-    _modal->deleteLater();
-    _modal = nullptr;
+    _set_busy(false);
+    if (!_progress) return;
+    _progress->hide();
+    _progress->deleteLater();
+    _progress = nullptr;
     root->repaint();  // the main window shows again before any slower step
 }
 

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <QList>
 
 #include <optional>
 #include <string>
@@ -11,9 +12,9 @@
 #include "app/file_flow.h"
 #include "app/job_runner.h"
 #include "settings/store.h"
+#include "ui/elided_label.h"
 #include "ui/services.h"
 
-class QLabel;
 
 namespace orvane {
 
@@ -51,8 +52,8 @@ public:
     SettingsStore store;
     MainWindow* root = nullptr;
     DropZone* drop_label = nullptr;
-    QLabel* status = nullptr;
-    QLabel* summary = nullptr;
+    ElidedLabel* status = nullptr;
+    ElidedLabel* summary = nullptr;
     QTimer geometry_save_timer;  // the pending geometry save
 
 private:
@@ -60,6 +61,7 @@ private:
     void _restore_geometry();
     void _show_help();
     void _close_progress();
+    void _set_busy(bool busy);
     void _complete(FinishedJob job, const QString& name);
     QString _clipboard_part(FinishedJob& job);
     QString _browser_part();
@@ -67,7 +69,8 @@ private:
     AppServices _services;
     FileFlow _flow;
     JobRunner _runner;
-    QPointer<ProgressWindow> _modal;
+    QPointer<ProgressWindow> _progress;
+    QList<QWidget*> _buttons;  // unusable while a job runs
     bool _save_enabled = false;
 };
 

@@ -4,7 +4,9 @@
 
 namespace orvane {
 
-// The modal "処理中" window shown while a job runs; the user cannot close it.
+// The "処理中" window shown while a job runs; the user cannot close it. It
+// blocks nothing itself: the main window disables its buttons meanwhile, so
+// that a drop still reaches the drop zone and is told to wait.
 class ProgressWindow : public QDialog {
     Q_OBJECT
 public:

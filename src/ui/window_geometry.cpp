@@ -69,6 +69,10 @@ bool is_geometry_visible(const std::string& s, const Desktop& d) {
     if (!g) return false;
     // 64-bit sums: stored values come from a file and may be huge.
     const long long x = g->x, y = g->y, w = g->w, h = g->h;
+    // A window larger than the screen would hide its own controls.
+    if (w > (d.virtual_screen ? d.virtual_screen->w : d.primary_w) ||
+        h > (d.virtual_screen ? d.virtual_screen->h : d.primary_h))
+        return false;
     if (const auto& v = d.virtual_screen) {
         return !(x + w < v->x + 50LL || x > v->x + (long long)v->w - 50 || y + h < v->y + 10LL ||
                  y > v->y + (long long)v->h - 50);

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QDialog>
+
+#include <QPushButton>
+
+#include <QProgressBar>
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,7 +64,7 @@ struct AppFixture : ::testing::Test {
         if (cfg) orvane::save_config(*cfg, dir / "config.json");
         app = std::make_unique<App>(fake.services(dir / "config.json"));
     }
-    QString status() const { return app->status->text(); }
+    QString status() const { return app->status->full_text(); }
     bool wait_idle() {
         return QTest::qWaitFor([&] { return !app->processing(); }, 10000);
     }
@@ -73,9 +79,68 @@ TEST_F(AppFixture, BuildsTheMainWindow) {
     start(std::nullopt);
     EXPECT_EQ(app->root->windowTitle(), "Orvane v2.6.1");
     EXPECT_EQ(app->drop_label->text(), "ここに画像をドロップ");
-    EXPECT_EQ(app->summary->text(),
+    EXPECT_EQ(app->summary->full_text(),
               "WM: 画像  |  出力: (未設定)  |  トリミング・プレビュー・クリップボード・URL起動");
     EXPECT_EQ(status(), "");
+}
+
+TEST_F(AppFixture, LongTextsNeverWidenTheWindow) {
+    start(direct_settings(dir));
+    app->root->show();
+    const int width = app->root->width();
+    const int min_width = app->root->minimumSizeHint().width();
+    const QString long_text = QString("長い名前").repeated(75);  // 300 characters
+    app->set_status(long_text);
+    app->summary->set_full_text(long_text);
+    QApplication::processEvents();
+    EXPECT_EQ(app->root->width(), width);
+    EXPECT_EQ(app->root->minimumSizeHint().width(), min_width);
+    EXPECT_LT(app->status->text().size(), long_text.size());
+    EXPECT_TRUE(app->status->text().contains(QChar(0x2026)));  // shortened in the middle
+    EXPECT_EQ(app->status->toolTip(), long_text);
+    EXPECT_EQ(status(), long_text);
+}
+
+// While a job runs the progress window is up and the buttons rest, yet the
+// drop zone still takes drops; at completion the progress window is gone
+// before the clipboard copy or the error box.
+TEST_F(AppFixture, ProgressWindowLayoutAndClosingOrder) {
+    start(direct_settings(dir));
+    app->root->show();
+    QStringList progress_seen;
+    fake.on_call = [&](const char* what) {
+        bool up = false;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            up |= w->isVisible() && w->windowTitle() == "処理中";
+        progress_seen << QString("%1:%2").arg(what).arg(up);
+    };
+    write_test_png(dir / "p.png");
+    app->on_drop({QString::fromStdString((dir / "p.png").string())});
+    QDialog* progress = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == "処理中") progress = qobject_cast<QDialog*>(w);
+    ASSERT_TRUE(progress);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    for (auto* button : app->root->findChildren<QPushButton*>()) EXPECT_FALSE(button->isEnabled());
+    auto* bar = progress->findChild<QProgressBar*>();
+    auto* label = progress->findChild<QLabel*>();
+    const QRect b = bar->geometry(), l = label->geometry();
+    EXPECT_EQ(b.width(), 240);
+    EXPECT_GE(b.x(), 20);
+    EXPECT_GE(progress->width() - b.right() - 1, 20);
+    EXPECT_EQ(progress->height() - b.bottom() - 1, 20);
+    EXPECT_GE(l.x(), 20);
+    EXPECT_GE(l.y(), 20);
+    EXPECT_GE(b.y() - l.bottom() - 1, 20);
+    ASSERT_TRUE(wait_idle());
+    EXPECT_EQ(progress_seen, QStringList{"copy:0"});
+    for (auto* button : app->root->findChildren<QPushButton*>()) EXPECT_TRUE(button->isEnabled());
+
+    write_bytes(dir / "broken.png", "not a png");
+    progress_seen.clear();
+    app->on_drop({QString::fromStdString((dir / "broken.png").string())});
+    ASSERT_TRUE(wait_idle());
+    EXPECT_EQ(progress_seen, QStringList{"error:0"});
 }
 
 TEST_F(AppFixture, DropWithoutSettingsIsRefused) {
@@ -225,7 +290,7 @@ TEST_F(AppFixture, FirstStartOpensTheSettingsAndAdoptsTheSavedRecord) {
     ASSERT_TRUE(app->store.record());
     EXPECT_EQ(app->store.record(), orvane::load_config(dir / "config.json"));
     EXPECT_FALSE(app->store.record()->contains("window_geometry"));
-    EXPECT_EQ(app->summary->text(), "WM: なし  |  出力: results  |  トリミング・プレビュー・クリップボード・URL起動");
+    EXPECT_EQ(app->summary->full_text(), "WM: なし  |  出力: results  |  トリミング・プレビュー・クリップボード・URL起動");
 }
 
 TEST_F(AppFixture, CancelledSettingsLeaveRecordAndStatus) {

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <stdexcept>
 
 #include "ui/services.h"
@@ -14,9 +15,22 @@ struct FakeServices : orvane::Prompts, orvane::Shell, orvane::ImageClipboard {
     QString url_failure;
     std::string clipboard_failure;
 
-    void info(QWidget*, const QString& t, const QString& x) override { prompts << "info|" + t + "|" + x; }
-    void warning(QWidget*, const QString& t, const QString& x) override { prompts << "warning|" + t + "|" + x; }
-    void error(QWidget*, const QString& t, const QString& x) override { prompts << "error|" + t + "|" + x; }
+    // Called first by every message box and clipboard copy, to look at the
+    // windows as they stand at that moment.
+    std::function<void(const char* what)> on_call = [](const char*) {};
+
+    void info(QWidget*, const QString& t, const QString& x) override {
+        on_call("info");
+        prompts << "info|" + t + "|" + x;
+    }
+    void warning(QWidget*, const QString& t, const QString& x) override {
+        on_call("warning");
+        prompts << "warning|" + t + "|" + x;
+    }
+    void error(QWidget*, const QString& t, const QString& x) override {
+        on_call("error");
+        prompts << "error|" + t + "|" + x;
+    }
     // Answers of the pickers, taken in order; an empty answer is a cancel.
     QStringList picks;
     QStringList picker_calls;  // "title|filters|start"
@@ -38,6 +52,7 @@ struct FakeServices : orvane::Prompts, orvane::Shell, orvane::ImageClipboard {
     }
     void open_folder(const QString& path) override { folders << path; }
     void copy_payloads(orvane::ClipboardPayloads payloads) override {
+        on_call("copy");
         if (!clipboard_failure.empty()) throw std::runtime_error(clipboard_failure);
         ++copies;
         copied_png = payloads.png;

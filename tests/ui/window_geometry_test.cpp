@@ -39,6 +39,9 @@ TEST(WindowGeometry, MainWindowRuleLetsBoundsPass) {
         {"480x320+100+1030", true, true},
         {"480x320+100+1031", false, false},
         {"480x320+100+-311", false, false},  // bottom edge 9 px below the top
+        {"1975x320+0+0", true, false},       // wider than the screen it would sit on
+        {"3841x320+-1920+0", false, false},
+        {"480x1081+0+0", false, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(is_geometry_visible(c.geo, two_monitors), c.on_virtual) << c.geo;
