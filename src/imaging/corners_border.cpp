@@ -62,9 +62,8 @@ Image apply_border(Image image, std::string_view color, double width_pct, double
     }
     const int64_t grown = int64_t(std::max(image.width(), image.height())) + 2 * int64_t(width);
     if (grown > std::numeric_limits<int>::max())
-        throw std::invalid_argument("border of " + std::to_string(width) + " px is too wide for a " +
-                                    std::to_string(image.width()) + " x " + std::to_string(image.height()) +
-                                    " image");
+        throw std::invalid_argument(std::to_string(image.width()) + " x " + std::to_string(image.height()) +
+                                    " の画像に " + std::to_string(width) + " ピクセルの枠は太すぎます");
     Image canvas = padded(image, width);
     // The outer radius grows by the width so that the inner edge runs concentric with the image's corners.
     paint_frame(canvas, {0, 0, canvas.width() - 1, canvas.height() - 1, radius > 0 ? radius + width : 0}, width,

@@ -26,7 +26,7 @@ constexpr int64_t MAX_PIXELS = 200'000'000;
 enum class Format { jpeg, png, webp, tiff, bmp, unknown };
 
 [[noreturn]] void fail(const fs::path& path, const std::string& why) {
-    throw std::runtime_error("cannot read image \"" + platform::utf8_of(path) + "\": " + why);
+    throw std::runtime_error("画像を読めません \"" + platform::utf8_of(path) + "\": " + why);
 }
 
 // The first bytes decide the decoder, not the name, and only the formats we
@@ -34,7 +34,7 @@ enum class Format { jpeg, png, webp, tiff, bmp, unknown };
 Format sniff(const fs::path& path) {
     std::array<unsigned char, 12> h{};
     std::ifstream in(path, std::ios::binary);
-    if (!in) fail(path, "the file cannot be opened");
+    if (!in) fail(path, "ファイルを開けません");
     in.read(reinterpret_cast<char*>(h.data()), h.size());
     const size_t n = size_t(in.gcount());
     auto starts = [&](const char* magic, size_t at = 0) {
@@ -55,7 +55,7 @@ std::string vips_message() {
     std::string text = vips_error_buffer();
     vips_error_clear();
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-    return text.empty() ? "the decoder failed" : text;
+    return text.empty() ? "デコードに失敗しました" : text;
 }
 
 // Opens the header only; pixels are decoded later, top to bottom, while they
@@ -63,10 +63,10 @@ std::string vips_message() {
 VImage open_image(const fs::path& path, int shrink) {
     std::error_code ec;
     const fs::file_status st = fs::status(path, ec);
-    if (!fs::exists(st)) fail(path, "the file does not exist");
-    if (fs::is_directory(st)) fail(path, "it is a folder, not an image file");
+    if (!fs::exists(st)) fail(path, "ファイルがありません");
+    if (fs::is_directory(st)) fail(path, "画像ファイルではなくフォルダです");
     const Format format = sniff(path);
-    if (format == Format::unknown) fail(path, "not a JPEG, PNG, BMP, TIFF or WebP image");
+    if (format == Format::unknown) fail(path, "JPEG・PNG・BMP・TIFF・WebP のいずれでもありません");
 
     const std::string name = platform::utf8_of(path);
     auto opts = [] {
@@ -88,9 +88,8 @@ VImage open_image(const fs::path& path, int shrink) {
 void check_pixel_limit(const fs::path& path, const VImage& img) {
     const int64_t pixels = int64_t(img.width()) * img.height();
     if (pixels > MAX_PIXELS)
-        fail(path, std::to_string(img.width()) + " x " + std::to_string(img.height()) +
-                       " pixels is more than the limit of " + std::to_string(MAX_PIXELS / 1'000'000) +
-                       " megapixels");
+        fail(path, std::to_string(img.width()) + " x " + std::to_string(img.height()) + " ピクセルは上限の " +
+                       std::to_string(MAX_PIXELS / 1'000'000) + " メガピクセルを超えています");
 }
 
 // Colour management first (an embedded profile describes the stored values),

@@ -28,7 +28,7 @@ fs::path temp_path_for(const fs::path& path) {
 }
 
 [[noreturn]] void fail(std::error_code ec, const fs::path& path) {
-    throw std::system_error(ec, "cannot save \"" + platform::utf8_of(path) + "\"");
+    throw std::system_error(ec, "保存できません \"" + platform::utf8_of(path) + "\"");
 }
 
 // Renames without replacing. A volume that cannot refuse a replacing rename

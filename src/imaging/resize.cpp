@@ -102,9 +102,9 @@ void resample_columns(const float* inter, const Taps& ty, Image& out) {
 Image resize_lanczos(const Image& src, int width, int height) {
     const bool empty = width <= 0 || height <= 0 || src.empty();
     if (empty || int64_t(width) * height > MAX_PIXELS)
-        throw std::invalid_argument("cannot resize a " + std::to_string(src.width()) + " x " +
-                                    std::to_string(src.height()) + " image to " + std::to_string(width) +
-                                    " x " + std::to_string(height) + (empty ? "" : ": too large"));
+        throw std::invalid_argument(std::to_string(src.width()) + " x " + std::to_string(src.height()) +
+                                    " の画像を " + std::to_string(width) + " x " + std::to_string(height) +
+                                    (empty ? " に縮小できません" : " に拡大できません (大きすぎます)"));
     const Taps tx = make_taps(src.width(), width);
     const Taps ty = make_taps(src.height(), height);
     const LargeBuffer<float> inter = large_buffer<float>(size_t(width) * size_t(src.height()) * 4);

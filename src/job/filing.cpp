@@ -34,9 +34,9 @@ fs::path numbered(const fs::path& dst_dir, const fs::path& target, unsigned i) {
 void copy_then_delete(const fs::path& src, const fs::path& target, const FileMoveOps& ops) {
     if (std::error_code ec = ops.copy(src, target)) {
         if (ec != std::errc::file_exists) ops.remove(target);
-        throw fs::filesystem_error("cannot copy original", src, target, ec);
+        throw fs::filesystem_error("原本をコピーできません", src, target, ec);
     }
-    if (std::error_code ec = ops.remove(src)) throw fs::filesystem_error("cannot remove original", src, ec);
+    if (std::error_code ec = ops.remove(src)) throw fs::filesystem_error("原本を削除できません", src, ec);
 }
 
 std::error_code copy_with_times(const fs::path& src, const fs::path& target) {
@@ -90,7 +90,7 @@ fs::path move_with_unique_name(const fs::path& src, const fs::path& dst_dir, con
             copy_then_delete(src, target, ops);
             return target;
         }
-        if (ec != std::errc::file_exists) throw fs::filesystem_error("cannot move original", src, target, ec);
+        if (ec != std::errc::file_exists) throw fs::filesystem_error("原本を移動できません", src, target, ec);
         // Someone else took the name between the check and the move.
         target = numbered(dst_dir, wanted, ++n);
         skip_taken();

@@ -33,13 +33,13 @@ std::optional<double> number_or_text_at(const Config& cfg, const std::string& ke
 
 double required_number(const Config& cfg, const std::string& key) {
     const Config& value = required_value(cfg, key);
-    if (!value.is_number()) throw std::runtime_error("setting \"" + key + "\" is not a number: " + value.dump());
+    if (!value.is_number()) throw std::runtime_error("設定 \"" + key + "\" が数値ではありません: " + value.dump());
     return value.get<double>();
 }
 
 const Config& required_value(const Config& cfg, const std::string& key) {
     auto it = cfg.find(key);
-    if (it == cfg.end()) throw std::runtime_error("missing setting \"" + key + "\"");
+    if (it == cfg.end()) throw std::runtime_error("設定 \"" + key + "\" がありません");
     return *it;
 }
 
@@ -61,7 +61,7 @@ bool truthy(const Config& cfg, const std::string& key, bool fallback) {
 
 std::string required_string(const Config& cfg, const std::string& key) {
     const Config& value = required_value(cfg, key);
-    if (!value.is_string()) throw std::runtime_error("setting \"" + key + "\" is not text: " + value.dump());
+    if (!value.is_string()) throw std::runtime_error("設定 \"" + key + "\" が文字列ではありません: " + value.dump());
     return value.get<std::string>();
 }
 

@@ -29,8 +29,8 @@ WatermarkSource read_watermark_source(const Config& cfg) {
     if (source.kind == WatermarkKind::Image) {
         const Config& path = required_value(cfg, key::WATERMARK_PATH);
         if (!path.is_string())
-            throw std::runtime_error(std::string("setting \"") + key::WATERMARK_PATH +
-                                     "\" is not a file path: " + path.dump());
+            throw std::runtime_error(std::string("設定 \"") + key::WATERMARK_PATH +
+                                     "\" がファイルパスではありません: " + path.dump());
         source.path = path.get<std::string>();
     } else if (source.kind == WatermarkKind::Text) {
         source.text = string_or(cfg, key::WM_TEXT, "");

@@ -59,9 +59,9 @@ Image apply_color_and_outline(const Image& wm, const WatermarkStyle& style) {
     const int px = outline_px(src.width(), style);
     const Rgb color = rgb_or_white(style.outline_color);
     if (int64_t(src.width()) + 2 * int64_t(px) > MAX_SIDE || int64_t(src.height()) + 2 * int64_t(px) > MAX_SIDE)
-        throw std::invalid_argument("an outline of " + std::to_string(px) + " pixels around a " +
-                                    std::to_string(src.width()) + " x " + std::to_string(src.height()) +
-                                    " watermark is too large");
+        throw std::invalid_argument(std::to_string(src.width()) + " x " + std::to_string(src.height()) +
+                                    " のウォーターマークに " + std::to_string(px) +
+                                    " ピクセルの縁取りは大きすぎます");
     return with_outline(src, px, color);
 }
 

@@ -324,10 +324,10 @@ std::string encoded(const char* suffix) {
 
 TEST(DecodeImage, UnreadableFilesFailWithAMessageNamingThem) {
     const FailureCase cases[] = {
-        {"missing file", "missing.png", [](const fs::path&) {}, "does not exist"},
-        {"folder", "folder.png", [](const fs::path& p) { fs::create_directory(p); }, "folder"},
-        {"text named .png", "notes.png", [](const fs::path& p) { write_bytes(p, "just some text\n"); }, "not a"},
-        {"empty file", "empty.jpg", [](const fs::path& p) { write_bytes(p, ""); }, "not a"},
+        {"missing file", "missing.png", [](const fs::path&) {}, "ファイルがありません"},
+        {"folder", "folder.png", [](const fs::path& p) { fs::create_directory(p); }, "フォルダ"},
+        {"text named .png", "notes.png", [](const fs::path& p) { write_bytes(p, "just some text\n"); }, "いずれでもありません"},
+        {"empty file", "empty.jpg", [](const fs::path& p) { write_bytes(p, ""); }, "いずれでもありません"},
         {"truncated png", "cut.png", [](const fs::path& p) { write_bytes(p, truncated(encoded(".png"))); }, ""},
         {"truncated jpeg", "cut.jpg", [](const fs::path& p) { write_bytes(p, truncated(encoded(".jpg[Q=95]"))); }, ""},
         {"truncated webp", "cut.webp", [](const fs::path& p) { write_bytes(p, truncated(encoded(".webp"))); }, ""},
@@ -375,7 +375,7 @@ TEST(DecodeImage, HugeDimensionsAreRefusedBeforeDecoding) {
         const std::string message = e.what();
         EXPECT_NE(message.find("bomb.png"), std::string::npos) << message;
         EXPECT_NE(message.find("20000 x 20000"), std::string::npos) << message;
-        EXPECT_NE(message.find("limit"), std::string::npos) << message;
+        EXPECT_NE(message.find("上限"), std::string::npos) << message;
     }
 }
 

@@ -69,7 +69,7 @@ TEST(Job, FailuresBecomeTheErrorOutcomeAndFileNothing) {
 
     const JobOutcome missing_key = orvane::run_job(dir / "a.png", no_output, dir / "a.png");
     EXPECT_FALSE(missing_key.ok);
-    EXPECT_NE(missing_key.error.find("output_dir"), std::string::npos) << missing_key.error;
+    EXPECT_EQ(missing_key.error, "設定 \"output_dir\" がありません");
     EXPECT_TRUE(fs::exists(dir / "a.png"));
 
     write_bytes(dir / "blocker", "a file where the output folder should be");
@@ -84,7 +84,15 @@ TEST(Job, FailuresBecomeTheErrorOutcomeAndFileNothing) {
 
     const JobOutcome missing_file = orvane::run_job(dir / "gone.png", plain_job(dir / "out"), dir / "gone.png");
     EXPECT_FALSE(missing_file.ok);
-    EXPECT_NE(missing_file.error.find("gone.png"), std::string::npos) << missing_file.error;
+    EXPECT_EQ(missing_file.error, "画像を読めません \"" + (dir / "gone.png").string() + "\": ファイルがありません");
+
+    Config text_size = plain_job(dir / "out");
+    text_size["wm_type"] = "text";
+    text_size["position"] = "右下";
+    text_size["opacity"] = 100;
+    text_size["size_percent"] = "abc";
+    const JobOutcome bad_number = orvane::run_job(dir / "a.png", text_size, dir / "a.png");
+    EXPECT_EQ(bad_number.error, "設定 \"size_percent\" が数値ではありません: \"abc\"");
 }
 
 TEST(Job, StatusTexts) {

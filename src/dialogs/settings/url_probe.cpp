@@ -16,7 +16,7 @@ namespace {
 UrlProbe outcome_of(const QNetworkReply& reply, std::optional<int> final_status, bool timed_out, int timeout_ms) {
     const int status = final_status.value_or(reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
     if (timed_out && !final_status)
-        return {status, QString("no answer within %1 s (timed out)").arg(timeout_ms / 1000.0)};
+        return {status, QString("%1 秒以内に応答がありません (timed out)").arg(timeout_ms / 1000.0)};
     if (!final_status && reply.error() != QNetworkReply::NoError) return {status, reply.errorString()};
     if (status < 200 || status > 299) {
         const QString phrase = reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
