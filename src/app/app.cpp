@@ -58,7 +58,8 @@ App::App(AppServices services)
 
     _build_widgets();
     update_summary();
-    if (!store.has_settings()) QTimer::singleShot(200, this, &App::open_settings);
+    if (store.found_unreadable()) set_status("設定ファイルを読めなかったため config.json.bak に保存しました");
+    if (!store.is_set_up()) QTimer::singleShot(200, this, &App::open_settings);
 }
 
 App::~App() = default;
@@ -133,7 +134,7 @@ void App::open_settings() {
 }
 
 void App::on_drop(const QStringList& paths) {
-    if (!store.has_settings()) {
+    if (!store.is_set_up()) {
         _services.prompts.warning(root, "未設定", "先に設定してください");
         return;
     }

@@ -22,6 +22,11 @@ public:
     const std::optional<Config>& record() const { return cfg_; }
     // A record with at least one key; an empty one counts as no settings.
     bool has_settings() const { return cfg_ && !cfg_->empty(); }
+    // A record that says which watermark to use: one that holds only, say,
+    // the window's place was never set up.
+    bool is_set_up() const;
+    // Whether loading found a file it could not read (and kept it as a backup).
+    bool found_unreadable() const { return unreadable_; }
     // The live record, created empty when there is none yet.
     Config& live();
 
@@ -36,6 +41,7 @@ public:
 private:
     std::filesystem::path path_;
     std::optional<Config> cfg_;
+    bool unreadable_ = false;
 };
 
 }  // namespace orvane

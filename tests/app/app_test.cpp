@@ -308,12 +308,23 @@ TEST_F(AppFixture, CancelledSettingsLeaveRecordAndStatus) {
     EXPECT_EQ(read_bytes(dir / "config.json"), file_before);
 }
 
-TEST_F(AppFixture, RecordWithOnlyWindowGeometryCountsAsSettingsAndFailsInTheJob) {
+TEST_F(AppFixture, RecordWithoutWatermarkKindIsNotSetUp) {
     start(Config{{"window_geometry", "480x320+10+10"}});
+    bool opened = false;
+    when_settings_open([&](SettingsDialog& d) {
+        opened = true;
+        d.reject();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened; }, 3000));
     write_test_png(dir / "p.png");
     app->on_drop({QString::fromStdString((dir / "p.png").string())});
-    ASSERT_TRUE(wait_idle());
-    ASSERT_EQ(fake.prompts.size(), 1);
-    EXPECT_TRUE(fake.prompts[0].startsWith("error|処理エラー|p.png\n")) << fake.prompts[0].toStdString();
-    EXPECT_TRUE(fake.prompts[0].contains("watermark_path")) << fake.prompts[0].toStdString();
+    EXPECT_EQ(fake.prompts, QStringList{"warning|未設定|先に設定してください"});
+    EXPECT_FALSE(app->processing());
+}
+
+TEST_F(AppFixture, UnreadableSettingsAreReportedOnceInTheStatus) {
+    write_bytes(dir / "config.json", "{ broken");
+    start(std::nullopt);
+    EXPECT_EQ(status(), "設定ファイルを読めなかったため config.json.bak に保存しました");
+    EXPECT_EQ(read_bytes(dir / "config.json.bak"), "{ broken");
 }
