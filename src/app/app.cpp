@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -38,6 +41,20 @@ QString file_name(const QString& path) {
     return qs(platform::utf8_of(p.filename()));
 }
 
+// The images of an .ico file as one icon. Qt's own reading of the file
+// yields no icon on X11, whose window property cannot carry the 256 px image
+// in one request, so that one is left to the platforms that can show it.
+QIcon icon_of(const fs::path& file) {
+    QIcon icon;
+    QImageReader reader(qs(platform::utf8_of(file)));
+    for (int i = 0; i < reader.imageCount() && reader.jumpToImage(i); ++i) {
+        const QImage image = reader.read();
+        if (!image.isNull() && (image.width() < 256 || QGuiApplication::platformName() != "xcb"))
+            icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
+
 }  // namespace
 
 App::App(AppServices services)
@@ -46,8 +63,7 @@ App::App(AppServices services)
     root->setAttribute(Qt::WA_DeleteOnClose);
     root->setWindowTitle(qs("Orvane v" + std::string(VERSION)));
     setup_app_style(root);
-    if (const fs::path icon = APP_DIR() / "icon.ico"; fs::exists(icon))
-        root->setWindowIcon(QIcon(qs(platform::utf8_of(icon))));
+    if (const fs::path icon = APP_DIR() / "icon.ico"; fs::exists(icon)) root->setWindowIcon(icon_of(icon));
     _restore_geometry();
 
     root->on_close = [this] { on_close(); };

@@ -1,6 +1,11 @@
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
+
+#include <algorithm>
 
 #include "app/real_services.h"
 #include "platform/gui/clipboard.h"
@@ -10,16 +15,31 @@
 namespace orvane {
 namespace {
 
+// A message box whose lines stay whole when they fit on the screen: Qt
+// would otherwise wrap at a width of its own and leave a word alone.
+void show_box(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
+    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    if (auto* label = box.findChild<QLabel*>("qt_msgbox_label")) {
+        int widest = 0;
+        for (const QString& line : text.split('\n')) widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+        const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+        // The box wraps beyond a width of its own choosing, but never below the label's minimum.
+        if (!screen || widest < screen->availableGeometry().width() * 3 / 4) label->setMinimumWidth(widest + 2);
+    }
+    box.exec();
+}
+
 class QtPrompts : public Prompts {
 public:
     void info(QWidget* parent, const QString& title, const QString& text) override {
-        QMessageBox::information(parent, title, text);
+        show_box(parent, QMessageBox::Information, title, text);
     }
     void warning(QWidget* parent, const QString& title, const QString& text) override {
-        QMessageBox::warning(parent, title, text);
+        show_box(parent, QMessageBox::Warning, title, text);
     }
     void error(QWidget* parent, const QString& title, const QString& text) override {
-        QMessageBox::critical(parent, title, text);
+        show_box(parent, QMessageBox::Critical, title, text);
     }
     QString open_file(QWidget* parent, const QString& title, const QString& filters,
                       const QString& start_dir) override {
