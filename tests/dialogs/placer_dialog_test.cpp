@@ -53,6 +53,17 @@ TEST_F(PlacerDialogTest, PictureIsFittedIntoNineHundredBySixHundredAndNeverEnlar
     }
 }
 
+TEST_F(PlacerDialogTest, OnAScreenTooLowForSixHundredThePictureShrinksAndTheDialogFits) {
+    QWidget master;
+    const QRect screen = master.screen()->availableGeometry();
+    ASSERT_LE(screen.height(), 800);  // the test platform's: too low for 600 and the rest
+    const PlacerDialog d(&master, fake, std::cref(sample), std::cref(mark), 20, 70, 0, 0);
+    EXPECT_LT(d.disp_h, 600);
+    EXPECT_NEAR(double(d.disp_w) / d.disp_h, 1.5, 0.01);
+    EXPECT_LE(d.sizeHint().height(), screen.height());
+    EXPECT_LE(d.sizeHint().width(), screen.width());
+}
+
 TEST_F(PlacerDialogTest, StartsAtTheRatiosKeptOnThePicture) {
     mark = Image(200, 100, orvane::rgba(9, 9, 9));
     const struct {

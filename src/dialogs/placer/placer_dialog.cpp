@@ -6,7 +6,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "dialogs/placer/style_panel.h"
 #include "imaging/decode.h"
@@ -21,6 +25,10 @@
 
 namespace orvane {
 namespace {
+
+constexpr int MARGIN = 8;           // around the dialog's content
+constexpr int PADDING = 8;          // around the canvas
+constexpr int FRAME_ALLOWANCE = 16; // the window frame's borders, which a dialog cannot measure before it is shown
 
 const char* const HINT =
     "ドラッグ=移動 / ホイール=サイズ / Shift+ホイール=微調整 / Ctrl+ホイール=不透明度 / 右クリック=OK";
@@ -43,19 +51,22 @@ PlacerDialog::PlacerDialog(QWidget* master, Prompts& prompts, const ImageInput& 
       _allow_redo(allow_redo),
       _style(style_cfg ? style_cfg : &_own_style) {
     setWindowTitle("位置決め — ドラッグで移動 / ホイールでサイズ変更");
-    const Image display_copy = _load_sample(sample_path);
-    wm_src = load_watermark(wm_path);
+    info_label = new QLabel(this);
+    _update_info();
+    panel = new StylePanel(this, *_style, _prompts);
+    QVBoxLayout* layout = _build_layout(new QLabel(HINT, this));
+    setLayout(layout);
 
+    const Image display_copy = _load_sample(sample_path, _display_area(layout->sizeHint()));
+    wm_src = load_watermark(wm_path);
     canvas = new PreviewCanvas(this, display_copy, DisplayFit{scale, disp_w, disp_h});
     wm_id = canvas->scene()->addPixmap(QPixmap());
     rebuild_wm();
     _move_wm({double(truncate_to_int(disp_w * x_ratio)), double(truncate_to_int(disp_h * y_ratio))});
-
-    info_label = new QLabel(this);
-    _update_info();
-    auto* hint = new QLabel(HINT, this);
-    panel = new StylePanel(this, *_style, _prompts);
-    setLayout(_build_layout(hint));
+    auto* canvas_area = new QHBoxLayout;
+    canvas_area->setContentsMargins(PADDING, PADDING, PADDING, PADDING);
+    canvas_area->addWidget(canvas, 0, Qt::AlignCenter);
+    layout->insertLayout(1, canvas_area);
 
     _rebuild_timer.setSingleShot(true);
     connect(&_rebuild_timer, &QTimer::timeout, this, &PlacerDialog::_rebuild_in_handler);
@@ -68,39 +79,50 @@ PlacerDialog::PlacerDialog(QWidget* master, Prompts& prompts, const ImageInput& 
     _watch_input();
 }
 
-Image PlacerDialog::_load_sample(const ImageInput& sample) {
+// The largest picture the dialog shows: MAX_W x MAX_H, or less where the
+// screen its parent is on cannot hold that and the rest of the dialog
+// (`rest`) with a title bar: a 3:2 picture at 600 pixels high leaves a 768
+// pixel high screen no room for the buttons.
+QSize PlacerDialog::_display_area(QSize rest) const {
+    const QWidget* master = parentWidget();
+    if (!master || !master->screen()) return {MAX_W, MAX_H};
+    const QRect screen = master->screen()->availableGeometry();
+    const int frame = FRAME_ALLOWANCE + style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    return {std::clamp(screen.width() - 2 * (MARGIN + PADDING) - FRAME_ALLOWANCE, 1, MAX_W),
+            std::clamp(screen.height() - rest.height() - 2 * PADDING - frame, 1, MAX_H)};
+}
+
+Image PlacerDialog::_load_sample(const ImageInput& sample, QSize area) {
     const auto* path = std::get_if<std::filesystem::path>(&sample);
     const Image* image = path ? nullptr : &std::get<std::reference_wrapper<const Image>>(sample).get();
     const Size full = path ? image_file_size(*path) : Size{image->width(), image->height()};
     base_w = full.width;
     base_h = full.height;
-    const DisplayFit fit = display_fit(base_w, base_h, MAX_W, MAX_H);
+    const DisplayFit fit = display_fit(base_w, base_h, area.width(), area.height());
     scale = fit.scale;
     disp_w = fit.width;
     disp_h = fit.height;
-    return path ? load_display_copy(*path, MAX_W, MAX_H) : resize_lanczos(*image, disp_w, disp_h);
+    return path ? load_display_copy(*path, area.width(), area.height()) : resize_lanczos(*image, disp_w, disp_h);
 }
 
-// Top to bottom: style panel, canvas, info line, hint line, buttons.
-QLayout* PlacerDialog::_build_layout(QWidget* hint) {
+// Top to bottom: style panel, (the canvas, inserted once it exists), info
+// line, hint line, buttons.
+QVBoxLayout* PlacerDialog::_build_layout(QWidget* hint) {
     auto* layout = new QVBoxLayout;
     layout->setSizeConstraint(QLayout::SetFixedSize);  // not resizable; follows its content
-    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setContentsMargins(MARGIN, MARGIN, MARGIN, MARGIN);
     layout->setSpacing(0);
     layout->addWidget(panel);
-    auto* canvas_area = new QHBoxLayout;
-    canvas_area->setContentsMargins(8, 8, 8, 8);  // the canvas's padding
-    canvas_area->addWidget(canvas, 0, Qt::AlignCenter);
-    layout->addLayout(canvas_area);
     layout->addWidget(info_label);
     layout->addWidget(hint);
-    layout->addSpacing(8);
+    layout->addSpacing(MARGIN);
     layout->addLayout(_build_buttons());
     return layout;
 }
 
 QLayout* PlacerDialog::_build_buttons() {
     auto* row = new QHBoxLayout;
+    row->setSpacing(6);
     if (_allow_redo) row->addWidget(redo_button = _button("戻る", 10, &PlacerDialog::redo_crop));
     row->addWidget(skip_button = _button("スキップ", 12, &PlacerDialog::skip_watermark));
     row->addStretch(1);

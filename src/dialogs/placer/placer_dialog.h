@@ -18,6 +18,7 @@ class QKeyEvent;
 class QLabel;
 class QMouseEvent;
 class QPushButton;
+class QVBoxLayout;
 class QWheelEvent;
 
 namespace orvane {
@@ -98,8 +99,9 @@ protected:
     void done(int r) override;
 
 private:
-    Image _load_sample(const ImageInput& sample);
-    QLayout* _build_layout(QWidget* hint);
+    QSize _display_area(QSize rest) const;
+    Image _load_sample(const ImageInput& sample, QSize area);
+    QVBoxLayout* _build_layout(QWidget* hint);
     QLayout* _build_buttons();
     QPushButton* _button(const QString& text, int chars, void (PlacerDialog::*slot)());
     void _watch_input();
