@@ -216,6 +216,18 @@ TEST_F(PlacerDialogTest, AWatermarkWiderThanThePictureSitsAtTheLeftEdge) {
     EXPECT_EQ(corner(*d).x(), 0);
 }
 
+TEST_F(PlacerDialogTest, AFailedRebuildResetsTheBusyCursorAndTheDialogStaysUsable) {
+    auto d = open(100);
+    const qint64 shown = d->wm_id->pixmap().cacheKey();
+    d->wm_src = Image(1, 20000, orvane::rgba(1, 2, 3));  // 1800 wide: far too many pixels
+    EXPECT_THROW(d->rebuild_wm(), std::invalid_argument);
+    EXPECT_EQ(d->cursor().shape(), Qt::ArrowCursor);
+    d->panel->flip_h_button->click();  // the control's rebuild fails and is dropped
+    EXPECT_TRUE(d->style_cfg().flip_h);
+    EXPECT_EQ(d->wm_id->pixmap().cacheKey(), shown);
+    EXPECT_EQ(d->cursor().shape(), Qt::ArrowCursor);
+}
+
 TEST_F(PlacerDialogTest, OkAndSkipHandBackTheRatiosSizeOpacityAndStyle) {
     WatermarkStyle style;
     style.rotation_deg = 90;

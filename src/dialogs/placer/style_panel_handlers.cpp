@@ -19,6 +19,9 @@ constexpr double MIN_OUTLINE_W = 0.5, MAX_OUTLINE_W = 50.0;
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
+// An empty colour tints nothing either.
+bool has_tint(const WatermarkStyle& style) { return style.color && !style.color->empty(); }
+
 void set_text_color(QLabel* label, const char* color) {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, QColor(color));
@@ -30,14 +33,15 @@ void set_text_color(QLabel* label, const char* color) {
 // --- colour ------------------------------------------------------------------
 
 void StylePanel::_show_tint() {
-    if (_style.color && !_style.color->empty())
+    if (has_tint(_style))
         color_swatch->set_color(qs(*_style.color));
     else
         color_swatch->set_color("#dddddd", " 元 ");
 }
 
 void StylePanel::placer_pick_color() {
-    const QString picked = _prompts.choose_color(this, "ウォーターマークの色", qs(_style.color.value_or("#000000")));
+    const QString start = has_tint(_style) ? qs(*_style.color) : "#000000";
+    const QString picked = _prompts.choose_color(this, "ウォーターマークの色", start);
     if (picked.isEmpty()) return;
     _style.color = picked.toStdString();
     _show_tint();
