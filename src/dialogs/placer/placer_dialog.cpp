@@ -82,7 +82,8 @@ PlacerDialog::PlacerDialog(QWidget* master, Prompts& prompts, const ImageInput& 
 // The largest picture the dialog shows: MAX_W x MAX_H, or less where the
 // screen its parent is on cannot hold that and the rest of the dialog
 // (`rest`) with a title bar: a 3:2 picture at 600 pixels high leaves a 768
-// pixel high screen no room for the buttons.
+// pixel high screen no room for the buttons. Without a parent it is always
+// MAX_W x MAX_H.
 QSize PlacerDialog::_display_area(QSize rest) const {
     const QWidget* master = parentWidget();
     if (!master || !master->screen()) return {MAX_W, MAX_H};
@@ -102,7 +103,8 @@ Image PlacerDialog::_load_sample(const ImageInput& sample, QSize area) {
     scale = fit.scale;
     disp_w = fit.width;
     disp_h = fit.height;
-    return path ? load_display_copy(*path, area.width(), area.height()) : resize_lanczos(*image, disp_w, disp_h);
+    if (path) return load_display_copy(*path, area.width(), area.height());
+    return scale == 1.0 ? image->clone() : resize_lanczos(*image, disp_w, disp_h);
 }
 
 // Top to bottom: style panel, (the canvas, inserted once it exists), info

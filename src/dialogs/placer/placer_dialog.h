@@ -32,8 +32,8 @@ class StylePanel;
 // dialog is being built.
 using ImageInput = std::variant<std::filesystem::path, std::reference_wrapper<const Image>>;
 
-// Shows the image scaled into MAX_W x MAX_H with the watermark on it as the
-// job will composite it. The user drags it into place, sizes it with the
+// Shows the image scaled into MAX_W x MAX_H (less on a screen too low for
+// that) with the watermark on it as the job will composite it. The user drags it into place, sizes it with the
 // wheel (Ctrl: opacity; Shift: finer steps), nudges it with the arrow keys,
 // styles it in the panel above, and closes with OK, スキップ, 戻る or a cancel;
 // the caller runs exec() and reads `result` and `wm_skip_once`.
