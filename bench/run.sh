@@ -23,12 +23,16 @@ images=("$corpus/photo_progressive.jpg" "$(art Gulp.png)" "$(art Arc-Colors-Tran
 "$build/bench/png_encode" "${images[@]}"
 "$py" bench/peer_png.py "${images[@]}"
 
-echo "== Placement preview rebuild: watermark at 50 % of a 5640-pixel width, outline, 30 degree turn, opacity"
+echo "== Watermark steps at full size: watermark at 50 % of a 5640-pixel width, outline, 30 degree turn, opacity"
 cmake --build "$build" --target orvane_compose watermark_pipeline >/dev/null
 "$build/bench/watermark_pipeline" --benchmark_min_time=2
 
-echo "== Whole job: decode, 20 % watermark with outline and a 30 degree turn, opacity 70, PNG save"
 "$py" bench/make_logo.py "$corpus/logo.png"
+echo "== Placement dialog on the photo: one rebuild (watermark at 50 %, outline, 30 degree turn, opacity 70), a drag redraw, a wheel burst"
+cmake --build "$build" --target placer_preview >/dev/null
+"$build/bench/placer_preview" "$corpus/photo_baseline.jpg" "$corpus/logo.png" --benchmark_min_time=2
+
+echo "== Whole job: decode, 20 % watermark with outline and a 30 degree turn, opacity 70, PNG save"
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 peak_and_size() {  # NAME COMMAND...: one more run under /usr/bin/time, then its PNG's size

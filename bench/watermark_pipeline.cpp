@@ -1,7 +1,8 @@
-// Speed of the watermark steps the placement preview repeats on every wheel
-// step (a watermark at 50 % of a 5640-pixel-wide photograph: resize, outline,
-// 30 degree turn, opacity), of each step alone, and of the Lanczos fit that
-// builds a dialog's display copy of that photograph.
+// Speed of the watermark steps at a photograph's full size (a watermark at
+// 50 % of a 5640-pixel-wide photograph: resize, outline, 30 degree turn,
+// opacity), of each step alone, and of the Lanczos fit that builds a
+// dialog's display copy of that photograph. The placement preview builds its
+// watermark at display size instead (placer_preview.cpp).
 #include <benchmark/benchmark.h>
 
 #include <cmath>

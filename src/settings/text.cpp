@@ -1,5 +1,7 @@
 #include "settings/text.h"
 
+#include <cstdio>
+
 namespace orvane {
 namespace {
 
@@ -39,6 +41,12 @@ std::string trim(std::string_view text) {
         end = start;
     }
     return std::string(text.substr(begin, end - begin));
+}
+
+std::string fixed_decimals(double value, int decimals) {
+    std::string out(size_t(std::snprintf(nullptr, 0, "%.*f", decimals, value)), '\0');
+    std::snprintf(out.data(), out.size() + 1, "%.*f", decimals, value);
+    return out;
 }
 
 }  // namespace orvane

@@ -9,12 +9,21 @@
 namespace orvane {
 namespace {
 
+const char* kind_name(WatermarkKind kind) {
+    switch (kind) {
+    case WatermarkKind::Text: return "text";
+    case WatermarkKind::None: return "none";
+    case WatermarkKind::Image: break;
+    }
+    return "image";
+}
+
+}  // namespace
+
 int normalized_degrees(double deg) {
     if (!std::isfinite(deg)) return 0;
     return (int(std::fmod(std::trunc(deg), 360.0)) + 360) % 360;
 }
-
-}  // namespace
 
 WatermarkKind watermark_kind(const Config& cfg) {
     const std::string kind = string_or(cfg, key::WM_TYPE, std::string(defaults::WM_TYPE));
@@ -39,6 +48,22 @@ WatermarkSource read_watermark_source(const Config& cfg) {
         if (source.text_color.empty()) source.text_color = defaults::TEXT_COLOR;
     }
     return source;
+}
+
+WatermarkSource read_source_keys(const Config& cfg) {
+    WatermarkSource source;
+    source.kind = watermark_kind(cfg);
+    source.path = string_or(cfg, key::WATERMARK_PATH, "");
+    source.text = string_or(cfg, key::WM_TEXT, "");
+    source.font_path = string_or(cfg, key::WM_FONT_PATH, "");
+    return source;
+}
+
+void write_source_keys(Config& cfg, const WatermarkSource& source) {
+    cfg[key::WM_TYPE] = kind_name(source.kind);
+    cfg[key::WATERMARK_PATH] = source.path;
+    cfg[key::WM_TEXT] = source.text;
+    cfg[key::WM_FONT_PATH] = source.font_path;
 }
 
 WatermarkStyle read_style(const Config& cfg) {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "settings/config.h"
+#include "settings/keys.h"
 
 namespace orvane {
 
@@ -19,13 +20,20 @@ struct WatermarkSource {
     std::string path;       // image file, for Image
     std::string text;       // for Text
     std::string font_path;  // for Text; "" selects the fallback fonts
-    std::string text_color; // for Text: `wm_color`, black when unset
+    std::string text_color{defaults::TEXT_COLOR};  // for Text: `wm_color`, black when unset
+    bool operator==(const WatermarkSource&) const = default;
 };
 
 WatermarkKind watermark_kind(const Config& cfg);
 // Throws naming the key when the kind is an image and `watermark_path` is
 // missing or not text.
 WatermarkSource read_watermark_source(const Config& cfg);
+// The four source keys as a watermark picker starts from them: missing or
+// non-text values are empty, the kind reads as above; the text colour is not
+// read and stays black.
+WatermarkSource read_source_keys(const Config& cfg);
+// Writes `wm_type`, `watermark_path`, `wm_text` and `wm_font_path`.
+void write_source_keys(Config& cfg, const WatermarkSource& source);
 
 // The seven style keys shared by the job, the placement preview and the flow.
 struct WatermarkStyle {
@@ -38,6 +46,10 @@ struct WatermarkStyle {
     bool flip_v = false;
     bool operator==(const WatermarkStyle&) const = default;
 };
+
+// An angle in whole degrees 0..359: truncated, then modulo 360 (-90 gives
+// 270); 0 for a value that is not finite.
+int normalized_degrees(double deg);
 
 // Missing or unreadable keys take their defaults; text that spells a number
 // counts as that number for the outline width; the rotation is truncated and

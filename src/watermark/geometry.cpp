@@ -23,6 +23,11 @@ Size outlined_size(Size scaled, const WatermarkStyle& style) {
     return {scaled.width + 2 * px, scaled.height + 2 * px};
 }
 
+Size prepared_size(Size source, int base_w, double size_percent, const WatermarkStyle& style, bool at_least_one) {
+    return transformed_size(outlined_size(scaled_watermark_size(source, base_w, size_percent, at_least_one), style),
+                            style);
+}
+
 Corner watermark_corner(const Placement& placement, Size base, Size wm) {
     const int W = base.width, H = base.height, w = wm.width, h = wm.height;
     const int pad = truncate_to_int(W * 0.02);

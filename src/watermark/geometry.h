@@ -20,6 +20,10 @@ Size scaled_watermark_size(Size source, int base_w, double size_percent, bool at
 // The size after apply_color_and_outline, before any rotation.
 Size outlined_size(Size scaled, const WatermarkStyle& style);
 
+// The size prepare_watermark gives, worked out without building it.
+Size prepared_size(Size source, int base_w, double size_percent, const WatermarkStyle& style,
+                   bool at_least_one = false);
+
 // Where the watermark's top-left corner goes on a base of `base` size for a
 // finished watermark of `wm` size. The fixed corners are inset by 2 % of the
 // base width on both axes; the centre is floored; a custom position is the

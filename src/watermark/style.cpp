@@ -50,13 +50,16 @@ int outline_px(int width, const WatermarkStyle& style) {
 }
 
 Image apply_color_and_outline(const Image& wm, const WatermarkStyle& style) {
+    return apply_color_and_outline(wm, style, outline_px(wm.width(), style));
+}
+
+Image apply_color_and_outline(const Image& wm, const WatermarkStyle& style, int px) {
     std::optional<Image> tint;
     if (style.color && !style.color->empty())
         if (const auto rgb = parsed_color(*style.color)) tint = tinted(wm, *rgb);
     const Image& src = tint ? *tint : wm;
     if (!style.outline_enabled) return tint ? std::move(*tint) : wm.clone();
 
-    const int px = outline_px(src.width(), style);
     const Rgb color = rgb_or_white(style.outline_color);
     if (int64_t(src.width()) + 2 * int64_t(px) > MAX_SIDE || int64_t(src.height()) + 2 * int64_t(px) > MAX_SIDE)
         throw std::invalid_argument(std::to_string(src.width()) + " x " + std::to_string(src.height()) +
@@ -67,7 +70,7 @@ Image apply_color_and_outline(const Image& wm, const WatermarkStyle& style) {
 
 Image apply_transform(const Image& wm, const WatermarkStyle& style) {
     const bool flip_h = style.flip_h, flip_v = style.flip_v;
-    const int rot = (style.rotation_deg % 360 + 360) % 360;
+    const int rot = normalized_degrees(style.rotation_deg);
     // Mirroring top to bottom is mirroring left to right plus a half turn, so
     // the flips and a quarter turn are one exact pass.
     const bool mirror = flip_h != flip_v;
@@ -75,6 +78,13 @@ Image apply_transform(const Image& wm, const WatermarkStyle& style) {
     if (rot % 90 == 0) return reorient(wm, mirror, half + rot / 90);
     if (!flip_h && !flip_v) return rotate_bicubic(wm, rot);
     return rotate_bicubic(reorient(wm, mirror, half), rot);
+}
+
+Size transformed_size(Size wm, const WatermarkStyle& style) {
+    const int rot = normalized_degrees(style.rotation_deg);
+    if (rot % 180 == 0) return wm;
+    if (rot % 90 == 0) return {wm.height, wm.width};
+    return rotated_canvas(wm.width, wm.height, rot);
 }
 
 }  // namespace orvane

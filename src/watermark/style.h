@@ -16,10 +16,15 @@ int outline_px(int width, const WatermarkStyle& style);
 // an outline of outline_px() pixels around and under the watermark; the
 // result grows by twice that on both axes.
 Image apply_color_and_outline(const Image& wm, const WatermarkStyle& style);
+// The same with the outline's thickness given: a reduced preview draws the
+// thickness of the full-size watermark reduced with it.
+Image apply_color_and_outline(const Image& wm, const WatermarkStyle& style, int thickness);
 
 // Mirrors left to right, then top to bottom, then turns clockwise by the
 // rotation. Quarter and half turns are exact; other angles grow the canvas
 // to the turned bounding box.
 Image apply_transform(const Image& wm, const WatermarkStyle& style);
+// The size apply_transform gives an image of size `wm`.
+Size transformed_size(Size wm, const WatermarkStyle& style);
 
 }  // namespace orvane

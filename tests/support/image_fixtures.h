@@ -41,6 +41,11 @@ inline Box visible_box(const Image& img) {
     return changed_box(img, Image(img.width(), img.height(), 0), [](uint32_t p) { return p >> 24; });
 }
 
+// The same for the pixels at least half opaque: an edge that survives resampling.
+inline Box half_opaque_box(const Image& img) {
+    return changed_box(img, Image(img.width(), img.height(), 0), [](uint32_t p) { return uint32_t(p >> 24 >= 128); });
+}
+
 inline bool same_pixels(const Image& a, const Image& b) {
     return a.width() == b.width() && a.height() == b.height() &&
            std::equal(a.data(), a.data() + a.byte_size(), b.data());

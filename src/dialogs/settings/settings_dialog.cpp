@@ -1,10 +1,8 @@
 #include "dialogs/settings/settings_dialog.h"
 
-#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -16,13 +14,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <filesystem>
 #include <system_error>
 
 #include "ui/style.h"
+#include "ui/text_entry.h"
 #include "platform/base/paths.h"
 #include "settings/config_values.h"
 #include "settings/constants.h"
@@ -47,17 +45,6 @@ const char* const TEMPLATE_HELP =
     "  例: {YYYYMMDD}_{NAME}.{EXT}  →  20260507_foo.jpg";
 
 QString qs(const std::string& utf8) { return QString::fromStdString(utf8); }
-
-// Content of a text area exactly as typed, line breaks as LF.
-std::string area_text(const QPlainTextEdit* area) {
-    QString text = area->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, '\n').replace(QChar::LineSeparator, '\n');
-    return text.toStdString();
-}
-
-void set_area_text(QPlainTextEdit* area, const std::string& text) {
-    if (!text.empty()) area->setPlainText(qs(text));
-}
 
 Config stored_or(const Config& cfg, const char* key, Config fallback) {
     auto it = cfg.find(key);
@@ -89,30 +76,6 @@ QVBoxLayout* page_layout(QWidget* page) {
     layout->setContentsMargins(6, 6, 6, 6);
     layout->setSpacing(2);
     return layout;
-}
-
-// Sizes given in characters are measured in the application font: the
-// dialog's own font catches up with a font change only later.
-QFontMetrics app_metrics() { return QFontMetrics(QApplication::font()); }
-
-// A text area `cols` characters wide and `lines` lines high, without scroll bars.
-QPlainTextEdit* text_area(QWidget* parent, int cols, int lines) {
-    auto* area = new QPlainTextEdit(parent);
-    area->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    area->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    area->setUndoRedoEnabled(true);
-    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    const int chrome = 2 * (area->frameWidth() + int(area->document()->documentMargin()));
-    area->setMinimumWidth(cols * app_metrics().horizontalAdvance('0') + chrome);
-    area->setFixedHeight(lines * app_metrics().lineSpacing() + chrome);
-    return area;
-}
-
-// Controls that use Return themselves, so the dialog leaves the key to them.
-bool wants_return_key(const QWidget* w) {
-    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
-           qobject_cast<const QTextEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
-           qobject_cast<const QComboBox*>(w);
 }
 
 }  // namespace
@@ -277,7 +240,7 @@ QWidget* SettingsDialog::_build_buttons() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addStretch(1);
     for (QPushButton* button : {_button("OK", &SettingsDialog::ok), _button("キャンセル", &SettingsDialog::reject)}) {
-        button->setMinimumWidth(12 * app_metrics().horizontalAdvance('0') + 8);
+        button->setMinimumWidth(chars_width(12) + 8);
         layout->addWidget(button);
     }
     return row;

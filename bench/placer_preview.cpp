@@ -1,0 +1,153 @@
+// The placement dialog on a photograph as the user meets it: one rebuild of
+// the watermark's preview (at 50 % of the photograph's width, outlined, turned
+// 30 degrees, opacity 70) beside the same watermark built at full size and
+// reduced, a redraw while dragging, and a burst of wheel steps, which must
+// move the watermark at once and rebuild it once.
+// Usage: placer_preview PHOTO LOGO [benchmark flags]
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGraphicsPixmapItem>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <vips/vips8>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+#include "dialogs/placer/placer_dialog.h"
+#include "imaging/resize.h"
+#include "ui/preview_canvas.h"
+#include "ui/services.h"
+#include "watermark/geometry.h"
+#include "watermark/preview.h"
+
+namespace orvane {
+namespace {
+
+// Answers nothing: the benchmark opens no message box or picker.
+struct NoPrompts : Prompts {
+    void info(QWidget*, const QString&, const QString&) override {}
+    void warning(QWidget*, const QString&, const QString&) override {}
+    void error(QWidget*, const QString&, const QString&) override {}
+    QString open_file(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString choose_folder(QWidget*, const QString&) override { return {}; }
+    QString choose_color(QWidget*, const QString&, const QString&) override { return {}; }
+};
+
+WatermarkStyle outlined_turned() {
+    WatermarkStyle s;
+    s.outline_enabled = true;
+    s.rotation_deg = 30;
+    return s;
+}
+
+struct Setup {
+    NoPrompts prompts;
+    WatermarkStyle style = outlined_turned();
+    std::unique_ptr<PlacerDialog> dialog;
+    int rebuilds = 0;
+
+    Setup(const char* photo, const char* logo) {
+        dialog = std::make_unique<PlacerDialog>(nullptr, prompts, std::filesystem::path(photo),
+                                                std::filesystem::path(logo), 50, 70, 0.2, 0.2, &style);
+        QObject::connect(dialog.get(), &PlacerDialog::preview_rebuilt, [this] { ++rebuilds; });
+        dialog->show();
+        QApplication::processEvents();
+    }
+    QWidget* viewport() const { return dialog->canvas->viewport(); }
+};
+
+Setup* setup = nullptr;
+
+void BM_Rebuild(benchmark::State& state) {
+    for (auto _ : state) setup->dialog->rebuild_wm();
+    const PlacerDialog& d = *setup->dialog;
+    state.SetLabel(std::to_string(d.wm_disp_w) + "x" + std::to_string(d.wm_disp_h) + " shown of a " +
+                   std::to_string(d.base_w) + "-pixel-wide photograph");
+}
+
+// What the preview would cost built at the photograph's size and reduced.
+void BM_RebuildAtFullSize(benchmark::State& state) {
+    const PlacerDialog& d = *setup->dialog;
+    for (auto _ : state) {
+        const Image full = prepare_watermark(d.wm_src, d.base_w, d.size_pct, setup->style, d.opacity, true);
+        const Size shown = display_size({full.width(), full.height()}, d.scale);
+        benchmark::DoNotOptimize(resize_lanczos(full, shown.width, shown.height).data());
+    }
+}
+
+void send_drag_move(QWidget* viewport, QPoint pos) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(pos), QPointF(viewport->mapToGlobal(pos)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+}
+
+// One motion event of a drag and the repaint it causes.
+void BM_DragRedraw(benchmark::State& state) {
+    QWidget* viewport = setup->viewport();
+    const QPoint grip = setup->dialog->wm_id->pos().toPoint() + QPoint(20, 20);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(grip), QPointF(viewport->mapToGlobal(grip)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    int step = 0;
+    for (auto _ : state) {
+        send_drag_move(viewport, grip + QPoint(step % 200, step % 100));
+        viewport->repaint();
+        ++step;
+    }
+}
+
+void send_wheel_step(QWidget* viewport, int delta) {
+    const QPoint at(200, 150);
+    QWheelEvent wheel(QPointF(at), QPointF(viewport->mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+}
+
+// Five wheel steps as fast as a hand turns the wheel; the time is that of
+// the steps themselves (the watermark moves with each), and the counter
+// tells how many rebuilds followed the burst.
+void BM_WheelBurst(benchmark::State& state) {
+    QWidget* viewport = setup->viewport();
+    int bursts = 0;
+    const int before = setup->rebuilds;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < 5; ++i) send_wheel_step(viewport, bursts % 2 ? -120 : 120);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        ++bursts;
+        QElapsedTimer waited;
+        waited.start();
+        while (setup->rebuilds - before < bursts && waited.elapsed() < 2000) QApplication::processEvents();
+        while (waited.elapsed() < 2 * PlacerDialog::REBUILD_DELAY_MS) QApplication::processEvents();  // any late one
+    }
+    state.counters["rebuilds_per_burst"] = double(setup->rebuilds - before) / bursts;
+}
+
+}  // namespace
+}  // namespace orvane
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (VIPS_INIT(argv[0])) return 1;
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s PHOTO LOGO [benchmark flags]\n", argv[0]);
+        return 2;
+    }
+    orvane::Setup setup(argv[1], argv[2]);
+    orvane::setup = &setup;
+    using benchmark::kMillisecond;
+    benchmark::RegisterBenchmark("Rebuild", orvane::BM_Rebuild)->Unit(kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("RebuildAtFullSize", orvane::BM_RebuildAtFullSize)->Unit(kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("DragRedraw", orvane::BM_DragRedraw)->Unit(kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("WheelBurst", orvane::BM_WheelBurst)->Unit(kMillisecond)->UseManualTime()->Iterations(20);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,37 @@
+// ウォーターマーク変更: another image or text, kept in the settings at once.
+#include <exception>
+
+#include "dialogs/placer/placer_dialog.h"
+#include "dialogs/placer/watermark_picker_dialog.h"
+#include "settings/store.h"
+#include "ui/services.h"
+#include "watermark/source.h"
+
+namespace orvane {
+
+void PlacerDialog::change_watermark() {
+    const WatermarkSource start = _cfg && _cfg->record() ? read_source_keys(*_cfg->record()) : WatermarkSource{};
+    WatermarkPickerDialog picker(this, _prompts, start);
+    picker.exec();
+    if (!picker.result) return;
+    if (_cfg) {
+        try {
+            _cfg->update([&](Config& c) { write_source_keys(c, *picker.result); });
+        } catch (const std::exception&) {
+            // Kept in memory; the next save writes it.
+        }
+    }
+    _use_watermark(*picker.result);
+}
+
+// The tint of the style still applies; a text is rendered in black.
+void PlacerDialog::_use_watermark(const WatermarkSource& source) {
+    try {
+        wm_src = get_watermark_source(source).value();
+        rebuild_wm();
+    } catch (const std::exception& e) {
+        _prompts.error(this, "エラー", QString("ウォーターマーク変更に失敗しました\n") + QString::fromUtf8(e.what()));
+    }
+}
+
+}  // namespace orvane

@@ -1,0 +1,198 @@
+#include "dialogs/placer/placer_dialog.h"
+
+#include <QApplication>
+#include <QGraphicsPixmapItem>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "dialogs/placer/style_panel.h"
+#include "imaging/decode.h"
+#include "imaging/display_copy.h"
+#include "imaging/resize.h"
+#include "imaging/truncate.h"
+#include "settings/keys.h"
+#include "ui/dialog_position.h"
+#include "ui/preview_canvas.h"
+#include "ui/text_entry.h"
+#include "watermark/geometry.h"
+
+namespace orvane {
+namespace {
+
+constexpr int MARGIN = 8;           // around the dialog's content
+constexpr int PADDING = 8;          // around the canvas
+constexpr int FRAME_ALLOWANCE = 16; // the window frame's borders, which a dialog cannot measure before it is shown
+
+const char* const HINT =
+    "ドラッグ=移動 / ホイール=サイズ / Shift+ホイール=微調整 / Ctrl+ホイール=不透明度 / 右クリック=OK";
+
+Image load_watermark(const ImageInput& wm) {
+    if (const auto* path = std::get_if<std::filesystem::path>(&wm)) return load_watermark_file(*path);
+    return std::get<std::reference_wrapper<const Image>>(wm).get().clone();
+}
+
+}  // namespace
+
+PlacerDialog::PlacerDialog(QWidget* master, Prompts& prompts, const ImageInput& sample_path, const ImageInput& wm_path,
+                           double size_pct, double opacity, double x_ratio, double y_ratio,
+                           WatermarkStyle* style_cfg, SettingsStore* cfg, bool allow_redo)
+    : QDialog(master),
+      size_pct(size_pct),
+      opacity(opacity),
+      _prompts(prompts),
+      _cfg(cfg),
+      _allow_redo(allow_redo),
+      _style(style_cfg ? style_cfg : &_own_style) {
+    setWindowTitle("位置決め — ドラッグで移動 / ホイールでサイズ変更");
+    info_label = new QLabel(this);
+    _update_info();
+    panel = new StylePanel(this, *_style, _prompts);
+    QVBoxLayout* layout = _build_layout(new QLabel(HINT, this));
+    setLayout(layout);
+
+    const Image display_copy = _load_sample(sample_path, _display_area(layout->sizeHint()));
+    wm_src = load_watermark(wm_path);
+    canvas = new PreviewCanvas(this, display_copy, DisplayFit{scale, disp_w, disp_h});
+    wm_id = canvas->scene()->addPixmap(QPixmap());
+    rebuild_wm();
+    _move_wm({double(truncate_to_int(disp_w * x_ratio)), double(truncate_to_int(disp_h * y_ratio))});
+    auto* canvas_area = new QHBoxLayout;
+    canvas_area->setContentsMargins(PADDING, PADDING, PADDING, PADDING);
+    canvas_area->addWidget(canvas, 0, Qt::AlignCenter);
+    layout->insertLayout(1, canvas_area);
+
+    _rebuild_timer.setSingleShot(true);
+    connect(&_rebuild_timer, &QTimer::timeout, this, &PlacerDialog::_rebuild_in_handler);
+    connect(panel, &StylePanel::rebuild_now, this, &PlacerDialog::_rebuild_in_handler);
+    connect(panel, &StylePanel::rebuild_later, this, &PlacerDialog::schedule_rebuild);
+    connect(panel, &StylePanel::change_watermark_clicked, this, &PlacerDialog::change_watermark);
+
+    setModal(true);
+    QTimer::singleShot(0, this, [this] { restore_dialog_position(this, DialogPlace{_cfg, key::PLACER_WINDOW_POS}); });
+    _watch_input();
+}
+
+// The largest picture the dialog shows: MAX_W x MAX_H, or less where the
+// screen its parent is on cannot hold that and the rest of the dialog
+// (`rest`) with a title bar: a 3:2 picture at 600 pixels high leaves a 768
+// pixel high screen no room for the buttons. Without a parent it is always
+// MAX_W x MAX_H.
+QSize PlacerDialog::_display_area(QSize rest) const {
+    const QWidget* master = parentWidget();
+    if (!master || !master->screen()) return {MAX_W, MAX_H};
+    const QRect screen = master->screen()->availableGeometry();
+    const int frame = FRAME_ALLOWANCE + style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    return {std::clamp(screen.width() - 2 * (MARGIN + PADDING) - FRAME_ALLOWANCE, 1, MAX_W),
+            std::clamp(screen.height() - rest.height() - 2 * PADDING - frame, 1, MAX_H)};
+}
+
+Image PlacerDialog::_load_sample(const ImageInput& sample, QSize area) {
+    const auto* path = std::get_if<std::filesystem::path>(&sample);
+    const Image* image = path ? nullptr : &std::get<std::reference_wrapper<const Image>>(sample).get();
+    const Size full = path ? image_file_size(*path) : Size{image->width(), image->height()};
+    base_w = full.width;
+    base_h = full.height;
+    const DisplayFit fit = display_fit(base_w, base_h, area.width(), area.height());
+    scale = fit.scale;
+    disp_w = fit.width;
+    disp_h = fit.height;
+    if (path) return load_display_copy(*path, area.width(), area.height());
+    return scale == 1.0 ? image->clone() : resize_lanczos(*image, disp_w, disp_h);
+}
+
+// Top to bottom: style panel, (the canvas, inserted once it exists), info
+// line, hint line, buttons.
+QVBoxLayout* PlacerDialog::_build_layout(QWidget* hint) {
+    auto* layout = new QVBoxLayout;
+    layout->setSizeConstraint(QLayout::SetFixedSize);  // not resizable; follows its content
+    layout->setContentsMargins(MARGIN, MARGIN, MARGIN, MARGIN);
+    layout->setSpacing(0);
+    layout->addWidget(panel);
+    layout->addWidget(info_label);
+    layout->addWidget(hint);
+    layout->addSpacing(MARGIN);
+    layout->addLayout(_build_buttons());
+    return layout;
+}
+
+QLayout* PlacerDialog::_build_buttons() {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(6);
+    if (_allow_redo) row->addWidget(redo_button = _button("戻る", 10, &PlacerDialog::redo_crop));
+    row->addWidget(skip_button = _button("スキップ", 12, &PlacerDialog::skip_watermark));
+    row->addStretch(1);
+    row->addWidget(ok_button = _button("OK", 14, &PlacerDialog::ok));
+    row->addWidget(cancel_button = _button("キャンセル", 10, &PlacerDialog::destroy));
+    ok_button->setDefault(true);
+    return row;
+}
+
+QPushButton* PlacerDialog::_button(const QString& text, int chars, void (PlacerDialog::*slot)()) {
+    auto* button = new QPushButton(text, this);
+    button->setAutoDefault(false);  // Return is handled by the dialog as a whole
+    button->setMinimumWidth(chars_width(chars) + 8);
+    connect(button, &QPushButton::clicked, this, slot);
+    return button;
+}
+
+// The wheel and the arrow keys act wherever the pointer or the focus is, so
+// every control passes them to the dialog first.
+void PlacerDialog::_watch_input() {
+    installEventFilter(this);
+    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+}
+
+// --- closing -----------------------------------------------------------------
+
+PlacementChoice PlacerDialog::_placement() const {
+    const Ratios r = ratios_of_corner(wm_id->x(), wm_id->y(), disp_w, disp_h);
+    return {r.x_ratio, r.y_ratio, size_pct, opacity, *_style};
+}
+
+void PlacerDialog::ok() {
+    result = _placement();
+    accept();
+}
+
+void PlacerDialog::redo_crop() {
+    result = RedoCrop{};
+    accept();
+}
+
+void PlacerDialog::skip_watermark() {
+    wm_skip_once = true;
+    result = _placement();
+    accept();
+}
+
+void PlacerDialog::destroy() { reject(); }
+
+// Every way of closing ends here: OK, スキップ, 戻る, キャンセル, Escape, the close box.
+void PlacerDialog::done(int r) {
+    _rebuild_timer.stop();
+    save_dialog_position(this, DialogPlace{_cfg, key::PLACER_WINDOW_POS});
+    QDialog::done(r);
+}
+
+void PlacerDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        _on_return();
+        return;
+    }
+    QDialog::keyPressEvent(event);  // Escape cancels
+}
+
+// The rotation's spin box takes Return itself; everywhere else it means OK.
+void PlacerDialog::_on_return() {
+    if (wants_return_key(QApplication::focusWidget())) return;
+    ok();
+}
+
+}  // namespace orvane

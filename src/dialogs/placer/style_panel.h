@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QFrame>
+
+#include "settings/watermark_view.h"
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QSlider;
+
+namespace orvane {
+
+class AngleSpinBox;
+class ColorSwatch;
+class Prompts;
+
+// The placement dialog's rows of style controls: tint, outline, rotation and
+// flips. Every change goes into the style record at once and asks the dialog
+// for a rebuild of its preview.
+class StylePanel : public QFrame {
+    Q_OBJECT
+public:
+    // How long a rotation by the slider waits for the next movement.
+    static constexpr int SLIDER_REBUILD_MS = 40;
+
+    // `style` is the dialog's record; it outlives the panel.
+    StylePanel(QWidget* parent, WatermarkStyle& style, Prompts& prompts);
+
+    void placer_pick_color();
+    void placer_reset_color();
+    void placer_pick_outline_color();
+
+    ColorSwatch* color_swatch = nullptr;
+    QPushButton* pick_color_button = nullptr;
+    QPushButton* reset_color_button = nullptr;
+    QPushButton* change_button = nullptr;
+    QCheckBox* outline_check = nullptr;
+    ColorSwatch* outline_swatch = nullptr;
+    QPushButton* outline_color_button = nullptr;
+    QLabel* width_caption = nullptr;
+    QPushButton* minus_button = nullptr;
+    QLabel* width_value = nullptr;
+    QPushButton* plus_button = nullptr;
+    QSlider* rot_slider = nullptr;
+    AngleSpinBox* rot_spin = nullptr;
+    QPushButton* flip_h_button = nullptr;
+    QPushButton* flip_v_button = nullptr;
+    QPushButton* reset_button = nullptr;
+    QLabel* transform_label = nullptr;
+
+Q_SIGNALS:
+    void rebuild_now();
+    void rebuild_later(int delay_ms);
+    void change_watermark_clicked();
+
+private:
+    QLayout* _color_row();
+    QLayout* _outline_row();
+    QLayout* _transform_row();
+    QPushButton* _button(const QString& text, int chars = 0);
+
+    void _show_tint();
+    void _on_outline_toggle(bool on);
+    void _refresh_outline_enabled();
+    void _adjust_outline_w(double delta);
+    void _on_rot_slider(int value);
+    void _on_rot_spin();
+    void _flip_h();
+    void _flip_v();
+    void _reset_transform();
+    void _update_transform_label();
+
+    WatermarkStyle& _style;
+    Prompts& _prompts;
+};
+
+}  // namespace orvane

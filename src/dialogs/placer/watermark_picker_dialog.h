@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QDialog>
+
+#include <optional>
+
+#include "settings/watermark_view.h"
+
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace orvane {
+
+class Prompts;
+
+// Picks another watermark: an image file, or a text and its font. It knows
+// nothing of the settings; it starts from the four source keys and hands
+// back all four in `result` (none when cancelled).
+class WatermarkPickerDialog : public QDialog {
+    Q_OBJECT
+public:
+    // A kind other than text (none, say) starts as an image.
+    WatermarkPickerDialog(QWidget* parent, Prompts& prompts, const WatermarkSource& start);
+
+    std::optional<WatermarkSource> result;
+
+    QRadioButton* rb_image = nullptr;
+    QRadioButton* rb_text = nullptr;
+    QWidget* image_fields = nullptr;
+    QLineEdit* v_path = nullptr;
+    QPushButton* image_button = nullptr;
+    QWidget* text_fields = nullptr;
+    QPlainTextEdit* text_box = nullptr;
+    QLineEdit* v_font = nullptr;
+    QPushButton* font_button = nullptr;
+    QPushButton* ok_button = nullptr;
+    QPushButton* cancel_button = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QLayout* _type_row();
+    QLayout* _button_row();
+    QWidget* _image_group();
+    QWidget* _text_group();
+    QPushButton* _button(const QString& text, void (WatermarkPickerDialog::*slot)());
+
+    void _update_visibility();
+    void _pick_image();
+    void _pick_font();
+    void _ok();
+    void _on_return();
+
+    Prompts& _prompts;
+};
+
+}  // namespace orvane

@@ -1,0 +1,282 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTest>
+
+#include "dialogs/placer/angle_spin_box.h"
+#include "dialogs/placer/color_swatch.h"
+#include "dialogs/placer/style_panel.h"
+#include "dialogs/placer/watermark_picker_dialog.h"
+#include "settings/store.h"
+#include "support/fixtures.h"
+#include "support/gui_input.h"
+#include "support/placer_fixture.h"
+#include "support/temp_dir.h"
+#include "ui/preview_canvas.h"
+
+using orvane::PlacerDialog;
+using orvane::StylePanel;
+using orvane::WatermarkPickerDialog;
+using orvane::WatermarkStyle;
+
+namespace {
+
+QString text_color(const QLabel* label) { return label->palette().color(QPalette::WindowText).name(); }
+
+// The colour of the shown watermark's opaque left half.
+QString shown_color(const PlacerDialog& d) { return d.wm_id->pixmap().toImage().pixelColor(10, 10).name(); }
+
+void click(QWidget* w) { send_mouse(w, QEvent::MouseButtonPress, {2, 2}, Qt::LeftButton, Qt::LeftButton); }
+
+}  // namespace
+
+using PlacerStylePanelTest = PlacerTest;
+
+TEST_F(PlacerStylePanelTest, ColourSwatchShowsTheTintOrTheOriginalColours) {
+    auto d = open(20);
+    StylePanel& p = *d->panel;
+    EXPECT_EQ(p.color_swatch->color(), "#dddddd");
+    EXPECT_EQ(p.color_swatch->text(), " 元 ");
+    EXPECT_EQ(shown_color(*d), "#1428c8");
+
+    auto rebuilt = count_rebuilds(*d);
+    fake.picks = {"#ff0000", ""};
+    p.pick_color_button->click();
+    EXPECT_EQ(p.color_swatch->color(), "#ff0000");
+    EXPECT_EQ(p.color_swatch->text(), "    ");
+    EXPECT_EQ(d->style_cfg().color, "#ff0000");
+    EXPECT_EQ(rebuilt->count(), 1);
+    EXPECT_EQ(shown_color(*d), "#ff0000");
+
+    click(p.color_swatch);  // the chooser is cancelled this time
+    EXPECT_EQ(fake.picker_calls, (QStringList{"ウォーターマークの色|#000000", "ウォーターマークの色|#ff0000"}));
+    EXPECT_EQ(d->style_cfg().color, "#ff0000");
+    EXPECT_EQ(rebuilt->count(), 1);
+
+    p.reset_color_button->click();
+    EXPECT_EQ(p.color_swatch->text(), " 元 ");
+    EXPECT_EQ(p.color_swatch->color(), "#dddddd");
+    EXPECT_FALSE(d->style_cfg().color);
+    EXPECT_EQ(shown_color(*d), "#1428c8");
+}
+
+TEST_F(PlacerStylePanelTest, OutlineOffGreysOutItsControls) {
+    auto d = open(20);
+    StylePanel& p = *d->panel;
+    const auto enabled = [&] {
+        return std::vector<bool>{p.outline_color_button->isEnabled(), p.minus_button->isEnabled(),
+                                 p.plus_button->isEnabled()};
+    };
+    EXPECT_EQ(enabled(), std::vector<bool>(3, false));
+    EXPECT_EQ(text_color(p.width_caption), "#999999");
+    EXPECT_EQ(text_color(p.width_value), "#999999");
+    EXPECT_EQ(p.outline_swatch->cursor().shape(), Qt::ArrowCursor);
+    click(p.outline_swatch);
+    EXPECT_TRUE(fake.picker_calls.isEmpty());
+
+    auto rebuilt = count_rebuilds(*d);
+    p.outline_check->click();
+    EXPECT_TRUE(d->style_cfg().outline_enabled);
+    EXPECT_EQ(enabled(), std::vector<bool>(3, true));
+    EXPECT_EQ(text_color(p.width_caption), "#000000");
+    EXPECT_EQ(text_color(p.width_value), "#000000");
+    EXPECT_EQ(p.outline_swatch->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(rebuilt->count(), 1);
+    EXPECT_EQ(d->wm_disp_w, 190);  // 360 + 2 x 10 outline pixels, at half size
+
+    fake.picks = {"#00ff00"};
+    click(p.outline_swatch);
+    EXPECT_EQ(fake.picker_calls, QStringList{"縁取り色|#ffffff"});
+    EXPECT_EQ(d->style_cfg().outline_color, "#00ff00");
+    EXPECT_EQ(p.outline_swatch->color(), "#00ff00");
+    EXPECT_EQ(rebuilt->count(), 2);
+}
+
+TEST_F(PlacerStylePanelTest, OutlineWidthStepsByHalvesWithinItsBounds) {
+    const struct {
+        double width;
+        bool plus;
+        const char* shown;
+    } cases[] = {{50.0, true, "50.0"}, {0.5, false, "0.5"}, {3, true, "3.5"}, {3, false, "2.5"}, {49.8, true, "50.0"}};
+    for (const auto& c : cases) {
+        WatermarkStyle style;
+        style.outline_enabled = true;
+        style.outline_width_pct = c.width;
+        auto d = open(20, 100, 0, 0, &style);
+        auto rebuilt = count_rebuilds(*d);
+        (c.plus ? d->panel->plus_button : d->panel->minus_button)->click();
+        EXPECT_EQ(d->panel->width_value->text(), c.shown) << c.width;
+        EXPECT_EQ(style.outline_width_pct, std::stod(c.shown)) << c.width;
+        EXPECT_EQ(rebuilt->count(), 1) << c.width;  // at once
+    }
+}
+
+TEST_F(PlacerStylePanelTest, TheWidthCountsInTheProjectedSizeOfAWheelStep) {
+    WatermarkStyle style;
+    style.outline_enabled = true;
+    auto d = open(20, 100, 0, 0, &style);
+    EXPECT_EQ(d->panel->width_value->text(), "3.0");
+    d->panel->plus_button->click();
+    send_wheel(d->canvas->viewport(), {5, 5}, 120);
+    // 22 %: 396 x 198; 3.5 % of 396 is 13 pixels: 422 x 224, at half size:
+    EXPECT_EQ(d->wm_disp_w, 211);
+    EXPECT_EQ(d->wm_disp_h, 112);
+}
+
+TEST_F(PlacerStylePanelTest, SliderMovesTheSpinBoxAndRebuildsOnceAfterTheLastMovement) {
+    auto d = open(20);
+    StylePanel& p = *d->panel;
+    auto rebuilt = count_rebuilds(*d);
+    for (int v = 1; v <= 90; ++v) {
+        p.rot_slider->setValue(v);
+        ASSERT_EQ(p.rot_spin->value(), v);
+    }
+    EXPECT_EQ(p.transform_label->text(), "  90°");
+    EXPECT_EQ(d->style_cfg().rotation_deg, 90);
+    EXPECT_EQ(rebuilt->count(), 0);
+    ASSERT_TRUE(rebuilt->wait(1000));
+    QTest::qWait(100);
+    EXPECT_EQ(rebuilt->count(), 1);
+    EXPECT_EQ(d->wm_id->pixmap().size(), QSize(90, 180));  // a quarter turn of 180 x 90
+}
+
+TEST_F(PlacerStylePanelTest, TypedAngleIsTakenModulo360OnReturn) {
+    auto d = open(20);
+    StylePanel& p = *d->panel;
+    d->show();
+    d->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d.get()));
+    p.rot_spin->setFocus();
+    auto rebuilt = count_rebuilds(*d);
+
+    p.rot_spin->selectAll();
+    QTest::keyClicks(p.rot_spin, "4x00");  // the letter is refused
+    EXPECT_EQ(p.rot_spin->text(), "400");
+    QTest::keyClick(p.rot_spin, Qt::Key_Return);
+    EXPECT_EQ(p.rot_spin->text(), "40");
+    EXPECT_EQ(p.rot_slider->value(), 40);
+    EXPECT_EQ(p.transform_label->text(), "  40°");
+    EXPECT_EQ(d->style_cfg().rotation_deg, 40);
+    EXPECT_EQ(rebuilt->count(), 1);  // at once
+    EXPECT_TRUE(d->isVisible());
+
+    p.rot_spin->clear();
+    QTest::keyClick(p.rot_spin, Qt::Key_Return);
+    EXPECT_EQ(d->style_cfg().rotation_deg, 40);
+    EXPECT_EQ(p.rot_slider->value(), 40);
+    EXPECT_EQ(rebuilt->count(), 1);
+    EXPECT_TRUE(d->isVisible());
+}
+
+TEST_F(PlacerStylePanelTest, SpinArrowsStepWithinTheCircleAndPadToThreeCharacters) {
+    auto d = open(20);
+    StylePanel& p = *d->panel;
+    p.rot_spin->stepUp();
+    EXPECT_EQ(p.rot_spin->text(), "  1");
+    EXPECT_EQ(d->style_cfg().rotation_deg, 1);
+    EXPECT_EQ(p.rot_slider->value(), 1);
+    p.rot_spin->stepBy(-5);
+    EXPECT_EQ(p.rot_spin->text(), "  0");
+    p.rot_spin->stepBy(400);
+    EXPECT_EQ(p.rot_spin->text(), "359");
+    EXPECT_EQ(p.transform_label->text(), "  359°");
+}
+
+TEST_F(PlacerStylePanelTest, FlipsToggleAndResetClearsTheTransform) {
+    WatermarkStyle style;
+    auto d = open(20, 100, 0, 0, &style);
+    StylePanel& p = *d->panel;
+    auto rebuilt = count_rebuilds(*d);
+    p.flip_h_button->click();
+    EXPECT_EQ(p.transform_label->text(), "  ⇔");
+    p.flip_h_button->click();
+    EXPECT_EQ(p.transform_label->text(), "");
+    EXPECT_FALSE(style.flip_h);
+    EXPECT_EQ(rebuilt->count(), 2);
+
+    p.rot_slider->setValue(90);
+    p.flip_h_button->click();
+    p.flip_v_button->click();
+    EXPECT_EQ(p.transform_label->text(), "  90° ⇔ ⇕");
+    p.reset_button->click();
+    EXPECT_EQ(p.transform_label->text(), "");
+    EXPECT_EQ(p.rot_slider->value(), 0);
+    EXPECT_EQ(p.rot_spin->value(), 0);
+    EXPECT_EQ(style, WatermarkStyle{});
+    EXPECT_EQ(d->wm_id->pixmap().size(), QSize(180, 90));
+}
+
+struct PlacerChangeWatermarkTest : PlacerTest {
+    TempDir dir;
+    std::filesystem::path config_path = dir / "config.json";
+
+    // Answers the picker with an image path once it opens.
+    void answer_with_path(const std::filesystem::path& path, QStringList* seen = nullptr) {
+        when_modal_opens<WatermarkPickerDialog>([=](WatermarkPickerDialog& picker) {
+            if (seen) *seen << (picker.rb_image->isChecked() ? "image" : "text") << picker.v_path->text();
+            picker.v_path->setText(QString::fromStdString(path.string()));
+            picker.ok_button->click();
+        });
+    }
+    orvane::Config saved() const { return orvane::load_config(config_path).value(); }
+};
+
+TEST_F(PlacerChangeWatermarkTest, TheNewWatermarkIsSavedAtOnceAndStaysWhenCancelled) {
+    write_test_png(dir / "new.png", 300, 100);
+    orvane::save_config({{"wm_type", "none"}, {"watermark_path", "old.png"}, {"wm_color", "#123456"}}, config_path);
+    orvane::SettingsStore store(config_path);
+    auto d = open(20, 100, 0, 0, nullptr, &store);
+
+    QStringList seen;
+    answer_with_path(dir / "new.png", &seen);
+    d->panel->change_button->click();
+    EXPECT_EQ(seen, (QStringList{"image", "old.png"}));
+    EXPECT_EQ(d->wm_src.width(), 300);
+    EXPECT_EQ(d->wm_disp_w, 180);  // the size stays 20 %
+    EXPECT_EQ(saved()["wm_type"], "image");
+    EXPECT_EQ(saved()["watermark_path"], (dir / "new.png").string());
+    EXPECT_EQ(saved()["wm_color"], "#123456");
+
+    d->destroy();
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(d->result));
+    EXPECT_EQ(saved()["watermark_path"], (dir / "new.png").string());
+}
+
+TEST_F(PlacerChangeWatermarkTest, AFileThatIsNoImageShowsTheErrorAndKeepsTheOldWatermark) {
+    write_bytes(dir / "notes.txt", "not a picture");
+    orvane::save_config({{"wm_type", "image"}, {"watermark_path", "old.png"}}, config_path);
+    orvane::SettingsStore store(config_path);
+    auto d = open(20, 100, 0, 0, nullptr, &store);
+    const QPixmap before = d->wm_id->pixmap();
+
+    answer_with_path(dir / "notes.txt");
+    d->panel->change_button->click();
+    ASSERT_EQ(fake.prompts.size(), 1);
+    EXPECT_TRUE(fake.prompts[0].startsWith("error|エラー|ウォーターマーク変更に失敗しました\n")) << fake.prompts[0].toStdString();
+    EXPECT_GT(fake.prompts[0].size(), QString("error|エラー|ウォーターマーク変更に失敗しました\n").size());
+    EXPECT_EQ(d->wm_src.width(), 400);
+    EXPECT_EQ(d->wm_id->pixmap().cacheKey(), before.cacheKey());
+    EXPECT_EQ(saved()["watermark_path"], (dir / "notes.txt").string());
+}
+
+TEST_F(PlacerChangeWatermarkTest, WithoutSettingsThePickerStartsFromDefaults) {
+    auto d = open(20);
+    QStringList seen;
+    when_modal_opens<WatermarkPickerDialog>([&](WatermarkPickerDialog& picker) {
+        seen << (picker.rb_image->isChecked() ? "image" : "text") << picker.v_path->text()
+             << picker.text_box->toPlainText() << picker.v_font->text();
+        picker.rb_text->click();
+        picker.text_box->setPlainText("透かし");
+        picker.ok_button->click();
+    });
+    d->panel->change_button->click();
+    EXPECT_EQ(seen, (QStringList{"image", "", "", ""}));
+    EXPECT_NE(d->wm_src.width(), 400);  // the rendered text
+    EXPECT_TRUE(fake.prompts.isEmpty());
+    EXPECT_FALSE(std::filesystem::exists(config_path));
+}
