@@ -16,6 +16,7 @@
 #include "app/main_window.h"
 #include "app/post_url.h"
 #include "app/progress_window.h"
+#include "app/sample_placer.h"
 #include "ui/style.h"
 #include "app/summary.h"
 #include "ui/window_geometry.h"
@@ -142,7 +143,7 @@ void App::open_output() {
 }
 
 void App::open_settings() {
-    SettingsDialog dialog(root, store, _services);
+    SettingsDialog dialog(root, store, _services, sample_placer(_services.prompts));
     dialog.exec();
     if (!dialog.result) return;
     set_status("設定を保存しました");

@@ -15,6 +15,7 @@
 #include "dialogs/settings/settings_dialog.h"
 #include "settings/config.h"
 #include "support/fake_services.h"
+#include "support/fixtures.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -37,10 +38,22 @@ struct SettingsDialogTest : ::testing::Test {
     fs::path config_path = dir / "config.json";
     std::deque<orvane::SettingsStore> stores;  // each outlives its dialog
 
+    // The placement preview, scripted: what it was started from, and its answer.
+    std::vector<orvane::SamplePlacement> placer_starts;
+    std::vector<orvane::Size> placer_watermarks;
+    std::optional<orvane::SamplePlacement> placer_answer;
+    orvane::PlaceOnSample scripted_placer() {
+        return [this](QWidget*, const fs::path&, const orvane::Image& wm, const orvane::SamplePlacement& start) {
+            placer_starts.push_back(start);
+            placer_watermarks.push_back({wm.width(), wm.height()});
+            return placer_answer;
+        };
+    }
+
     std::unique_ptr<SettingsDialog> open(const std::optional<Config>& cfg) {
         auto clock = [] { return orvane::LocalTime{2026, 5, 7, 9, 30, 0}; };
         return std::make_unique<SettingsDialog>(nullptr, stores.emplace_back(config_path, cfg),
-                                                fake.services(config_path, clock));
+                                                fake.services(config_path, clock), scripted_placer());
     }
     // A record whose watermark check passes and whose output folder lies in the test folder.
     Config valid_record() {
@@ -298,7 +311,7 @@ TEST_F(SettingsDialogTest, FailedFolderOrSaveKeepsTheDialogOpen) {
         fake.prompts.clear();
         Config cfg = valid_record();
         cfg["output_dir"] = c.output.string();
-        auto d = std::make_unique<SettingsDialog>(nullptr, stores.emplace_back(c.config, cfg), fake.services(c.config));
+        auto d = std::make_unique<SettingsDialog>(nullptr, stores.emplace_back(c.config, cfg), fake.services(c.config), scripted_placer());
         d->show();
         d->ok();
         EXPECT_FALSE(d->result) << c.name;
@@ -467,5 +480,92 @@ TEST_F(SettingsDialogTest, SamplePlacementChecksTheWatermarkFirst) {
         d->text_widget->setPlainText(c.text);
         d->open_placer();
         EXPECT_EQ(fake.prompts, c.prompt.isEmpty() ? QStringList{} : QStringList{c.prompt}) << c.kind << c.path;
+    }
+}
+
+TEST_F(SettingsDialogTest, SamplePlacementTakesBackPlaceSizeOpacityAndStyleButNotTheTurn) {
+    write_test_png(dir / "mark.png", 40, 20);
+    write_test_png(dir / "sample.png");
+    Config cfg = valid_record();
+    cfg["wm_type"] = "image";
+    cfg["watermark_path"] = (dir / "mark.png").string();
+    cfg["wm_rotation_deg"] = 30;
+    cfg["wm_flip_v"] = true;
+    cfg["outline_width_pct"] = 4;
+    auto d = open(cfg);
+    fake.picks = {QString::fromStdString((dir / "sample.png").string())};
+    orvane::WatermarkStyle back;
+    back.color = "#ff0000";
+    back.outline_enabled = true;
+    back.outline_color = "#00ff00";
+    back.outline_width_pct = 2.5;
+    back.rotation_deg = 90;
+    back.flip_h = true;
+    placer_answer = orvane::SamplePlacement{0.75, 0.1255, 20, 70, back};
+    d->open_placer();
+
+    ASSERT_EQ(placer_starts.size(), 1u);
+    EXPECT_EQ(placer_watermarks[0], (orvane::Size{40, 20}));
+    const orvane::SamplePlacement& start = placer_starts[0];
+    EXPECT_EQ(start.x_ratio, 0.75);  // the starting defaults of a record without ratios
+    EXPECT_EQ(start.y_ratio, 0.85);
+    EXPECT_EQ(start.size_pct, 20);
+    EXPECT_EQ(start.opacity, 70);
+    EXPECT_EQ(start.style.rotation_deg, 30);
+    EXPECT_TRUE(start.style.flip_v);
+    EXPECT_EQ(start.style.outline_width_pct, 4);
+    EXPECT_EQ(fake.picker_calls.last(), "位置決めに使うサンプル画像を選択|画像 (*.png *.jpg *.jpeg *.webp *.bmp);;All (*.*)|");
+    EXPECT_EQ(fake.prompts, QStringList{"info|OK|プレビュー設定を保存しました\n位置 x=0.750, y=0.126\nサイズ=20.0%, 不透明度=70%"});
+    EXPECT_FALSE(fs::exists(config_path));  // only OK writes
+
+    d->ok();
+    const Config after = saved();
+    EXPECT_EQ(after["position"], "カスタム");
+    EXPECT_EQ(after["x_ratio"], 0.75);
+    EXPECT_EQ(after["y_ratio"], 0.1255);
+    EXPECT_EQ(after["wm_color"], "#ff0000");
+    EXPECT_EQ(after["outline_enabled"], true);
+    EXPECT_EQ(after["outline_color"], "#00ff00");
+    EXPECT_EQ(after["outline_width_pct"], 2.5);
+    EXPECT_EQ(after["wm_rotation_deg"], 30);
+    EXPECT_EQ(after["wm_flip_v"], true);
+    EXPECT_FALSE(after.contains("wm_flip_h"));
+}
+
+TEST_F(SettingsDialogTest, SamplePlacementCancelledOrFailedChangesNothing) {
+    write_test_png(dir / "mark.png", 40, 20);
+    write_test_png(dir / "sample.png");
+    write_bytes(dir / "broken.png", "not a png");
+    Config cfg = valid_record();
+    cfg["wm_type"] = "image";
+    cfg["position"] = "左上";
+    cfg["watermark_path"] = (dir / "mark.png").string();
+    const struct {
+        const char* name;
+        QStringList picks;
+        const char* watermark;
+        size_t placer_calls;
+        bool error_box;
+    } cases[] = {
+        {"picker cancelled", {}, "mark.png", 0, false},
+        {"dialog cancelled", {QString::fromStdString((dir / "sample.png").string())}, "mark.png", 1, false},
+        {"watermark unreadable", {QString::fromStdString((dir / "sample.png").string())}, "broken.png", 0, true},
+    };
+    for (const auto& c : cases) {
+        placer_starts.clear();
+        fake.prompts.clear();
+        auto d = open(cfg);
+        d->v_wm->setText(QString::fromStdString((dir / c.watermark).string()));
+        fake.picks = c.picks;
+        placer_answer.reset();
+        d->open_placer();
+        EXPECT_EQ(placer_starts.size(), c.placer_calls) << c.name;
+        EXPECT_EQ(fake.prompts.size(), c.error_box ? 1 : 0) << c.name;
+        if (c.error_box) {
+            EXPECT_TRUE(fake.prompts[0].startsWith("error|エラー|")) << c.name;
+        }
+        d->ok();
+        EXPECT_EQ(saved()["position"], "左上") << c.name;
+        EXPECT_EQ(saved()["x_ratio"], 0.75) << c.name;
     }
 }

@@ -84,7 +84,7 @@ struct UrlTest : ::testing::Test {
     // Runs the URL test on `entry` and returns the one message box it showed.
     QString run_test(const QString& entry) {
         orvane::SettingsStore store(dir / "config.json", Config{{"wm_type", "none"}});
-        SettingsDialog d(nullptr, store, fake.services(dir / "config.json"));
+        SettingsDialog d(nullptr, store, fake.services(dir / "config.json"), {});
         d.url_timeout_ms = 300;
         d.v_url->setText(entry);
         d.test_url();

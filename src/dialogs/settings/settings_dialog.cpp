@@ -80,8 +80,13 @@ QVBoxLayout* page_layout(QWidget* page) {
 
 }  // namespace
 
-SettingsDialog::SettingsDialog(QWidget* parent, SettingsStore& store, const AppServices& services)
-    : QDialog(parent), _initial_cfg(store.record().value_or(Config::object())), _store(store), _services(services) {
+SettingsDialog::SettingsDialog(QWidget* parent, SettingsStore& store, const AppServices& services,
+                               PlaceOnSample place_on_sample)
+    : QDialog(parent),
+      _initial_cfg(store.record().value_or(Config::object())),
+      _store(store),
+      _services(services),
+      _place_on_sample(std::move(place_on_sample)) {
     setup_app_style(this);
     setWindowTitle("設定");
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "dialogs/settings/sample_placement.h"
 #include "settings/store.h"
 #include "ui/services.h"
 #include "settings/config.h"
@@ -28,7 +29,8 @@ class SettingsDialog : public QDialog {
 public:
     // The store holds no record on the first start; OK saves the merged
     // record through it. The clock dates the output folder template.
-    SettingsDialog(QWidget* parent, SettingsStore& store, const AppServices& services);
+    // `place_on_sample` opens the placement preview for the sample placement.
+    SettingsDialog(QWidget* parent, SettingsStore& store, const AppServices& services, PlaceOnSample place_on_sample);
 
     void ok();
     void open_placer();
@@ -80,10 +82,14 @@ private:
     Config _merged_record(const std::string& output_template) const;
     void _pick_into(QLineEdit* field, const QString& chosen);
     bool _image_path_exists() const;  // exactly as entered, not trimmed
+    WatermarkSource _unsaved_watermark() const;
+    SamplePlacement _sample_start() const;
+    void _take_placement(const SamplePlacement& placed);
 
     const Config _initial_cfg;
     SettingsStore& _store;
     AppServices _services;
+    PlaceOnSample _place_on_sample;
     QList<QWidget*> _image_row;
     QList<QWidget*> _text_rows;
     QList<QWidget*> _orig_widgets;
