@@ -22,7 +22,7 @@ std::optional<Image> prepared_watermark(const Config& cfg, int base_w) {
     return prepare_watermark(*source, base_w, placement.size_percent, read_style(cfg), placement.opacity);
 }
 
-Image placed(Image base, std::optional<Image> wm, const Config& cfg) {
+Image placed(Image base, const std::optional<Image>& wm, const Config& cfg) {
     if (!wm) return base;
     const Corner at = watermark_corner(read_placement(cfg, PlacementReader::Job), {base.width(), base.height()},
                                        {wm->width(), wm->height()});
@@ -45,12 +45,13 @@ Image apply_watermark(const std::filesystem::path& base_src, const Config& cfg) 
     auto wm = std::async(std::launch::async, prepared_watermark, std::cref(cfg), size->width);
     Image base = load_image(base_src);
     if (base.width() != size->width) return apply_watermark(std::move(base), cfg);
-    return placed(std::move(base), wm.get(), cfg);
+    const std::optional<Image> prepared = wm.get();
+    return placed(std::move(base), prepared, cfg);
 }
 
 Image apply_watermark(Image base, const Config& cfg) {
-    std::optional<Image> wm = prepared_watermark(cfg, base.width());
-    return placed(std::move(base), std::move(wm), cfg);
+    const std::optional<Image> wm = prepared_watermark(cfg, base.width());
+    return placed(std::move(base), wm, cfg);
 }
 
 }  // namespace orvane
