@@ -1,10 +1,8 @@
 #include "dialogs/settings/settings_dialog.h"
 
-#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -16,12 +14,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <filesystem>
 #include <system_error>
 
+#include "ui/return_key.h"
 #include "ui/style.h"
 #include "platform/base/paths.h"
 #include "settings/config_values.h"
@@ -106,13 +104,6 @@ QPlainTextEdit* text_area(QWidget* parent, int cols, int lines) {
     area->setMinimumWidth(cols * app_metrics().horizontalAdvance('0') + chrome);
     area->setFixedHeight(lines * app_metrics().lineSpacing() + chrome);
     return area;
-}
-
-// Controls that use Return themselves, so the dialog leaves the key to them.
-bool wants_return_key(const QWidget* w) {
-    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
-           qobject_cast<const QTextEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
-           qobject_cast<const QComboBox*>(w);
 }
 
 }  // namespace
