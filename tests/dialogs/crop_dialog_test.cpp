@@ -190,6 +190,17 @@ TEST_F(CropDialogTest, CornerDragWithAPresetFromBelowTheAnchor) {
     EXPECT_EQ(free->selection(), (DisplayRect{100, 100, 105, 250}));
 }
 
+TEST_F(CropDialogTest, TheSecondPressOfADoubleClickDragsToo) {
+    auto d = open(picture(600, 400), Config::object(), {Rect{100, 100, 300, 200}, "自由", {}});
+    // What a quick double click on a corner delivers: press, release, then a
+    // double-click event in place of the second press.
+    QTest::mouseClick(viewport(*d), Qt::LeftButton, {}, {300, 200});
+    QTest::mouseDClick(viewport(*d), Qt::LeftButton, {}, {300, 200});
+    move_to(*d, {350, 260});
+    release(*d, {350, 260});
+    EXPECT_EQ(d->selection(), (DisplayRect{100, 100, 350, 260}));
+}
+
 TEST_F(CropDialogTest, ShiftKeepsTheCurrentRatioEvenWhenFree) {
     auto d = open(picture(600, 400), Config::object(), {Rect{100, 100, 300, 200}, "自由", {}});
     drag(*d, {300, 200}, {400, 220}, Qt::ShiftModifier);

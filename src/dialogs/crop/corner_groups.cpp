@@ -40,7 +40,8 @@ QWidget* EffectPanel::_build_border_group() {
     });
     border_swatch = color_swatch(group, 3, _state.border_color);
     pick_border_button = _button(group, "色", [this] {
-        _pick_color("縁取りの色", &CropState::border_color, border_swatch);
+        _pick_color("縁取りの色", &CropState::border_color, border_swatch,
+                    [this] { _corners_changed_if(_state.border_enabled); });
     });
     border_width_spin = _spin(group, 0, 30, 1, 4, &CropState::border_width_pct,
                               [this] { _corners_changed_if(_state.border_enabled); });

@@ -36,10 +36,16 @@ CropState initial_state(const SettingsStore* store) {
 
 int char_width() { return QFontMetrics(QApplication::font()).horizontalAdvance('0'); }
 
-// A row of the dialog with its margins.
-QHBoxLayout* margined(int side, int top_bottom) {
+// A row of the dialog, 8 px in from its sides.
+QHBoxLayout* margined(int top, int bottom) {
     auto* row = new QHBoxLayout;
-    row->setContentsMargins(side, top_bottom, side, top_bottom);
+    row->setContentsMargins(8, top, 8, bottom);
+    return row;
+}
+
+QHBoxLayout* row_with(QWidget* w, int top, int bottom, Qt::Alignment align = {}) {
+    QHBoxLayout* row = margined(top, bottom);
+    row->addWidget(w, 0, align);
     return row;
 }
 
@@ -61,52 +67,49 @@ CropDialog::CropDialog(QWidget* parent, const std::filesystem::path& image_path,
     disp_w = _fit.width;
     disp_h = _fit.height;
     setup_app_style(this);
-    _preview_timer.setSingleShot(true);
-    _preview_timer.setInterval(PREVIEW_DEBOUNCE_MS);
-    connect(&_preview_timer, &QTimer::timeout, this, &CropDialog::render_effect_preview);
-    _editor.on_new_range = [this](const DisplayRect& replaced) { _store_blur_region(replaced); };
     setWindowTitle(QString("トリミング — %1").arg(QString::fromStdString(platform::utf8_of(image_path.filename()))));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->setSizeConstraint(QLayout::SetFixedSize);  // not resizable; follows its content
-
     panel = new EffectPanel(this, initial_state(store), prompts, _build_aspect_row(start.aspect));
-    QHBoxLayout* panel_row = margined(8, 4);
-    panel_row->addWidget(panel);
-    layout->addLayout(panel_row);
-    const CanvasSize canvas_size{disp_w, disp_h};
-    for (const Rect& r : start.blur_rects)
-        if (auto d = to_display_rect(r, scale, canvas_size)) blur_rects.push_back(*d);
-
+    layout->addLayout(row_with(panel, 4, 4));
     canvas = new PreviewCanvas(this, _display, _fit);
     canvas->viewport()->setCursor(Qt::CrossCursor);
     canvas->viewport()->setMouseTracking(true);
-    QHBoxLayout* canvas_row = margined(8, 4);
-    canvas_row->addWidget(canvas, 0, Qt::AlignHCenter);
-    layout->addLayout(canvas_row);
-    _overlay.emplace(canvas->scene(), canvas_size);
-    if (start.rect) _editor.rect = to_display_rect(*start.rect, scale, canvas_size).value_or(_editor.rect);
-
-    dim_label = new QLabel(this);
-    layout->addWidget(dim_label, 0, Qt::AlignHCenter);
-    _draw_rect();
-    canvas->viewport()->installEventFilter(this);
+    _overlay.emplace(canvas->scene(), CanvasSize{disp_w, disp_h});
+    layout->addLayout(row_with(canvas, 4, 4, Qt::AlignHCenter));
     layout->addLayout(_build_button_row());
-    layout->addWidget(new QLabel(HINT, this), 0, Qt::AlignHCenter);
+    layout->addLayout(row_with(new QLabel(HINT, this), 0, 4, Qt::AlignHCenter));
 
+    _start_from(start);
+    _connect_controls();
+    setModal(true);
+    ok_button->setFocus();
+    QTimer::singleShot(0, this, [this] { restore_dialog_position(this, {_store, key::CROP_WINDOW_POS}); });
+    _update_params_visibility();
+}
+
+void CropDialog::_start_from(const CropStart& start) {
+    const CanvasSize canvas_size{disp_w, disp_h};
+    for (const Rect& r : start.blur_rects)
+        if (auto d = to_display_rect(r, scale, canvas_size)) blur_rects.push_back(*d);
+    if (start.rect) _editor.rect = to_display_rect(*start.rect, scale, canvas_size).value_or(_editor.rect);
+    _draw_rect();
+}
+
+void CropDialog::_connect_controls() {
+    _preview_timer.setSingleShot(true);
+    _preview_timer.setInterval(PREVIEW_DEBOUNCE_MS);
+    connect(&_preview_timer, &QTimer::timeout, this, &CropDialog::render_effect_preview);
+    _editor.on_new_range = [this](const DisplayRect& replaced) { _store_blur_region(replaced); };
     connect(panel, &EffectPanel::mode_changed, this, &CropDialog::_on_mode_change);
     connect(panel, &EffectPanel::effect_changed, this, &CropDialog::_schedule_effect_preview);
     connect(panel, &EffectPanel::corners_changed, this, &CropDialog::_draw_rect);  // a redraw schedules the preview
     connect(panel, &EffectPanel::remove_last_blur, this, &CropDialog::_remove_last_blur);
     connect(panel, &EffectPanel::clear_blur_rects, this, &CropDialog::_clear_blur_rects);
-
-    setModal(true);
-    ok_button->setFocus();
-    QTimer::singleShot(0, this, [this] { restore_dialog_position(this, {_store, key::CROP_WINDOW_POS}); });
-    _update_params_visibility();
-    // The arrow keys nudge the selection wherever the focus is.
+    // The canvas takes the pointer; the arrow keys nudge the selection wherever the focus is.
     installEventFilter(this);
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
 }
@@ -129,7 +132,6 @@ QWidget* CropDialog::_build_aspect_row(const std::optional<std::string>& initial
     layout->addWidget(aspect_box);
     layout->addSpacing(4);
     layout->addWidget(reset_button);
-    layout->addStretch(1);
     return row;
 }
 
@@ -141,12 +143,17 @@ QLayout* CropDialog::_build_button_row() {
         connect(button, &QPushButton::clicked, this, action);
         return button;
     };
+    dim_label = new QLabel(this);
     skip_button = make("スキップ", &CropDialog::skip);
     cancel_button = make("キャンセル", &CropDialog::reject);
     ok_button = make("OK", &CropDialog::ok);
     ok_button->setDefault(true);
-    QHBoxLayout* row = margined(8, 4);
+    // The size of the selection sits between the buttons rather than on a
+    // row of its own, to keep the dialog within a 768 px high screen.
+    QHBoxLayout* row = margined(4, 4);
     row->addWidget(skip_button);
+    row->addStretch(1);
+    row->addWidget(dim_label);
     row->addStretch(1);
     row->addWidget(ok_button);
     row->addWidget(cancel_button);

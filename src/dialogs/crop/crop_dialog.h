@@ -88,6 +88,8 @@ protected:
 private:
     QWidget* _build_aspect_row(const std::optional<std::string>& initial);
     QLayout* _build_button_row();
+    void _start_from(const CropStart& start);
+    void _connect_controls();
     bool _on_canvas_mouse(QEvent* event);
     void _on_hover(QPointF p);
     void _on_release();

@@ -43,11 +43,12 @@ QColor color_or_white(const std::string& text) {
 
 bool CropDialog::_on_canvas_mouse(QEvent* event) {
     const QEvent::Type type = event->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
-        return false;
+    // The second press of a quick double click is a press like any other.
+    const bool press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
+    if (!press && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease) return false;
     const auto* mouse = static_cast<QMouseEvent*>(event);
     const QPointF p = canvas->mapToScene(mouse->position().toPoint());
-    if (type == QEvent::MouseButtonPress) {
+    if (press) {
         if (mouse->button() == Qt::LeftButton) _editor.press(p);
         if (mouse->button() == Qt::RightButton) ok();
     } else if (type == QEvent::MouseButtonRelease) {

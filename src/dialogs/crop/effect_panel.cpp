@@ -43,8 +43,13 @@ EffectPanel::EffectPanel(QWidget* parent, const CropState& state, Prompts& promp
     auto* rows = new QVBoxLayout(this);
     rows->setContentsMargins(6, 4, 6, 2);
     rows->setSpacing(3);
-    rows->addLayout(_build_mode_row());
-    rows->addWidget(aspect_row);
+    // The aspect controls share the mode row, which leaves the canvas room on
+    // a 768 px high screen.
+    QHBoxLayout* top = _build_mode_row();
+    top->addSpacing(24);
+    top->addWidget(aspect_row);
+    top->addStretch(1);
+    rows->addLayout(top);
     rows->addLayout(_build_params_row());
     round_hint = plain_label(this, "※ 透明非対応の貼付先では角が白くなる場合があります（保存PNG・対応アプリは透明維持）", "#a55");
     rows->addWidget(round_hint);
@@ -67,7 +72,6 @@ QHBoxLayout* EffectPanel::_build_mode_row() {
         mode_buttons[i] = button;
         row->addWidget(button);
     }
-    row->addStretch(1);
     return row;
 }
 
@@ -130,7 +134,7 @@ QWidget* EffectPanel::_build_color_group() {
     QHBoxLayout* row = group_row(group);
     soft_swatch = color_swatch(group, 4, _state.soft_color);
     pick_soft_button = _button(group, "色を選ぶ", [this] {
-        _pick_color("フェード色", &CropState::soft_color, soft_swatch);
+        _pick_color("フェード色", &CropState::soft_color, soft_swatch, [this] { Q_EMIT effect_changed(); });
     });
     reset_soft_button = _button(group, "白に戻す", [this] {
         _set_color(&CropState::soft_color, soft_swatch, WHITE);
@@ -161,14 +165,12 @@ QWidget* EffectPanel::_build_multi_group() {
     return group;
 }
 
-void EffectPanel::_pick_color(const QString& title, std::string CropState::*field, QLabel* swatch) {
+void EffectPanel::_pick_color(const QString& title, std::string CropState::*field, QLabel* swatch,
+                              const std::function<void()>& then) {
     const QString chosen = _prompts.choose_color(window(), title, QString::fromStdString(_state.*field));
     if (chosen.isEmpty()) return;
     _set_color(field, swatch, chosen.toStdString());
-    if (field == &CropState::soft_color)
-        Q_EMIT effect_changed();
-    else
-        _corners_changed_if(_state.border_enabled);
+    then();
 }
 
 void EffectPanel::_set_color(std::string CropState::*field, QLabel* swatch, const std::string& color) {

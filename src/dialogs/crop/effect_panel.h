@@ -83,7 +83,8 @@ private:
     DigitSpinBox* _spin(QWidget* group, int lo, int hi, int step, int chars, double CropState::*field,
                         std::function<void()> on_change);
     QPushButton* _button(QWidget* group, const QString& text, std::function<void()> action);
-    void _pick_color(const QString& title, std::string CropState::*field, QLabel* swatch);
+    void _pick_color(const QString& title, std::string CropState::*field, QLabel* swatch,
+                     const std::function<void()>& then);
     void _set_color(std::string CropState::*field, QLabel* swatch, const std::string& color);
     void _on_round_toggle(bool on);
     void _update_round_hint_visibility();

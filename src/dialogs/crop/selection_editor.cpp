@@ -55,10 +55,14 @@ bool SelectionEditor::drag(QPointF pointer, bool shift, std::optional<Ratio> pre
             rect.y1 = q.y();
             return true;
         }
-        default:
+        case Drag::TL:
+        case Drag::TR:
+        case Drag::BL:
+        case Drag::BR:
             rect = drag_corner(corner_of(_mode), _at_press, p, ratio, _canvas);
             return true;
     }
+    return false;
 }
 
 bool SelectionEditor::release() {
