@@ -329,6 +329,15 @@ TEST_F(CropDialogTest, SkipAndCancelLeaveNoLastValuesAndTheSettingsAsTheyWere) {
     }
 }
 
+TEST_F(CropDialogTest, ComesBackWhereItWasLeft) {
+    auto d = open(picture(600, 400), Config{{"crop_window_pos", "+40+60"}});
+    QTest::qWait(0);  // the place is restored once the event loop is idle
+    EXPECT_EQ(d->pos(), QPoint(40, 60));
+    d->move(70, 90);
+    d->reject();
+    EXPECT_EQ(saved()["crop_window_pos"], "+70+90");
+}
+
 TEST_F(CropDialogTest, OkWritesTheElevenKeysInOrderAndTheFileAtClose) {
     auto d = open(picture(600, 400), Config{{"wm_type", "none"}, {"blur_radius", 12.5}});
     d->panel->mode_buttons[2]->click();
@@ -431,6 +440,13 @@ TEST_F(CropDialogTest, SpinBoxesClampOnCommitAndRefuseLetters) {
     EXPECT_EQ(d->panel->state().blur_radius, 5);
     type_into(*d, blur, "7");  // not snapped to the step
     EXPECT_EQ(d->panel->state().blur_radius, 7);
+    blur->stepUp();  // as a click on its up arrow
+    EXPECT_EQ(blur->text(), "12");
+    EXPECT_EQ(d->panel->state().blur_radius, 12);
+    type_into(*d, blur, "148");
+    blur->stepUp();
+    EXPECT_EQ(d->panel->state().blur_radius, 150);
+    type_into(*d, blur, "7");
     QTest::keyClicks(blur, "x-");
     EXPECT_EQ(blur->text(), "7");
     type_into(*d, blur, "");
