@@ -32,11 +32,6 @@ Qt::CursorShape cursor_for(Handle h) {
     return Qt::CrossCursor;
 }
 
-QColor color_or_white(const std::string& text) {
-    const QColor c(QString::fromStdString(text));
-    return c.isValid() ? c : QColor(Qt::white);
-}
-
 }  // namespace
 
 // --- pointer --------------------------------------------------------------------
@@ -107,7 +102,7 @@ void CropDialog::_draw_rect() {
     if (rounding_active(s)) look.round_pct = s.round_corners_radius_pct;
     if (s.mode == mode::BLUR) look.stored = blur_rects;
     look.border = border_preview(look.selection, s);
-    look.border_color = color_or_white(s.border_color);
+    look.border_color = QColor(QString::fromStdString(s.border_color));  // as Qt reads it
     if (look.effect_mode) _schedule_effect_preview();
     _overlay->draw(look);
     _update_label();

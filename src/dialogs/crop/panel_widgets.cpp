@@ -27,10 +27,10 @@ QLabel* color_swatch(QWidget* parent, int chars, const std::string& color) {
     return swatch;
 }
 
-// Shows the colour as Qt reads it; text it cannot read leaves the box empty.
+// Shows the colour as Qt reads it, like the frame preview.
 void paint_swatch(QLabel* swatch, const std::string& color) {
     const QColor c(QString::fromStdString(color));
-    swatch->setStyleSheet(QString("border: 1px solid black; background: %1;").arg(c.isValid() ? c.name() : "none"));
+    swatch->setStyleSheet(QString("border: 1px solid black; background: %1;").arg(c.name()));
 }
 
 }  // namespace orvane
