@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGraphicsLineItem>
@@ -250,6 +251,12 @@ TEST_F(CropDialogTest, ArrowKeysNudgeAndStopAtTheEdges) {
     QTest::keyClick(d->aspect_box, Qt::Key_Down);
     EXPECT_EQ(d->selection(), (DisplayRect{1, 1, 201, 101}));
     EXPECT_EQ(d->aspect_box->currentText(), "元画像と同じ比率");
+    // The open list is a window of its own: there the arrows move through the presets.
+    d->aspect_box->showPopup();
+    QTest::keyClick(d->aspect_box->view(), Qt::Key_Down);
+    EXPECT_EQ(d->selection(), (DisplayRect{1, 1, 201, 101}));
+    EXPECT_EQ(d->aspect_box->view()->currentIndex().row(), 2);
+    d->aspect_box->hidePopup();
 
     auto whole = open(picture(600, 400));
     QTest::keyClick(whole.get(), Qt::Key_Right, Qt::ShiftModifier);

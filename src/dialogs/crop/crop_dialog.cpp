@@ -200,7 +200,9 @@ void CropDialog::done(int code) {
 
 bool CropDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == canvas->viewport()) return _on_canvas_mouse(event) || QDialog::eventFilter(watched, event);
-    if (event->type() == QEvent::KeyPress) {
+    // The open list of the combo box is a window of its own and keeps its keys.
+    const auto* widget = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::KeyPress && widget && widget->window() == this) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const double step = key->modifiers() & Qt::ShiftModifier ? 10 : 1;
         switch (key->key()) {
