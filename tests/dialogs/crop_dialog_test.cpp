@@ -76,12 +76,15 @@ void hover(CropDialog& d, QPoint p) {
     QApplication::sendEvent(viewport(d), &event);
 }
 
-// Picks a preset from the open list, as a click on it does.
+// Picks a preset in the open list of the combo box with Return.
 void choose_aspect(CropDialog& d, const QString& label) {
     const int index = d.aspect_box->findText(label);
     ASSERT_GE(index, 0) << label.toStdString();
-    d.aspect_box->setCurrentIndex(index);
-    Q_EMIT d.aspect_box->activated(index);
+    d.aspect_box->showPopup();
+    QAbstractItemView* list = d.aspect_box->view();
+    list->setCurrentIndex(list->model()->index(index, 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_EQ(d.aspect_box->currentText(), label);
 }
 
 void focus_on(CropDialog& d, QWidget* w) {
