@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 build="${1:-build}"
 corpus="$(bench/setup.sh)"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target orvane_fit png_encode >/dev/null
+cmake --build "$build" --target orvane_fit png_encode crop_dialog >/dev/null
 py=/usr/bin/python3  # Debian's Pillow belongs to the system Python, whatever python3 comes first on PATH
 art() { dpkg -L mate-backgrounds | grep -m1 "/$1\$"; }
 
@@ -48,3 +48,7 @@ for photo in "$corpus/photo_progressive.jpg" "$corpus/photo_baseline.jpg"; do
   peak_and_size orvane "${orvane[@]}"
   peak_and_size pillow "${pillow[@]}"
 done
+
+echo "== Crop dialog on the photograph: on screen after construction starts (beside the display copy alone),"
+echo "   a redraw during a corner drag, each effect preview, OK in soft blur (sigma 40, feather 7 %)"
+QT_QPA_PLATFORM=offscreen "$build/bench/crop_dialog" "$corpus" 2>/dev/null

@@ -1,12 +1,8 @@
 #include "ui/text_entry.h"
 
-#include <QAbstractSpinBox>
 #include <QApplication>
-#include <QComboBox>
 #include <QFontMetrics>
-#include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTextEdit>
 
 namespace orvane {
 
@@ -32,12 +28,6 @@ std::string area_text(const QPlainTextEdit* area) {
 
 void set_area_text(QPlainTextEdit* area, const std::string& text) {
     if (!text.empty()) area->setPlainText(QString::fromStdString(text));
-}
-
-bool wants_return_key(const QWidget* w) {
-    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
-           qobject_cast<const QTextEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
-           qobject_cast<const QComboBox*>(w);
 }
 
 }  // namespace orvane

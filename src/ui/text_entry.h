@@ -22,8 +22,4 @@ std::string area_text(const QPlainTextEdit* area);
 // Empty text leaves the area as it is.
 void set_area_text(QPlainTextEdit* area, const std::string& text);
 
-// Controls that use Return themselves (entries, text areas, spin boxes,
-// combo boxes), so a dialog leaves the key to them.
-bool wants_return_key(const QWidget* w);
-
 }  // namespace orvane

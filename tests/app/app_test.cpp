@@ -210,8 +210,9 @@ TEST_P(CopySettingFlip, CompletionFollowsTheSettingOfThatMoment) {
     app->store.live()["copy_to_clipboard"] = !on_at_start;  // the job is still running
     ASSERT_TRUE(wait_idle());
     EXPECT_EQ(fake.copies, on_at_start ? 0 : 1);
-    if (!on_at_start)
+    if (!on_at_start) {
         EXPECT_EQ(fake.copied_png, orvane::encode_png(orvane::load_image(dir / "out" / "p_wm.png")));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(App, CopySettingFlip, ::testing::Bool());

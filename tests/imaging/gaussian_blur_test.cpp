@@ -135,7 +135,9 @@ TEST(GaussianBlur, TransparentSurroundLendsNoColour) {
     const Image got = gaussian_blur(img, 4);
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 40; ++x)
-            if (got.at(x, y)[3]) EXPECT_EQ(got.at(x, y)[0] + got.at(x, y)[1] + got.at(x, y)[2], 765) << x << "," << y;
+            if (got.at(x, y)[3]) {
+                EXPECT_EQ(got.at(x, y)[0] + got.at(x, y)[1] + got.at(x, y)[2], 765) << x << "," << y;
+            }
 }
 
 TEST(GaussianBlur, FlatImageStaysExactlyFlat) {

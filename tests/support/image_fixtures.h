@@ -19,6 +19,29 @@ inline uint32_t pixel(const Image& img, int x, int y) {
     return rgba(p[0], p[1], p[2], p[3]);
 }
 
+// An opaque image whose every pixel tells where it lies: red and green hold
+// x and y modulo 256, blue the high bits of both. Read back with position_at.
+inline Image position_image(int w, int h) {
+    Image img(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = img.at(x, y);
+            p[0] = uint8_t(x), p[1] = uint8_t(y), p[2] = uint8_t((x >> 8 & 15) | (y >> 8) << 4), p[3] = 255;
+        }
+    return img;
+}
+
+struct Point {
+    int x = 0, y = 0;
+    bool operator==(const Point&) const = default;
+};
+
+// Where the pixel at (x, y) of a (part of a) position_image came from.
+inline Point position_at(const Image& img, int x, int y) {
+    const uint8_t* p = img.at(x, y);
+    return {p[0] | (p[2] & 15) << 8, p[1] | (p[2] >> 4) << 8};
+}
+
 // Left, top, width and height of the pixels where two equal-sized images
 // differ; all zero when they are the same.
 struct Box {

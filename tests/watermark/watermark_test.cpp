@@ -221,7 +221,9 @@ TEST(WatermarkStyle, WhiteOutlineLeavesNoGreyRingAroundASoftWhiteLogo) {
         logo, Config{{"outline_enabled", true}, {"outline_width_pct", 5}, {"outline_color", "#ffffff"}});
     for (int y = 0; y < out.height(); ++y)
         for (int x = 0; x < out.width(); ++x)
-            if (out.at(x, y)[3]) EXPECT_EQ(pixel(out, x, y) & 0xffffff, 0xffffffu) << x << "," << y;
+            if (out.at(x, y)[3]) {
+                EXPECT_EQ(pixel(out, x, y) & 0xffffff, 0xffffffu) << x << "," << y;
+            }
 }
 
 TEST(WatermarkStyle, OutlineWidthFollowsThePercentage) {

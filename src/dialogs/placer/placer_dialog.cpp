@@ -20,6 +20,7 @@
 #include "settings/keys.h"
 #include "ui/dialog_position.h"
 #include "ui/preview_canvas.h"
+#include "ui/return_key.h"
 #include "ui/text_entry.h"
 #include "watermark/geometry.h"
 

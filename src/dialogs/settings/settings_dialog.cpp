@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "ui/return_key.h"
 #include "ui/style.h"
 #include "ui/text_entry.h"
 #include "platform/base/paths.h"

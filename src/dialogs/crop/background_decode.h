@@ -1,0 +1,25 @@
+#pragma once
+
+#include <filesystem>
+#include <future>
+
+#include "imaging/image.h"
+
+namespace orvane {
+
+// A picture decoded at full size on another thread, so that a dialog can show
+// its small display copy at once and needs the large one only later.
+// Destroying the handle never waits: an unfinished decode runs to its end and
+// frees its image.
+class BackgroundDecode {
+public:
+    explicit BackgroundDecode(const std::filesystem::path& path);
+
+    // Waits for the decode; throws what load_image threw, on every call.
+    const Image& get() const { return _image.get(); }
+
+private:
+    std::shared_future<Image> _image;
+};
+
+}  // namespace orvane

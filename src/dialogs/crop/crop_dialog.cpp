@@ -1,0 +1,227 @@
+#include "dialogs/crop/crop_dialog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "dialogs/crop/aspect_ratios.h"
+#include "dialogs/crop/crop_outcome.h"
+#include "dialogs/crop/crop_params.h"
+#include "dialogs/crop/effect_panel.h"
+#include "dialogs/crop/image_mapping.h"
+#include "imaging/decode.h"
+#include "platform/base/paths.h"
+#include "settings/crop_view.h"
+#include "settings/keys.h"
+#include "settings/store.h"
+#include "ui/dialog_position.h"
+#include "ui/preview_canvas.h"
+#include "ui/return_key.h"
+#include "ui/services.h"
+#include "ui/style.h"
+
+namespace orvane {
+namespace {
+
+constexpr int PREVIEW_DEBOUNCE_MS = 80;
+const char* const HINT = "矩形の中=移動 / 角=サイズ変更 / 外=新規範囲 / Shift=比率維持 / 右クリック=OK";
+
+CropState initial_state(const SettingsStore* store) {
+    return store && store->record() ? read_crop_state(*store->record()) : CropState{};
+}
+
+int char_width() { return QFontMetrics(QApplication::font()).horizontalAdvance('0'); }
+
+// A row of the dialog, 8 px in from its sides.
+QHBoxLayout* margined(int top, int bottom) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(8, top, 8, bottom);
+    return row;
+}
+
+QHBoxLayout* row_with(QWidget* w, int top, int bottom, Qt::Alignment align = {}) {
+    QHBoxLayout* row = margined(top, bottom);
+    row->addWidget(w, 0, align);
+    return row;
+}
+
+}  // namespace
+
+CropDialog::CropDialog(QWidget* parent, const std::filesystem::path& image_path, SettingsStore* store,
+                       Prompts& prompts, const CropStart& start)
+    : QDialog(parent),
+      _prompts(prompts),
+      _store(store),
+      _size(image_file_size(image_path)),
+      _fit(display_fit(_size.width, _size.height, MAX_W, MAX_H)),
+      _display(load_display_copy(image_path, MAX_W, MAX_H)),
+      _source(image_path),
+      _editor({_fit.width, _fit.height}, whole_canvas({_fit.width, _fit.height})) {
+    img_w = _size.width;
+    img_h = _size.height;
+    scale = _fit.scale;
+    disp_w = _fit.width;
+    disp_h = _fit.height;
+    setup_app_style(this);
+    setWindowTitle(QString("トリミング — %1").arg(QString::fromStdString(platform::utf8_of(image_path.filename()))));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);  // not resizable; follows its content
+    panel = new EffectPanel(this, initial_state(store), prompts, _build_aspect_row(start.aspect));
+    layout->addLayout(row_with(panel, 4, 4));
+    canvas = new PreviewCanvas(this, _display, _fit);
+    canvas->viewport()->setCursor(Qt::CrossCursor);
+    canvas->viewport()->setMouseTracking(true);
+    _overlay.emplace(canvas->scene(), CanvasSize{disp_w, disp_h});
+    layout->addLayout(row_with(canvas, 4, 4, Qt::AlignHCenter));
+    layout->addLayout(_build_button_row());
+    layout->addLayout(row_with(new QLabel(HINT, this), 0, 4, Qt::AlignHCenter));
+
+    _start_from(start);
+    _connect_controls();
+    setModal(true);
+    ok_button->setFocus();
+    QTimer::singleShot(0, this, [this] { restore_dialog_position(this, {_store, key::CROP_WINDOW_POS}); });
+    _update_params_visibility();
+}
+
+void CropDialog::_start_from(const CropStart& start) {
+    const CanvasSize canvas_size{disp_w, disp_h};
+    for (const Rect& r : start.blur_rects)
+        if (auto d = to_display_rect(r, scale, canvas_size)) blur_rects.push_back(*d);
+    if (start.rect) _editor.rect = to_display_rect(*start.rect, scale, canvas_size).value_or(_editor.rect);
+    _draw_rect();
+}
+
+void CropDialog::_connect_controls() {
+    _preview_timer.setSingleShot(true);
+    _preview_timer.setInterval(PREVIEW_DEBOUNCE_MS);
+    connect(&_preview_timer, &QTimer::timeout, this, &CropDialog::render_effect_preview);
+    _editor.on_new_range = [this](const DisplayRect& replaced) { _store_blur_region(replaced); };
+    connect(panel, &EffectPanel::mode_changed, this, &CropDialog::_on_mode_change);
+    connect(panel, &EffectPanel::effect_changed, this, &CropDialog::_schedule_effect_preview);
+    connect(panel, &EffectPanel::corners_changed, this, &CropDialog::_draw_rect);  // a redraw schedules the preview
+    connect(panel, &EffectPanel::remove_last_blur, this, &CropDialog::_remove_last_blur);
+    connect(panel, &EffectPanel::clear_blur_rects, this, &CropDialog::_clear_blur_rects);
+    // The canvas takes the pointer; the arrow keys nudge the selection wherever the focus is.
+    installEventFilter(this);
+    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+}
+
+QWidget* CropDialog::_build_aspect_row(const std::optional<std::string>& initial) {
+    auto* row = new QWidget(this);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    aspect_box = new QComboBox(row);
+    for (const AspectPreset& p : ASPECT_RATIOS) aspect_box->addItem(p.label);
+    aspect_box->setMinimumContentsLength(18);
+    aspect_box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    aspect_box->setCurrentText(initial && is_aspect_label(*initial) ? QString::fromStdString(*initial) : SOURCE_ASPECT);
+    connect(aspect_box, &QComboBox::activated, this, &CropDialog::_on_aspect_change);
+    reset_button = new QPushButton("範囲リセット", row);
+    reset_button->setAutoDefault(false);
+    connect(reset_button, &QPushButton::clicked, this, &CropDialog::reset_rect);
+    layout->addWidget(new QLabel("比率:", row));
+    layout->addWidget(aspect_box);
+    layout->addSpacing(4);
+    layout->addWidget(reset_button);
+    return row;
+}
+
+QLayout* CropDialog::_build_button_row() {
+    auto make = [this](const QString& text, void (CropDialog::*action)()) {
+        auto* button = new QPushButton(text, this);
+        button->setAutoDefault(false);  // Return is the dialog's
+        button->setMinimumWidth(12 * char_width() + 8);
+        connect(button, &QPushButton::clicked, this, action);
+        return button;
+    };
+    dim_label = new QLabel(this);
+    skip_button = make("スキップ", &CropDialog::skip);
+    cancel_button = make("キャンセル", &CropDialog::reject);
+    ok_button = make("OK", &CropDialog::ok);
+    ok_button->setDefault(true);
+    // The size of the selection sits between the buttons rather than on a
+    // row of its own, to keep the dialog within a 768 px high screen.
+    QHBoxLayout* row = margined(4, 4);
+    row->addWidget(skip_button);
+    row->addStretch(1);
+    row->addWidget(dim_label);
+    row->addStretch(1);
+    row->addWidget(ok_button);
+    row->addWidget(cancel_button);
+    return row;
+}
+
+// --- closing ------------------------------------------------------------------
+
+void CropDialog::ok() {
+    const DisplayRect sel = selection();
+    const Rect whole{0, 0, img_w, img_h};
+    // A selection over the whole canvas is the whole picture, also where the
+    // truncated display size would map back a row or column short.
+    const Rect range = covers_canvas(sel, {disp_w, disp_h}) ? whole : to_image_rect(sel, scale, img_w, img_h);
+    if (range.x1 - range.x0 < 2 || range.y1 - range.y0 < 2) {
+        _prompts.error(this, "エラー", "範囲が小さすぎます");
+        return;
+    }
+    last_rect = range;
+    last_aspect = aspect_box->currentText().toStdString();
+    last_blur_rects = to_image_rects(blur_rects, scale, img_w, img_h);
+    const CropState& state = panel->state();
+    if (_store) write_crop_state(_store->live(), state);
+    try {
+        result = crop_outcome(_source.get(), state, range, range == whole, last_blur_rects);
+    } catch (const std::exception&) {
+        return;  // the dialog stays open for another try, a skip or a cancel
+    }
+    accept();
+}
+
+void CropDialog::skip() {
+    result = CropSkip{};
+    accept();
+}
+
+void CropDialog::done(int code) {
+    _preview_timer.stop();
+    save_dialog_position(this, {_store, key::CROP_WINDOW_POS});
+    QDialog::done(code);
+}
+
+// --- keys -----------------------------------------------------------------------
+
+bool CropDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == canvas->viewport()) return _on_canvas_mouse(event) || QDialog::eventFilter(watched, event);
+    // The open list of the combo box is a window of its own and keeps its keys.
+    const auto* widget = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::KeyPress && widget && widget->window() == this) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const double step = key->modifiers() & Qt::ShiftModifier ? 10 : 1;
+        switch (key->key()) {
+            case Qt::Key_Left: _nudge_rect(-step, 0); return true;
+            case Qt::Key_Right: _nudge_rect(step, 0); return true;
+            case Qt::Key_Up: _nudge_rect(0, -step); return true;
+            case Qt::Key_Down: _nudge_rect(0, step); return true;
+            default: break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CropDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+        QDialog::keyPressEvent(event);  // Escape cancels
+        return;
+    }
+    if (!wants_return_key(QApplication::focusWidget())) ok();
+}
+
+}  // namespace orvane

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QDialog>
+#include <QTimer>
+
+#include "dialogs/crop/background_decode.h"
+#include "dialogs/crop/crop_overlay.h"
+#include "dialogs/crop/crop_result.h"
+#include "dialogs/crop/selection_editor.h"
+#include "imaging/display_copy.h"
+#include "imaging/image.h"
+#include "imaging/rect.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace orvane {
+
+class EffectPanel;
+class PreviewCanvas;
+class Prompts;
+class SettingsStore;
+
+// Where an earlier OK on the same file left off, to start from again.
+struct CropStart {
+    std::optional<Rect> rect;           // image pixels
+    std::optional<std::string> aspect;  // a preset label
+    std::vector<Rect> blur_rects;       // image pixels
+};
+
+// Trims the dropped picture, or places a soft focus or blur-hide effect on
+// it, with optional rounded corners and a frame. The caller runs exec() and
+// then reads `result` and, after an OK, the last_ fields.
+class CropDialog : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int MAX_W = 900;  // largest display size
+    static constexpr int MAX_H = 600;
+
+    // `store` holds the settings the dialog starts from, takes its parameters
+    // at OK and its place on every close; null: defaults, nothing written.
+    // Throws when the picture cannot be read.
+    CropDialog(QWidget* parent, const std::filesystem::path& image_path, SettingsStore* store, Prompts& prompts,
+               const CropStart& start = {});
+
+    void ok();
+    void skip();
+    void reset_rect();
+    // Renders the effect preview now rather than when changes have paused.
+    void render_effect_preview();
+    bool preview_pending() const { return _preview_timer.isActive(); }
+
+    // The selection, normalized, in display pixels.
+    DisplayRect selection() const { return _editor.normalized(); }
+    const CropOverlay& overlay() const { return *_overlay; }
+
+    CropResult result;
+    std::optional<Rect> last_rect;  // image pixels; x1, y1 one past the last column and row
+    std::optional<std::string> last_aspect;
+    std::vector<Rect> last_blur_rects;
+
+    int img_w = 0, img_h = 0;
+    double scale = 1;
+    int disp_w = 0, disp_h = 0;
+    std::vector<DisplayRect> blur_rects;  // stored blur regions, oldest first
+
+    EffectPanel* panel = nullptr;
+    QComboBox* aspect_box = nullptr;
+    PreviewCanvas* canvas = nullptr;
+    QLabel* dim_label = nullptr;
+    QPushButton* reset_button = nullptr;
+    QPushButton* skip_button = nullptr;
+    QPushButton* cancel_button = nullptr;
+    QPushButton* ok_button = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    // Every way of closing ends here: the dialog's place is saved first.
+    void done(int code) override;
+
+private:
+    QWidget* _build_aspect_row(const std::optional<std::string>& initial);
+    QLayout* _build_button_row();
+    void _start_from(const CropStart& start);
+    void _connect_controls();
+    bool _on_canvas_mouse(QEvent* event);
+    void _on_hover(QPointF p);
+    void _on_release();
+    void _nudge_rect(double dx, double dy);
+    void _on_aspect_change();
+    std::optional<Ratio> _aspect() const;
+    void _draw_rect();
+    void _update_label();
+    void _on_mode_change();
+    void _update_params_visibility();
+    void _update_multi_count();
+    void _store_blur_region(const DisplayRect& replaced);
+    void _remove_last_blur();
+    void _clear_blur_rects();
+    void _schedule_effect_preview();
+
+    Prompts& _prompts;
+    SettingsStore* _store;
+    Size _size;        // of the upright picture
+    DisplayFit _fit;   // how it is shown
+    Image _display;    // the display copy, made once
+    BackgroundDecode _source;  // the full-size picture, needed at OK
+    SelectionEditor _editor;
+    std::optional<CropOverlay> _overlay;  // made with the canvas
+    QTimer _preview_timer;
+};
+
+}  // namespace orvane

@@ -1,0 +1,173 @@
+// The canvas side of the crop dialog: the pointer, the arrow keys, the aspect
+// presets, the redraw, the stored blur regions and the live effect preview.
+#include <variant>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QMouseEvent>
+
+#include "dialogs/crop/aspect_ratios.h"
+#include "dialogs/crop/crop_dialog.h"
+#include "dialogs/crop/crop_params.h"
+#include "dialogs/crop/effect_panel.h"
+#include "dialogs/crop/effect_preview.h"
+#include "dialogs/crop/image_mapping.h"
+#include "ui/preview_canvas.h"
+
+namespace orvane {
+namespace {
+
+const QColor BLUR_OUTLINE("#3366ff");
+const QColor OUTLINE("#ff3366");
+
+Qt::CursorShape cursor_for(Handle h) {
+    switch (h) {
+        case Handle::TL:
+        case Handle::BR: return Qt::SizeFDiagCursor;
+        case Handle::TR:
+        case Handle::BL: return Qt::SizeBDiagCursor;
+        case Handle::MOVE: return Qt::SizeAllCursor;
+        case Handle::NONE: break;
+    }
+    return Qt::CrossCursor;
+}
+
+}  // namespace
+
+// --- pointer --------------------------------------------------------------------
+
+bool CropDialog::_on_canvas_mouse(QEvent* event) {
+    const QEvent::Type type = event->type();
+    // The second press of a quick double click is a press like any other.
+    const bool press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
+    if (!press && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease) return false;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPointF p = canvas->mapToScene(mouse->position().toPoint());
+    if (press) {
+        if (mouse->button() == Qt::LeftButton) _editor.press(p);
+        if (mouse->button() == Qt::RightButton) ok();
+    } else if (type == QEvent::MouseButtonRelease) {
+        if (mouse->button() == Qt::LeftButton) _on_release();
+    } else if (mouse->buttons() & Qt::LeftButton) {
+        if (_editor.drag(p, mouse->modifiers() & Qt::ShiftModifier, _aspect())) _draw_rect();
+    } else if (mouse->buttons() == Qt::NoButton) {
+        _on_hover(p);
+    }
+    return true;
+}
+
+void CropDialog::_on_hover(QPointF p) { canvas->viewport()->setCursor(cursor_for(hit_test(selection(), p))); }
+
+void CropDialog::_on_release() {
+    if (_editor.release()) reset_rect();
+}
+
+void CropDialog::_nudge_rect(double dx, double dy) {
+    _editor.rect = moved_rect(selection(), dx, dy, {disp_w, disp_h});
+    _draw_rect();
+}
+
+// --- aspect presets -----------------------------------------------------------------
+
+std::optional<Ratio> CropDialog::_aspect() const {
+    return preset_ratio(aspect_box->currentText().toStdString(), img_w, img_h);
+}
+
+void CropDialog::_on_aspect_change() {
+    const std::optional<Ratio> ratio = _aspect();
+    if (!ratio) {
+        _update_label();
+        return;
+    }
+    _editor.rect = fit_aspect(selection(), *ratio, {disp_w, disp_h});
+    _draw_rect();
+}
+
+void CropDialog::reset_rect() {
+    _editor.rect = whole_canvas({disp_w, disp_h});
+    if (_aspect())
+        _on_aspect_change();
+    else
+        _draw_rect();
+}
+
+// --- drawing --------------------------------------------------------------------
+
+void CropDialog::_draw_rect() {
+    const CropState& s = panel->state();
+    OverlayLook look;
+    look.selection = selection();
+    look.effect_mode = is_effect_mode(s.mode);
+    look.outline = s.mode == mode::BLUR ? BLUR_OUTLINE : OUTLINE;
+    if (rounding_active(s)) look.round_pct = s.round_corners_radius_pct;
+    if (s.mode == mode::BLUR) look.stored = blur_rects;
+    look.border = border_preview(look.selection, s);
+    look.border_color = QColor(QString::fromStdString(s.border_color));  // as Qt reads it
+    if (look.effect_mode) _schedule_effect_preview();
+    _overlay->draw(look);
+    _update_label();
+}
+
+void CropDialog::_update_label() { dim_label->setText(QString::fromStdString(size_label(selection(), scale))); }
+
+// --- modes and stored blur regions ------------------------------------------------------
+
+void CropDialog::_on_mode_change() {
+    _overlay->clear_preview();
+    if (panel->state().mode != mode::BLUR) blur_rects.clear();
+    _draw_rect();
+    _update_params_visibility();
+}
+
+void CropDialog::_update_params_visibility() {
+    panel->update_params_visibility();
+    if (panel->state().mode == mode::BLUR) _update_multi_count();
+}
+
+void CropDialog::_update_multi_count() { panel->show_region_count(int(blur_rects.size()) + 1); }
+
+// A new range in blur mode keeps the selection it replaces, unless that is
+// tiny or the whole canvas (the start of every dialog).
+void CropDialog::_store_blur_region(const DisplayRect& replaced) {
+    if (panel->state().mode != mode::BLUR) return;
+    if (replaced.width() >= MIN_SIZE && replaced.height() >= MIN_SIZE && !covers_canvas(replaced, {disp_w, disp_h}))
+        blur_rects.push_back(replaced);
+    _update_multi_count();
+}
+
+void CropDialog::_remove_last_blur() {
+    if (blur_rects.empty()) {
+        reset_rect();
+    } else {
+        _editor.rect = blur_rects.back();
+        blur_rects.pop_back();
+    }
+    _update_multi_count();
+    _overlay->clear_preview();
+    _draw_rect();
+}
+
+void CropDialog::_clear_blur_rects() {
+    blur_rects.clear();
+    reset_rect();
+    _update_multi_count();
+    _overlay->clear_preview();
+    _draw_rect();
+}
+
+// --- effect preview -------------------------------------------------------------------
+
+void CropDialog::_schedule_effect_preview() { _preview_timer.start(); }
+
+void CropDialog::render_effect_preview() {
+    _preview_timer.stop();
+    try {
+        PreviewOutcome outcome = preview_outcome(_display, panel->state(), selection(), blur_rects, scale);
+        if (std::holds_alternative<ClearPreview>(outcome)) _overlay->clear_preview();
+        if (auto* image = std::get_if<Image>(&outcome)) _overlay->show_preview(to_qimage(*image));
+    } catch (const std::exception&) {
+        // A preview that fails leaves the previous one on the canvas.
+    }
+}
+
+}  // namespace orvane
