@@ -59,8 +59,11 @@ QIcon icon_of(const fs::path& file) {
 }  // namespace
 
 App::App(AppServices services)
-    : store(services.config_path), _services(std::move(services)), _flow(store) {
-    root = new MainWindow;
+    : store(services.config_path),
+      root(new MainWindow),
+      _services(std::move(services)),
+      _dialogs(root, store, _services.prompts),
+      _flow(store, _dialogs) {
     root->setAttribute(Qt::WA_DeleteOnClose);
     root->setWindowTitle(qs("Orvane v" + std::string(VERSION)));
     setup_app_style(root);

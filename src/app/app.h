@@ -67,6 +67,7 @@ private:
     QString _browser_part();
 
     AppServices _services;
+    RealDialogs _dialogs;
     FileFlow _flow;
     JobRunner _runner;
     QPointer<ProgressWindow> _progress;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "app/dialog_factory.h"
 #include "job/job.h"
 #include "settings/store.h"
 
@@ -15,19 +16,26 @@ struct JobRequest {
     std::filesystem::path dropped;
 };
 
-// Decides, for one dropped file, what its job gets. With the crop and
-// placement switches off the job gets the file and a copy of the settings
-// as they stand.
+// Decides, for one dropped file, what its job gets: the crop dialog (when
+// switched on) and the placement dialog (when switched on and there is a
+// watermark), as often as 戻る sends the user back. A confirmed placement is
+// written into the settings and saved, so the next file starts where this
+// one ended.
 class FileFlow {
 public:
-    explicit FileFlow(SettingsStore& store) : _store(store) {}
+    FileFlow(SettingsStore& store, DialogFactory& dialogs) : _store(store), _dialogs(dialogs) {}
 
-    // None when the user cancelled. Failures (an unreadable image, settings
-    // that cannot be saved) are thrown to the drop handling.
+    // None when the user cancelled. Failures (an unreadable image or
+    // watermark, settings that cannot be saved or lack the size or opacity)
+    // are thrown to the drop handling; values already written stay in memory.
     std::optional<JobRequest> process_one(const std::filesystem::path& file);
 
 private:
+    // The placement the user confirmed, written back and saved; the job's copy.
+    Config _write_back(const PlacementChoice& choice, bool skip_once);
+
     SettingsStore& _store;
+    DialogFactory& _dialogs;
 };
 
 }  // namespace orvane

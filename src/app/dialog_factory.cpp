@@ -1,0 +1,30 @@
+#include "app/dialog_factory.h"
+
+#include "dialogs/placer/placer_dialog.h"
+
+namespace orvane {
+
+CropOutcome RealDialogs::crop(const std::filesystem::path& file, const CropStart& start) {
+    CropDialog dialog(_parent, file, &_store, _prompts, start);
+    dialog.exec();
+    return {std::move(dialog.result), dialog.last_rect, dialog.last_aspect, dialog.last_blur_rects};
+}
+
+PlacementOutcome RealDialogs::place(const PlacementRequest& r) {
+    const ImageInput base = std::visit(
+        [](const auto& src) -> ImageInput {
+            if constexpr (std::is_same_v<std::decay_t<decltype(src)>, Image>)
+                return std::cref(src);
+            else
+                return src;
+        },
+        r.base);
+    WatermarkStyle style = r.style;  // a fresh record: a cancelled dialog's changes reach nothing
+    PlacerDialog dialog(_parent, _prompts, base, std::cref(r.watermark), r.size_pct, r.opacity, r.x_ratio, r.y_ratio,
+                        &style, &_store, /*allow_redo=*/true);
+    dialog.setWindowTitle(r.title);
+    dialog.exec();
+    return {dialog.result, dialog.wm_skip_once};
+}
+
+}  // namespace orvane

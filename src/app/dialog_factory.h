@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dialogs/crop/crop_dialog.h"
+#include "dialogs/placer/placement_result.h"
+#include "job/job.h"
+#include "settings/watermark_view.h"
+
+class QWidget;
+
+namespace orvane {
+
+class Prompts;
+class SettingsStore;
+
+// How the crop dialog closed, and where its OK left off.
+struct CropOutcome {
+    CropResult result;
+    std::optional<Rect> last_rect;
+    std::optional<std::string> last_aspect;
+    std::vector<Rect> last_blur_rects;
+};
+
+// What the placement dialog starts from.
+struct PlacementRequest {
+    const JobSource& base;
+    const Image& watermark;
+    double size_pct = 0, opacity = 0, x_ratio = 0, y_ratio = 0;
+    WatermarkStyle style;
+    QString title;
+};
+
+struct PlacementOutcome {
+    PlacementResult result;
+    bool skip_once = false;  // closed with スキップ
+};
+
+// The two dialogs of one dropped file's flow, so that the flow can be
+// driven with scripted answers.
+class DialogFactory {
+public:
+    virtual ~DialogFactory() = default;
+    virtual CropOutcome crop(const std::filesystem::path& file, const CropStart& start) = 0;
+    virtual PlacementOutcome place(const PlacementRequest& request) = 0;
+};
+
+// The real dialogs, modal over `parent`, with the live settings.
+class RealDialogs : public DialogFactory {
+public:
+    RealDialogs(QWidget* parent, SettingsStore& store, Prompts& prompts)
+        : _parent(parent), _store(store), _prompts(prompts) {}
+    CropOutcome crop(const std::filesystem::path& file, const CropStart& start) override;
+    PlacementOutcome place(const PlacementRequest& request) override;
+
+private:
+    QWidget* _parent;
+    SettingsStore& _store;
+    Prompts& _prompts;
+};
+
+}  // namespace orvane
