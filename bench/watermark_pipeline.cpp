@@ -49,8 +49,13 @@ const Image& photo() {
 }
 
 const WatermarkStyle& style() {
-    static const WatermarkStyle s{.outline_enabled = true, .outline_color = "#ffffff", .outline_width_pct = 3.0,
-                                  .rotation_deg = 30};
+    static const WatermarkStyle s = [] {
+        WatermarkStyle st;
+        st.outline_enabled = true;
+        st.outline_width_pct = 3.0;
+        st.rotation_deg = 30;
+        return st;
+    }();
     return s;
 }
 
