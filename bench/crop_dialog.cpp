@@ -27,6 +27,7 @@
 #include "ui/preview_canvas.h"
 #include "ui/services.h"
 #include "ui/style.h"
+#include "silent_prompts.h"
 
 using namespace orvane;
 using Stopwatch = std::chrono::steady_clock;
@@ -40,14 +41,7 @@ std::string photo(const char* name) { return corpus + "/" + name; }
 const CropStart MIDDLE{Rect{1410, 793, 4230, 2379}, "自由", {}};
 enum Mode { TRIM, SOFT, SOFT_BLUR, BLUR };
 
-struct SilentPrompts : Prompts {
-    void info(QWidget*, const QString&, const QString&) override {}
-    void warning(QWidget*, const QString&, const QString&) override {}
-    void error(QWidget*, const QString&, const QString&) override {}
-    QString open_file(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    QString choose_folder(QWidget*, const QString&) override { return {}; }
-    QString choose_color(QWidget*, const QString&, const QString&) override { return {}; }
-} prompts;
+SilentPrompts prompts;
 
 // Notes the first paint of the canvas.
 struct PaintWatch : QObject {

@@ -24,19 +24,12 @@
 #include "ui/services.h"
 #include "watermark/geometry.h"
 #include "watermark/preview.h"
+#include "silent_prompts.h"
 
 namespace orvane {
 namespace {
 
 // Answers nothing: the benchmark opens no message box or picker.
-struct NoPrompts : Prompts {
-    void info(QWidget*, const QString&, const QString&) override {}
-    void warning(QWidget*, const QString&, const QString&) override {}
-    void error(QWidget*, const QString&, const QString&) override {}
-    QString open_file(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    QString choose_folder(QWidget*, const QString&) override { return {}; }
-    QString choose_color(QWidget*, const QString&, const QString&) override { return {}; }
-};
 
 WatermarkStyle outlined_turned() {
     WatermarkStyle s;
@@ -46,7 +39,7 @@ WatermarkStyle outlined_turned() {
 }
 
 struct Setup {
-    NoPrompts prompts;
+    SilentPrompts prompts;
     WatermarkStyle style = outlined_turned();
     std::unique_ptr<PlacerDialog> dialog;
     int rebuilds = 0;

@@ -1,30 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QTimer>
-
 #include "app/sample_placer.h"
 #include "dialogs/placer/placer_dialog.h"
 #include "support/fake_services.h"
 #include "support/fixtures.h"
+#include "support/gui_input.h"
 #include "support/temp_dir.h"
-
-namespace {
-
-// Closes the placement dialog with `close` as soon as it is up.
-void when_placer_open(std::function<void(orvane::PlacerDialog&)> close) {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, close] {
-        auto* dialog = qobject_cast<orvane::PlacerDialog*>(QApplication::activeModalWidget());
-        if (!dialog) return;
-        poll->stop();
-        poll->deleteLater();
-        close(*dialog);
-    });
-    poll->start(10);
-}
-
-}  // namespace
 
 TEST(SamplePlacer, SkipCountsAsOkAndCancelGivesNothing) {
     TempDir dir;
@@ -35,7 +16,7 @@ TEST(SamplePlacer, SkipCountsAsOkAndCancelGivesNothing) {
     start.style.rotation_deg = 45;
     const orvane::PlaceOnSample place = orvane::sample_placer(fake);
 
-    when_placer_open([](orvane::PlacerDialog& d) {
+    when_modal_opens<orvane::PlacerDialog>([](orvane::PlacerDialog& d) {
         EXPECT_FALSE(d.redo_button);  // no way back to a crop dialog here
         d.skip_watermark();
     });
@@ -45,6 +26,6 @@ TEST(SamplePlacer, SkipCountsAsOkAndCancelGivesNothing) {
     EXPECT_DOUBLE_EQ(skipped->size_pct, 20);
     EXPECT_EQ(skipped->style.rotation_deg, 45);
 
-    when_placer_open([](orvane::PlacerDialog& d) { d.destroy(); });
+    when_modal_opens<orvane::PlacerDialog>([](orvane::PlacerDialog& d) { d.destroy(); });
     EXPECT_FALSE(place(nullptr, dir / "sample.png", watermark, start));
 }

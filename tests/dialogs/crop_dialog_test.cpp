@@ -23,6 +23,7 @@
 #include "settings/store.h"
 #include "support/display_rect.h"
 #include "support/fake_services.h"
+#include "support/gui_input.h"
 #include "support/image_fixtures.h"
 #include "support/temp_dir.h"
 #include "ui/digit_spin_box.h"
@@ -87,12 +88,7 @@ void choose_aspect(CropDialog& d, const QString& label) {
     ASSERT_EQ(d.aspect_box->currentText(), label);
 }
 
-void focus_on(CropDialog& d, QWidget* w) {
-    d.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
-    w->setFocus();
-    ASSERT_TRUE(w->hasFocus());
-}
+void focus_on(CropDialog& d, QWidget* w) { show_with_focus_on(d, w); }
 
 // Types into a spin box from scratch and presses Return there.
 void type_into(CropDialog& d, DigitSpinBox* spin, const char* text) {

@@ -24,14 +24,6 @@ namespace {
 
 QPoint centre_of(const PlacerDialog& d) { return d.wm_id->sceneBoundingRect().center().toPoint(); }
 
-void show_with_focus_on(PlacerDialog& d, QWidget* w) {
-    d.show();
-    d.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
-    w->setFocus();
-    ASSERT_TRUE(w->hasFocus());
-}
-
 }  // namespace
 
 using PlacerDialogTest = PlacerTest;

@@ -11,6 +11,7 @@
 
 #include "dialogs/placer/watermark_picker_dialog.h"
 #include "support/fake_services.h"
+#include "support/gui_input.h"
 #include "support/temp_dir.h"
 
 using orvane::WatermarkKind;
@@ -27,13 +28,6 @@ struct PlacerPickerTest : ::testing::Test {
 
     std::unique_ptr<WatermarkPickerDialog> open(const WatermarkSource& start = {}) {
         return std::make_unique<WatermarkPickerDialog>(nullptr, fake, start);
-    }
-    static void show_with_focus_on(WatermarkPickerDialog& d, QWidget* w) {
-        d.show();
-        d.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
-        w->setFocus();
-        ASSERT_TRUE(w->hasFocus());
     }
 };
 

@@ -15,6 +15,7 @@
 #include "dialogs/settings/settings_dialog.h"
 #include "settings/config.h"
 #include "support/fake_services.h"
+#include "support/gui_input.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
 
@@ -67,11 +68,7 @@ void focus_in_dialog(SettingsDialog& d, QWidget* w) {
     auto* tabs = d.findChild<QTabWidget*>();
     for (int i = 0; i < tabs->count(); ++i)
         if (tabs->widget(i)->isAncestorOf(w)) tabs->setCurrentIndex(i);
-    d.show();
-    d.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
-    w->setFocus();
-    ASSERT_EQ(QApplication::focusWidget(), w);
+    show_with_focus_on(d, w);
 }
 
 }  // namespace

@@ -2,11 +2,14 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
 
 #include <functional>
+
+#include <gtest/gtest.h>
 
 // Real input events for a widget, through the application's event filters.
 
@@ -29,6 +32,15 @@ inline void send_wheel(QWidget* w, QPoint pos, int delta, Qt::KeyboardModifiers 
     QWheelEvent event(QPointF(pos), QPointF(w->mapToGlobal(pos)), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(w, &event);
+}
+
+// Shows `dialog` active, with the keyboard focus on `w`.
+inline void show_with_focus_on(QWidget& dialog, QWidget* w) {
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    w->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), w);
 }
 
 // Runs `answer` on the next modal dialog of type T once it is open (inside
