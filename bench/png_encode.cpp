@@ -1,10 +1,11 @@
-// PNG encoding speed and size: encode_png against a conventional level-6
-// zlib writer with adaptive row filters (libvips' pngsave at compression 6,
-// all filters: Pillow's default settings). Pillow's own figures for the same
-// images come from peer_png.py. Usage: png_encode IMAGE...
+// PNG encoding of each image: encode_png's size, wall-clock and CPU time
+// (best of three), and whether libvips decodes the result to exactly the
+// image. One tab-separated line per image, for bench/png_table.sh to put
+// beside Pillow's figures. Usage: png_encode IMAGE...
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <exception>
 #include <string>
 
@@ -16,43 +17,44 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+struct Times {
+    double wall = 1e9, cpu = 1e9;
+};
 
 // Best of `runs`: the other helpers' builds share this machine.
 template <class F>
-double best_time(int runs, F&& f) {
-    double best = 1e9;
+Times best_times(int runs, F&& f) {
+    Times best;
     for (int i = 0; i < runs; ++i) {
-        const Clock::time_point start = Clock::now();
+        const auto wall = std::chrono::steady_clock::now();
+        const std::clock_t cpu = std::clock();
         f();
-        best = std::min(best, seconds_since(start));
+        best.cpu = std::min(best.cpu, double(std::clock() - cpu) / CLOCKS_PER_SEC);
+        best.wall = std::min(best.wall, std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count());
     }
     return best;
 }
 
-void compare(const char* file) {
+// libvips' PNG loader, strict about CRCs and the Adler sum, as the judge.
+bool decodes_to(const std::string& png, const orvane::Image& img) {
+    const vips::VImage v =
+        vips::VImage::new_from_buffer(png, "", vips::VImage::option()->set("fail_on", VIPS_FAIL_ON_WARNING));
+    if (v.width() != img.width() || v.height() != img.height() || v.bands() != 4 || v.format() != VIPS_FORMAT_UCHAR)
+        return false;
+    size_t size = 0;
+    void* data = v.write_to_memory(&size);
+    const bool same = size == img.byte_size() && std::equal(img.data(), img.data() + size, static_cast<uint8_t*>(data));
+    g_free(data);
+    return same;
+}
+
+void measure(const char* file) {
     const orvane::Image img = orvane::load_image(orvane::platform::path_from_utf8(file));
-    std::printf("%s (%d x %d)\n", file, img.width(), img.height());
-
-    size_t ours = 0;
-    const double t_ours = best_time(3, [&] { ours = orvane::encode_png(img).size(); });
-    std::printf("  encode_png                      %7.3f s  %9.3f MB\n", t_ours, ours / 1e6);
-
-    const vips::VImage view =
-        vips::VImage::new_from_memory(const_cast<uint8_t*>(img.data()), img.byte_size(), img.width(), img.height(),
-                                      4, VIPS_FORMAT_UCHAR)
-            .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
-    size_t zlib6 = 0;
-    const double t_zlib6 = best_time(1, [&] {
-        void* buf = nullptr;
-        view.write_to_buffer(".png", &buf, &zlib6,
-                             vips::VImage::option()->set("compression", 6)->set("filter", VIPS_FOREIGN_PNG_FILTER_ALL));
-        g_free(buf);
-    });
-    std::printf("  zlib level 6, adaptive filters  %7.3f s  %9.3f MB\n", t_zlib6, zlib6 / 1e6);
-    std::printf("  speed-up %.1fx, size %+.1f %%\n", t_zlib6 / t_ours, 100.0 * (double(ours) / double(zlib6) - 1));
+    std::string png;
+    const Times t = best_times(3, [&] { png = orvane::encode_png(img); });
+    std::printf("%s\t%dx%d\t%zu\t%.3f\t%.3f\t%s\n", file, img.width(), img.height(), png.size(), t.wall, t.cpu,
+                decodes_to(png, img) ? "exact" : "DIFFERS");
+    std::fflush(stdout);
 }
 
 }  // namespace
@@ -64,7 +66,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        for (int i = 1; i < argc; ++i) compare(argv[i]);
+        for (int i = 1; i < argc; ++i) measure(argv[i]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Orvane's benchmarks side by side with their Pillow peers.
 # Usage: bench/run.sh [BUILD_DIR]   (default: build)
-# Run on a quiet machine: the figures are wall-clock times.
+# Run on a quiet machine: most figures are wall-clock times; the PNG table
+# gives CPU times too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
@@ -9,7 +10,6 @@ corpus="$(bench/setup.sh)"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target orvane_fit png_encode crop_dialog >/dev/null
 py=/usr/bin/python3  # Debian's Pillow belongs to the system Python, whatever python3 comes first on PATH
-art() { dpkg -L mate-backgrounds | grep -m1 "/$1\$"; }
 
 echo "== Display copy of a dialog: decode upright, Lanczos fit into 900 x 600"
 for photo in "$corpus/photo_progressive.jpg" "$corpus/photo_baseline.jpg"; do
@@ -18,10 +18,15 @@ for photo in "$corpus/photo_progressive.jpg" "$corpus/photo_baseline.jpg"; do
     -n "pillow $(basename "$photo")" "$py bench/peer_fit.py '$photo'"
 done
 
-echo "== PNG encoding of an RGBA image: time and size"
-images=("$corpus/photo_progressive.jpg" "$(art Gulp.png)" "$(art Arc-Colors-Transparent-Wallpaper.png)" "$(art Silk.png)")
-"$build/bench/png_encode" "${images[@]}"
-"$py" bench/peer_png.py "${images[@]}"
+echo "== PNG encoding of an RGBA image: size and time (wall/CPU, seconds) beside Pillow's default save and optipng -o1"
+images=("$corpus/photo_progressive.jpg" "$corpus"/art/*.png)
+ours="$("$build/bench/png_encode" "${images[@]}")"  # one after the other: neither slows the other down
+peers="$("$py" bench/peer_png.py "${images[@]}")"
+{
+  printf 'image\tsize\torvane bytes\twall\tcpu\tround trip\tpillow bytes\twall\tcpu\toptipng bytes\twall\tcpu\torvane/pillow\n'
+  paste <(echo "$ours") <(echo "$peers") |
+    awk -F'\t' -v OFS='\t' '{ sub(".*/", "", $1); printf "%s\t%+.1f %%\n", $0, 100 * ($3 / $7 - 1) }'
+} | column -t -s $'\t'
 
 echo "== Watermark steps at full size: watermark at 50 % of a 5640-pixel width, outline, 30 degree turn, opacity"
 cmake --build "$build" --target orvane_compose watermark_pipeline >/dev/null
@@ -41,10 +46,10 @@ peak_and_size() {  # NAME COMMAND...: one more run under /usr/bin/time, then its
   peak=$(/usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1)
   echo "$name: peak RSS $((peak / 1024)) MB, PNG $(stat -c %s "$out/$name.png") bytes"
 }
-for photo in "$corpus/photo_progressive.jpg" "$corpus/photo_baseline.jpg"; do
-  orvane=("$build/bench/orvane_compose" "$photo" "$corpus/logo.png" "$out/orvane.png")
-  pillow=("$py" bench/peer_compose.py "$photo" "$corpus/logo.png" "$out/pillow.png")
-  hyperfine --warmup 1 -r 3 -n "orvane $(basename "$photo")" "${orvane[*]@Q}" -n "pillow $(basename "$photo")" "${pillow[*]@Q}"
+for picture in "$corpus/photo_progressive.jpg" "$corpus/photo_baseline.jpg" "$corpus"/art/*.png; do
+  orvane=("$build/bench/orvane_compose" "$picture" "$corpus/logo.png" "$out/orvane.png")
+  pillow=("$py" bench/peer_compose.py "$picture" "$corpus/logo.png" "$out/pillow.png")
+  hyperfine --warmup 1 -r 3 -n "orvane $(basename "$picture")" "${orvane[*]@Q}" -n "pillow $(basename "$picture")" "${pillow[*]@Q}"
   peak_and_size orvane "${orvane[@]}"
   peak_and_size pillow "${pillow[@]}"
 done

@@ -22,6 +22,14 @@ Compressor new_compressor(int level);
 // needs 5 bytes of room after `size`; returns the new length. Finding the
 // last block means reading every block up to it (about two fifths of the
 // time libdeflate's level 1 took to write it). Throws std::runtime_error for a malformed stream.
+//
+// Joining is what lets the PNG writer deflate parts on both cores, each
+// band at its own level. Against one whole-buffer libdeflate call at one
+// level it saves 27 % of the PNG encoding of the 17.9 MP photograph (0.50 s
+// against 0.69 s, for 24 % more CPU time), 33 % on a 4800 x 2700 gradient
+// wallpaper (0.30 s against 0.45 s) and 11 % of the photograph's whole job
+// (1.47 s against 1.66 s); 2 cores, `build/bench/png_encode IMAGE` and
+// `build/bench/orvane_compose PHOTO LOGO OUT.png`.
 size_t make_joinable(uint8_t* stream, size_t size);
 
 }  // namespace orvane::deflate

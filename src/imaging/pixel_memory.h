@@ -9,7 +9,14 @@ namespace orvane {
 // more are aligned to 2 MB and marked for transparent huge pages: touching a
 // fresh 4 KB page costs a fault, and for a 70 MB photograph the faults
 // alone took longer than decoding it (measured 0.6 to 1 s per 100 MB on a
-// virtual machine, 30 ms with huge pages). Throws std::bad_alloc.
+// virtual machine, 30 ms with huge pages). Freed blocks of preview size are
+// kept for reuse: the placement preview's rebuild (watermark at 50 % of a
+// 5640-pixel width) takes 98 ms with them and 115 to 129 ms without, and a
+// dozen rebuilds spend 0.1 s instead of 0.8 s in the kernel (2 cores,
+// `build/bench/watermark_pipeline --benchmark_filter=PlacementPreview`
+// against a build that frees every block at once); the whole job is
+// unchanged (1.47 s on the 17.9 MP photograph either way). Throws
+// std::bad_alloc.
 void* allocate_large(size_t bytes);
 void free_large(void* block) noexcept;
 

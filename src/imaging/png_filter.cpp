@@ -66,25 +66,60 @@ void filter_first_row(Filter filter, const uint8_t* cur, uint8_t* out, size_t n)
 
 // Rows compressed for each filter on trial: enough to tell the filters
 // apart, few enough that the trials cost a fraction of the real compression.
-constexpr int TRIAL_ROWS = 4;
+// Deeper levels find matches across rows, so their trial takes more rows.
+constexpr int FAST_TRIAL_ROWS = 4, DEEP_TRIAL_ROWS = 8;
+constexpr int FAST_LEVEL = 1;
 
-Filter best_filter(const Image& img, int band, libdeflate_compressor* compressor, std::vector<uint8_t>& rows,
-                   std::vector<uint8_t>& packed) {
-    const int y0 = band * FILTER_BAND;
-    const int y1 = std::min(img.height(), y0 + FILTER_BAND);
-    const int mid = y0 + std::max(0, (y1 - y0 - TRIAL_ROWS) / 2);
-    const int end = std::min(y1, mid + TRIAL_ROWS);
-    const size_t bytes = (img.stride() + 1) * size_t(end - mid);
-    Filter best = Filter::none;
-    size_t best_size = SIZE_MAX;
-    for (Filter f : {Filter::none, Filter::sub, Filter::up, Filter::average, Filter::paeth}) {
-        filter_rows(img, mid, end, f, rows.data());
-        size_t size = libdeflate_zlib_compress(compressor, rows.data(), bytes, packed.data(), packed.size());
-        if (size == 0) size = bytes;  // did not fit the bound: no better than stored
-        if (size < best_size) best = f, best_size = size;
+// Pictures up to 4 megapixels get libdeflate's level 8: its longer searches
+// shrink smooth gradients by a further 15 to 20 % over level 6, for about
+// 0.2 s of CPU at 2.6 megapixels; on a large picture they would cost seconds.
+constexpr size_t SMALL_IMAGE_BYTES = size_t(16) << 20;
+
+int deep_level(const Image& img) { return img.byte_size() <= SMALL_IMAGE_BYTES ? 8 : 6; }
+
+struct Trial {
+    Filter filter;
+    size_t packed, raw;
+};
+
+// Compresses a few rows from the middle of a band with each filter.
+class Trials {
+public:
+    Trials(const Image& img, int deep)
+        : img_(img), fast_(deflate::new_compressor(FAST_LEVEL)), deep_(deflate::new_compressor(deep)),
+          deep_level_(deep), rows_((img.stride() + 1) * DEEP_TRIAL_ROWS),
+          packed_(libdeflate_deflate_compress_bound(nullptr, rows_.size())) {
+        if (!fast_ || !deep_) throw std::bad_alloc();
     }
-    return best;
-}
+
+    BandCoding choose(int band) {
+        const Trial fast = best(band, FAST_TRIAL_ROWS, fast_.get());
+        if (fast.packed * 8 > fast.raw) return {fast.filter, FAST_LEVEL};  // photographic
+        return {best(band, DEEP_TRIAL_ROWS, deep_.get()).filter, deep_level_};
+    }
+
+private:
+    Trial best(int band, int rows, libdeflate_compressor* compressor) {
+        const int y0 = band * FILTER_BAND;
+        const int y1 = std::min(img_.height(), y0 + FILTER_BAND);
+        const int mid = y0 + std::max(0, (y1 - y0 - rows) / 2);
+        const int end = std::min(y1, mid + rows);
+        const size_t bytes = (img_.stride() + 1) * size_t(end - mid);
+        Trial best{Filter::none, SIZE_MAX, bytes};
+        for (Filter f : {Filter::none, Filter::sub, Filter::up, Filter::average, Filter::paeth}) {
+            filter_rows(img_, mid, end, f, rows_.data());
+            size_t size = libdeflate_deflate_compress(compressor, rows_.data(), bytes, packed_.data(), packed_.size());
+            if (size == 0) size = bytes;  // did not fit the bound: no better than stored
+            if (size < best.packed) best.filter = f, best.packed = size;
+        }
+        return best;
+    }
+
+    const Image& img_;
+    const deflate::Compressor fast_, deep_;
+    const int deep_level_;
+    std::vector<uint8_t> rows_, packed_;
+};
 
 }  // namespace
 
@@ -99,24 +134,22 @@ void filter_rows(const Image& img, int y0, int y1, Filter filter, uint8_t* out) 
     }
 }
 
-std::vector<Filter> filter_choice(const Image& img) {
+std::vector<BandCoding> band_coding(const Image& img) {
     const int bands = (img.height() + FILTER_BAND - 1) / FILTER_BAND;
-    std::vector<Filter> choice(size_t(bands), Filter::none);
+    std::vector<BandCoding> coding(static_cast<size_t>(bands));
     parallel_rows(
         bands,
         [&](int b0, int b1) {
-            // Out of memory, these bands keep None: still a valid choice.
+            // Out of memory, these bands keep None at the fastest level:
+            // still a valid choice.
             try {
-                const deflate::Compressor compressor = deflate::new_compressor(1);
-                if (!compressor) return;
-                const size_t bytes = (img.stride() + 1) * TRIAL_ROWS;
-                std::vector<uint8_t> rows(bytes), packed(libdeflate_zlib_compress_bound(compressor.get(), bytes));
-                for (int b = b0; b < b1; ++b) choice[size_t(b)] = best_filter(img, b, compressor.get(), rows, packed);
+                Trials trials(img, deep_level(img));
+                for (int b = b0; b < b1; ++b) coding[size_t(b)] = trials.choose(b);
             } catch (const std::bad_alloc&) {
             }
         },
         2);
-    return choice;
+    return coding;
 }
 
 }  // namespace orvane::png

@@ -14,13 +14,25 @@ enum class Filter : uint8_t { none = 0, sub = 1, up = 2, average = 3, paeth = 4 
 // followed by its filtered bytes, written to `out` (1 + 4 x width per row).
 void filter_rows(const Image& img, int y0, int y1, Filter filter, uint8_t* out);
 
-// Rows per band of filter_choice().
+// Rows per band of band_coding().
 constexpr int FILTER_BAND = 128;
 
-// One filter per band of FILTER_BAND rows, chosen by compressing a few rows
+// How a band of scanlines is written: its row filter and the libdeflate
+// level that compresses it.
+struct BandCoding {
+    Filter filter = Filter::none;
+    int level = 1;
+    bool operator==(const BandCoding&) const = default;
+};
+
+// One coding per band of FILTER_BAND rows, chosen by compressing a few rows
 // of the band with each filter and keeping the smallest. Content differs too
 // much for one fixed filter: photographs favour Average, flat art None or
-// Up, gradients Paeth.
-std::vector<Filter> filter_choice(const Image& img);
+// Up, gradients Paeth. Bands that compress poorly at the fastest level
+// (photographs) keep it: deeper searches gain them under 2 %. The others get
+// a deeper level, and their filter is chosen at that level, since the
+// filters rank differently there (on smooth gradients None loses at the
+// fastest level and wins at deeper ones).
+std::vector<BandCoding> band_coding(const Image& img);
 
 }  // namespace orvane::png

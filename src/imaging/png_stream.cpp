@@ -1,6 +1,7 @@
 #include "imaging/png_stream.h"
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -20,9 +21,6 @@
 namespace orvane::png {
 namespace {
 
-// libdeflate's fastest level: on photographs it is smaller than zlib's
-// level 6 once the rows are filtered well, at a fraction of the time.
-constexpr int DEFLATE_LEVEL = 1;
 // Scanline bytes per part: large enough that restarting the deflate window
 // costs nothing measurable, small enough to stay in memory a few at a time.
 constexpr size_t PART_BYTES = size_t(6) << 20;
@@ -68,7 +66,29 @@ int part_rows(const Image& img) {
 int part_count(const Image& img, int rows) { return (img.height() + rows - 1) / rows; }
 
 // Room for one part's IDAT chunk, besides the deflate data.
-constexpr size_t CHUNK_EXTRA = CHUNK_HEAD + ZLIB_HEAD + JOIN + ADLER + CRC;
+constexpr size_t CHUNK_EXTRA = CHUNK_HEAD + ZLIB_HEAD + ADLER + CRC;
+
+// Room for the deflate data of a part of `rows` rows, compressed as any runs
+// of whole bands, each joinable.
+size_t part_room(const Image& img, int rows) {
+    const size_t bands = size_t((rows + FILTER_BAND - 1) / FILTER_BAND);
+    const size_t band_bytes = (img.stride() + 1) * FILTER_BAND;
+    return bands * (libdeflate_deflate_compress_bound(nullptr, band_bytes) + JOIN);
+}
+
+// A worker's compressors, one per level in use, each made on first need.
+class Compressors {
+public:
+    libdeflate_compressor* at(int level) {
+        deflate::Compressor& c = by_level_.at(size_t(level));
+        if (!c) c = deflate::new_compressor(level);
+        if (!c) throw std::bad_alloc();
+        return c.get();
+    }
+
+private:
+    std::array<deflate::Compressor, 13> by_level_;  // libdeflate's levels 0 to 12
+};
 
 // One part in flight: its scanlines, kept until they are summed in order,
 // and its IDAT chunk, with room for the chunk head before the data.
@@ -83,7 +103,7 @@ struct Slot {
 class Encoder {
 public:
     Encoder(const Image& img, const Sink& sink)
-        : img_(img), sink_(sink), choice_(filter_choice(img)), rows_(part_rows(img)),
+        : img_(img), sink_(sink), coding_(band_coding(img)), rows_(part_rows(img)),
           parts_(part_count(img, rows_)) {}
 
     ~Encoder() {
@@ -119,7 +139,7 @@ public:
 
 private:
     void work() {
-        deflate::Compressor compressor;
+        Compressors compressors;
         for (;;) {
             Slot* s = nullptr;
             {
@@ -134,9 +154,7 @@ private:
                 s->part = next_++;
             }
             try {
-                if (!compressor) compressor = deflate::new_compressor(DEFLATE_LEVEL);
-                if (!compressor) throw std::bad_alloc();
-                compress(*s, compressor.get());
+                compress(*s, compressors);
             } catch (...) {
                 s->failure = std::current_exception();
             }
@@ -173,34 +191,42 @@ private:
         changed_.notify_all();
     }
 
-    // Filters and deflates the slot's part. The zlib header goes before the
-    // first part's data; every part but the last is made joinable, so that
-    // the IDAT data of all parts together is one zlib stream.
-    void compress(Slot& s, libdeflate_compressor* compressor) {
+    // Filters and deflates the slot's part, each run of bands of one level
+    // as its own deflate stream. The zlib header goes before the first
+    // part's data; every stream but the image's last is made joinable, so
+    // that the IDAT data of all parts together is one zlib stream.
+    void compress(Slot& s, Compressors& compressors) {
         const size_t line = img_.stride() + 1, most_lines = line * size_t(rows_);
-        const size_t room = libdeflate_deflate_compress_bound(nullptr, most_lines);
+        const size_t room = part_room(img_, rows_);
         if (!s.lines) {
             s.lines = large_buffer<uint8_t>(most_lines);
             s.chunk = large_buffer<uint8_t>(room + CHUNK_EXTRA);
         }
         const int y0 = s.part * rows_, y1 = std::min(img_.height(), y0 + rows_);
         for (int y = y0; y < y1; y += FILTER_BAND)
-            filter_rows(img_, y, std::min(y1, y + FILTER_BAND), choice_[size_t(y / FILTER_BAND)],
-                        s.lines.get() + line * size_t(y - y0));
+            filter_rows(img_, y, std::min(y1, y + FILTER_BAND), band(y).filter, s.lines.get() + line * size_t(y - y0));
         s.line_bytes = line * size_t(y1 - y0);
 
-        uint8_t* out = s.chunk.get() + CHUNK_HEAD;
-        size_t head = 0;
-        if (s.part == 0) out[0] = 0x78, out[1] = 0x01, head = ZLIB_HEAD;  // deflate, 32 KB window, no dictionary
-        size_t size = libdeflate_deflate_compress(compressor, s.lines.get(), s.line_bytes, out + head, room);
-        if (!size) throw std::runtime_error("deflate output exceeded its bound");
-        if (s.part != parts_ - 1) size = deflate::make_joinable(out + head, size);
-        s.data_size = head + size;
+        uint8_t* const out = s.chunk.get() + CHUNK_HEAD;
+        size_t size = 0;
+        if (s.part == 0) out[0] = 0x78, out[1] = 0x01, size = ZLIB_HEAD;  // deflate, 32 KB window, no dictionary
+        for (int y = y0, end; y < y1; y = end) {
+            const int level = band(y).level;
+            for (end = y; end < y1 && band(end).level == level;) end = std::min(y1, end + FILTER_BAND);
+            size_t n = libdeflate_deflate_compress(compressors.at(level), s.lines.get() + line * size_t(y - y0),
+                                                   line * size_t(end - y), out + size, ZLIB_HEAD + room - JOIN - size);
+            if (!n) throw std::runtime_error("deflate output exceeded its bound");
+            if (end != img_.height()) n = deflate::make_joinable(out + size, n);
+            size += n;
+        }
+        s.data_size = size;
     }
+
+    const BandCoding& band(int y) const { return coding_[size_t(y / FILTER_BAND)]; }
 
     const Image& img_;
     const Sink& sink_;
-    const std::vector<Filter> choice_;
+    const std::vector<BandCoding> coding_;
     const int rows_, parts_;
     std::vector<Slot> slots_;
     std::mutex mutex_;
@@ -221,8 +247,7 @@ void write_png(const Image& img, const Sink& sink) {
 size_t png_bound(const Image& img) {
     if (img.empty()) return 0;
     const int rows = part_rows(img), parts = part_count(img, rows);
-    const size_t part_room = libdeflate_deflate_compress_bound(nullptr, (img.stride() + 1) * size_t(rows));
-    return HEADER + size_t(parts) * (part_room + CHUNK_EXTRA) + CHUNK_HEAD + CRC;
+    return HEADER + size_t(parts) * (part_room(img, rows) + CHUNK_EXTRA) + CHUNK_HEAD + CRC;
 }
 
 }  // namespace orvane::png

@@ -14,7 +14,8 @@ using Sink = std::function<void(std::string_view)>;
 // Writes `img` as a PNG file (8-bit RGBA, no interlacing, IHDR, IDAT chunks
 // and IEND) to `sink`. The rows are filtered and compressed in parts of a few
 // megabytes on all cores, each part becoming its own IDAT chunk, so the
-// memory used stays at a few parts whatever the image size. Throws
+// memory used stays at a few parts whatever the image size. Each band of
+// rows gets the filter and deflate level of band_coding(). Throws
 // std::invalid_argument for an empty image; exceptions from `sink` pass
 // through after the work in flight has stopped.
 void write_png(const Image& img, const Sink& sink);

@@ -118,6 +118,79 @@ TEST(PngWriter, DecodesToTheSamePixels) {
     }
 }
 
+// Artwork as illustrators export it: flat fills with anti-aliased edges, a
+// smooth gradient, and a gradient-filled shape with a soft edge on a
+// transparent background.
+Image artwork(const std::string& kind, int w, int h) {
+    static constexpr uint8_t FILLS[3][3] = {{250, 240, 220}, {30, 90, 160}, {200, 40, 60}};
+    Image img(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = img.at(x, y);
+            const double r = std::hypot(x - w * 0.6, y - h * 0.4) / std::hypot(w, h);
+            const double disc = std::clamp((0.3 - r) * std::hypot(w, h), 0.0, 1.0);  // 1 inside, a pixel of edge
+            if (kind == "flat") {
+                const uint8_t* fill = FILLS[(x / 40 + y / 30) % 3];
+                for (int c = 0; c < 3; ++c) p[c] = uint8_t(fill[c] * (1 - disc) + 20 * disc);
+                p[3] = 255;
+            } else if (kind == "gradient") {
+                p[0] = uint8_t(20 + 200 * r), p[1] = uint8_t(60 + 120.0 * y / h), p[2] = uint8_t(180 - 100 * r);
+                p[3] = 255;
+            } else {
+                p[3] = uint8_t(255 * disc);
+                p[0] = p[3] ? uint8_t(240.0 * x / w) : 0, p[1] = p[3] ? 120 : 0, p[2] = p[3] ? uint8_t(200 - 150.0 * y / h) : 0;
+            }
+        }
+    return img;
+}
+
+constexpr const char* ARTWORK[] = {"flat", "gradient", "transparent"};
+
+TEST(PngWriter, ArtworkDecodesToTheSamePixels) {
+    const std::pair<int, int> sizes[] = {{1, 1}, {64, 48}, {300, 2 * png::FILTER_BAND + 5}};
+    for (const char* kind : ARTWORK)
+        for (const auto& [w, h] : sizes) {
+            const Image img = artwork(kind, w, h);
+            EXPECT_TRUE(testing::same_pixels(decode_png(encode_png(img)), img)) << kind << " " << w << "x" << h;
+        }
+}
+
+// libvips' writer at zlib's level 6 with a filter chosen per row: the
+// settings most PNG writers use by default.
+size_t conventional_png_size(const Image& img) {
+    const vips::VImage view = vips::VImage::new_from_memory(const_cast<uint8_t*>(img.data()), img.byte_size(),
+                                                            img.width(), img.height(), 4, VIPS_FORMAT_UCHAR);
+    void* buf = nullptr;
+    size_t size = 0;
+    view.write_to_buffer(".png", &buf, &size,
+                         vips::VImage::option()->set("compression", 6)->set("filter", VIPS_FOREIGN_PNG_FILTER_ALL));
+    g_free(buf);
+    return size;
+}
+
+TEST(PngWriter, ArtworkIsNoLargerThanAConventionalWriter) {
+    for (const char* kind : ARTWORK) {
+        const Image img = artwork(kind, 640, 400);
+        EXPECT_LE(encode_png(img).size(), conventional_png_size(img)) << kind;
+    }
+}
+
+// Noise above a smooth gradient: deeper searches cannot shrink noise, so
+// its band keeps the fastest level; the gradient's gets a deeper one.
+TEST(PngWriter, OnlyCompressibleBandsGetADeeperLevel) {
+    const int w = 500;
+    std::mt19937 rng(15);
+    Image img(w, 2 * png::FILTER_BAND);
+    std::generate_n(img.data(), img.stride() * png::FILTER_BAND, [&rng] { return uint8_t(rng()); });
+    const Image below = artwork("gradient", w, png::FILTER_BAND);
+    std::copy_n(below.data(), below.byte_size(), img.row(png::FILTER_BAND));
+    const std::vector<png::BandCoding> coding = png::band_coding(img);
+    ASSERT_EQ(coding.size(), 2u);
+    EXPECT_EQ(coding[0].level, 1);
+    EXPECT_GT(coding[1].level, 1);
+    EXPECT_TRUE(testing::same_pixels(decode_png(encode_png(img)), img));
+}
+
 // Scanlines of one filter for the whole image, compressed and wrapped by hand
 // into the encoder's IHDR and an IEND.
 std::string png_with_filter(const Image& img, png::Filter f) {
@@ -201,10 +274,10 @@ TEST(PngWriter, LargeImageStreamsInSeveralChunks) {
     EXPECT_TRUE(testing::same_pixels(decode_png(png), img));
     // The joined stream inflates, Adler-32 included, to each band filtered
     // with its chosen filter.
-    const std::vector<png::Filter> choice = png::filter_choice(img);
+    const std::vector<png::BandCoding> coding = png::band_coding(img);
     std::vector<uint8_t> expected((img.stride() + 1) * size_t(img.height()));
     for (int y = 0; y < img.height(); y += png::FILTER_BAND)
-        png::filter_rows(img, y, std::min(img.height(), y + png::FILTER_BAND), choice[size_t(y / png::FILTER_BAND)],
+        png::filter_rows(img, y, std::min(img.height(), y + png::FILTER_BAND), coding[size_t(y / png::FILTER_BAND)].filter,
                          expected.data() + (img.stride() + 1) * size_t(y));
     EXPECT_TRUE(scanlines_of(png, img) == expected);
 
