@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QUrl>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -29,6 +32,18 @@ inline void send_wheel(QWidget* w, QPoint pos, int delta, Qt::KeyboardModifiers 
     QWheelEvent event(QPointF(pos), QPointF(w->mapToGlobal(pos)), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(w, &event);
+}
+
+// Drags `urls` into the widget and drops them there; true when both the
+// entry and the drop were accepted.
+inline bool drop_urls(QWidget* w, const QList<QUrl>& urls) {
+    QMimeData data;
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &drop);
+    return enter.isAccepted() && drop.isAccepted();
 }
 
 // Runs `answer` on the next modal dialog of type T once it is open (inside
