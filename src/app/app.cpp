@@ -11,7 +11,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "app/clipboard_payloads.h"
 #include "app/drop_zone.h"
 #include "app/main_window.h"
 #include "app/post_url.h"
@@ -58,12 +57,14 @@ QIcon icon_of(const fs::path& file) {
 
 }  // namespace
 
-App::App(AppServices services)
+App::App(AppServices services, JobRunner::PayloadBuilder build_payloads)
     : store(services.config_path),
       root(new MainWindow),
       _services(std::move(services)),
       _dialogs(root, store, _services.prompts),
-      _flow(store, _dialogs) {
+      _flow(store, _dialogs),
+      _build_payloads(std::move(build_payloads)),
+      _runner(_build_payloads) {
     root->setAttribute(Qt::WA_DeleteOnClose);
     root->setWindowTitle(qs("Orvane v" + std::string(VERSION)));
     setup_app_style(root);
@@ -241,7 +242,7 @@ void App::_complete(FinishedJob job, const QString& name) {
 QString App::_clipboard_part(FinishedJob& job) {
     try {
         if (!job.payload_error.empty()) throw std::runtime_error(job.payload_error);
-        if (!job.payloads) job.payloads = build_clipboard_payloads(job.outcome.result);
+        if (!job.payloads) job.payloads = _build_payloads(job.outcome.result);
         _services.clipboard.copy_payloads(std::move(*job.payloads));
         return "クリップボードコピー済 (Ctrl+V)";
     } catch (const std::exception& e) {

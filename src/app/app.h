@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "app/clipboard_payloads.h"
 #include "app/file_flow.h"
 #include "app/job_runner.h"
 #include "settings/store.h"
@@ -27,7 +28,8 @@ class ProgressWindow;
 class App : public QObject {
     Q_OBJECT
 public:
-    explicit App(AppServices services);
+    // `build_payloads` makes the clipboard payloads of each result.
+    explicit App(AppServices services, JobRunner::PayloadBuilder build_payloads = build_clipboard_payloads);
     ~App() override;
 
     // Runs the event loop until the main window closes; a job still running
@@ -69,6 +71,7 @@ private:
     AppServices _services;
     RealDialogs _dialogs;
     FileFlow _flow;
+    JobRunner::PayloadBuilder _build_payloads;
     JobRunner _runner;
     QPointer<ProgressWindow> _progress;
     QList<QWidget*> _buttons;  // unusable while a job runs

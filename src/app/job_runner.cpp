@@ -3,17 +3,15 @@
 #include <chrono>
 #include <thread>
 
-#include "app/clipboard_payloads.h"
-
 namespace orvane {
 
 namespace {
 
-FinishedJob finish(JobOutcome outcome, bool with_payloads) {
+FinishedJob finish(JobOutcome outcome, const JobRunner::PayloadBuilder* build_payloads) {
     FinishedJob job{std::move(outcome), std::nullopt, {}};
-    if (!job.outcome.ok || !with_payloads) return job;
+    if (!job.outcome.ok || !build_payloads) return job;
     try {
-        job.payloads = build_clipboard_payloads(job.outcome.result);
+        job.payloads = (*build_payloads)(job.outcome.result);
     } catch (const std::exception& e) {
         job.payload_error = e.what();
     }
@@ -35,7 +33,7 @@ std::optional<FinishedJob> ResultQueue::take() {
     return job;
 }
 
-JobRunner::JobRunner() {
+JobRunner::JobRunner(PayloadBuilder build_payloads) : build_payloads_(std::move(build_payloads)) {
     poll_timer_.setSingleShot(true);
     connect(&poll_timer_, &QTimer::timeout, this, &JobRunner::poll);
 }
@@ -46,8 +44,8 @@ void JobRunner::start(JobSource base_src, Config cfg_this, std::filesystem::path
     running_ = queue;
     on_done_ = std::move(on_done);
     std::thread([queue, src = std::move(base_src), cfg_this = std::move(cfg_this), dropped = std::move(dropped),
-                 clock = std::move(clock), with_payloads]() mutable {
-        queue->put(finish(run_job(std::move(src), cfg_this, dropped, clock), with_payloads));
+                 clock = std::move(clock), build = with_payloads ? build_payloads_ : PayloadBuilder()]() mutable {
+        queue->put(finish(run_job(std::move(src), cfg_this, dropped, clock), build ? &build : nullptr));
     }).detach();
     poll_timer_.start(80);
 }

@@ -43,8 +43,10 @@ class JobRunner : public QObject {
     Q_OBJECT
 public:
     using Done = std::function<void(FinishedJob)>;
+    using PayloadBuilder = std::function<ClipboardPayloads(const Image&)>;
 
-    JobRunner();
+    // `build_payloads` makes the clipboard payloads of a result on the worker.
+    explicit JobRunner(PayloadBuilder build_payloads);
     bool busy() const { return static_cast<bool>(running_); }
     void start(JobSource base_src, Config cfg_this, std::filesystem::path dropped, Clock clock, bool with_payloads,
                Done on_done);
@@ -55,6 +57,7 @@ public:
 private:
     void poll();
 
+    PayloadBuilder build_payloads_;
     std::shared_ptr<ResultQueue> running_;  // the queue of the job in progress
     Done on_done_;
     QTimer poll_timer_;

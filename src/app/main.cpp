@@ -1,13 +1,13 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QMessageBox>
 #include <QTranslator>
 
 #include <vips/vips8>
 
 #include "app/app.h"
 #include "app/real_services.h"
+#include "app/startup.h"
 
 int main(int argc, char** argv) {
     if (VIPS_INIT(argv[0])) return 1;
@@ -16,11 +16,9 @@ int main(int argc, char** argv) {
     QTranslator qt_ja;
     if (qt_ja.load(QLocale(QLocale::Japanese), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         qt.installTranslator(&qt_ja);
-    try {
-        orvane::App app(orvane::real_services());
+    const orvane::AppServices services = orvane::real_services();
+    return orvane::run_or_report(services.prompts, [&] {
+        orvane::App app(services);
         return app.run();
-    } catch (const std::exception& e) {
-        QMessageBox::critical(nullptr, "起動エラー", QString::fromStdString(e.what()));
-        return 1;
-    }
+    });
 }

@@ -7,12 +7,15 @@
 #include <QProgressBar>
 
 #include <QApplication>
+#include <QLayout>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
 
 #include <functional>
+#include <thread>
 
 #include "app/app.h"
 #include "imaging/decode.h"
@@ -23,6 +26,7 @@
 #include "settings/config.h"
 #include "support/fake_services.h"
 #include "support/fixtures.h"
+#include "support/gui_input.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -60,17 +64,21 @@ struct AppFixture : ::testing::Test {
     FakeServices fake;
     std::unique_ptr<App> app;
 
-    void start(const std::optional<Config>& cfg) {
+    void start(const std::optional<Config>& cfg,
+               orvane::JobRunner::PayloadBuilder build_payloads = orvane::build_clipboard_payloads) {
         if (cfg) orvane::save_config(*cfg, dir / "config.json");
-        app = std::make_unique<App>(fake.services(dir / "config.json"));
+        app = std::make_unique<App>(fake.services(dir / "config.json"), std::move(build_payloads));
     }
     QString status() const { return app->status->full_text(); }
     bool wait_idle() {
         return QTest::qWaitFor([&] { return !app->processing(); }, 10000);
     }
-    void TearDown() override {
+    // Closes the main window, so that a test may start another.
+    void stop() {
         if (app && app->root) delete app->root;
+        if (app) app->root = nullptr;
     }
+    void TearDown() override { stop(); }
 };
 
 }  // namespace
@@ -237,6 +245,25 @@ TEST_F(AppFixture, FailuresOfClipboardAndBrowserBecomeParts) {
         << status().toStdString();
 }
 
+// The payloads are built on the worker; their failure is the clipboard's
+// part of the status and nothing is copied. The file arrives by a real drop.
+TEST_F(AppFixture, FailedPayloadBuildBecomesTheClipboardPart) {
+    std::thread::id built_on;
+    start(direct_settings(dir), [&](const orvane::Image&) -> orvane::ClipboardPayloads {
+        built_on = std::this_thread::get_id();
+        throw std::runtime_error("メモリ不足");
+    });
+    write_test_png(dir / "p.png");
+    ASSERT_TRUE(drop_urls(app->drop_label, {QUrl::fromLocalFile(QString::fromStdString((dir / "p.png").string()))}));
+    ASSERT_TRUE(app->processing());
+    ASSERT_TRUE(wait_idle());
+    EXPECT_TRUE(status().startsWith("完了: p_wm.png")) << status().toStdString();
+    EXPECT_TRUE(status().endsWith(" / クリップボードコピー失敗: メモリ不足 / ブラウザ起動")) << status().toStdString();
+    EXPECT_EQ(fake.copies, 0);
+    EXPECT_NE(built_on, std::this_thread::get_id());
+    EXPECT_NE(built_on, std::thread::id());
+}
+
 TEST_F(AppFixture, FailedJobShowsAnErrorAndTouchesNothing) {
     start(direct_settings(dir));
     write_bytes(dir / "broken.png", "not a png");
@@ -271,6 +298,74 @@ TEST_F(AppFixture, GeometryIsSavedOnlyOnceEnabledAndAlwaysOnClose) {
 
     app->on_close();
     EXPECT_EQ(read_bytes(dir / "config.json"), "{\r\n  \"window_geometry\": \"480x320+100+120\"\r\n}");
+}
+
+// Moves before the start-up delay are not saved; after it, a burst of moves
+// gives one write of the final place once the window has rested 500 ms.
+TEST_F(AppFixture, GeometryIsWrittenOnceAfterTheLastMoveAndNotDuringStartUp) {
+    start(Config{{"wm_type", "none"}});  // set up, so no settings dialog opens
+    const std::string before = read_bytes(dir / "config.json");
+    app->root->show();
+    app->root->move(200, 100);
+    QTest::qWait(1000);  // timers never fire early: still within the start-up delay
+    app->root->move(201, 100);
+    EXPECT_FALSE(app->geometry_save_timer.isActive());
+    int x = 202;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        app->root->move(x++, 100);
+        return app->geometry_save_timer.isActive();
+    }, 5000));
+    for (const QPoint p : {QPoint(210, 110), QPoint(220, 120), QPoint(230, 130)}) app->root->move(p);
+    EXPECT_TRUE(app->geometry_save_timer.isActive());
+    EXPECT_TRUE(app->geometry_save_timer.isSingleShot());
+    EXPECT_EQ(app->geometry_save_timer.interval(), 500);
+    EXPECT_EQ(read_bytes(dir / "config.json"), before) << "nothing written while the window moves";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return read_bytes(dir / "config.json") != before; }, 5000));
+    // The window system may add a frame around the place asked for.
+    const QRect last = app->root->geometry();
+    EXPECT_EQ(QPoint(last.x() / 10, last.y() / 10), QPoint(23, 13));
+    EXPECT_EQ(orvane::load_config(dir / "config.json"),
+              (Config{{"wm_type", "none"},
+                      {"window_geometry", QString("%1x%2+%3+%4").arg(last.width()).arg(last.height())
+                                              .arg(last.x()).arg(last.y()).toStdString()}}));
+    EXPECT_FALSE(app->geometry_save_timer.isActive());
+}
+
+TEST_F(AppFixture, GeometryUnder50PixelsEitherWayIsNotSaved) {
+    const struct {
+        QRect rect;
+        const char* saved;
+    } cases[] = {
+        {{10, 20, 49, 320}, nullptr},
+        {{10, 20, 480, 49}, nullptr},
+        {{10, 20, 50, 50}, "50x50+10+20"},
+    };
+    for (const auto& c : cases) {
+        start(Config{{"wm_type", "none"}});
+        app->root->setMinimumSize(0, 0);
+        app->root->layout()->setSizeConstraint(QLayout::SetNoConstraint);
+        app->root->setGeometry(c.rect);
+        ASSERT_EQ(app->root->geometry(), c.rect);
+        app->save_geometry_now();
+        const Config cfg = *orvane::load_config(dir / "config.json");
+        if (c.saved) {
+            EXPECT_EQ(cfg, (Config{{"wm_type", "none"}, {"window_geometry", c.saved}}));
+        } else {
+            EXPECT_EQ(cfg, (Config{{"wm_type", "none"}})) << c.rect.width() << "x" << c.rect.height();
+        }
+        stop();
+    }
+}
+
+TEST_F(AppFixture, StoredGeometryOffTheScreenGivesTheCentredDefault) {
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    const QRect centred((screen.width() - 480) / 2, (screen.height() - 320) / 2, 480, 320);
+    for (const char* stored : {"480x320+20000+100", "480x320+-20000+100", "480x320+100+20000", "480x320+100+-20000"}) {
+        start(Config{{"wm_type", "none"}, {"window_geometry", stored}});
+        EXPECT_EQ(app->root->geometry(), centred) << stored;
+        stop();
+    }
 }
 
 TEST_F(AppFixture, StoredGeometryIsRestoredWhenVisible) {

@@ -31,9 +31,19 @@ TEST(Summary, DigestsTheSettings) {
     for (const auto& c : cases) EXPECT_EQ(orvane::summary_line(c.cfg), c.expected);
 }
 
-TEST(Summary, HelpHasThirteenLinesEndingWithTheVersion) {
-    const std::string help = orvane::help_text();
-    EXPECT_EQ(std::count(help.begin(), help.end(), '\n'), 12);
-    EXPECT_TRUE(help.ends_with("\nバージョン 2.6.1"));
-    EXPECT_TRUE(help.starts_with("■ 基本の流れ\n  画像をウィンドウにドロップ → トリミング"));
+TEST(Summary, HelpIsTheWholeText) {
+    EXPECT_EQ(orvane::help_text(),
+              "■ 基本の流れ\n"
+              "  画像をウィンドウにドロップ → トリミング → 位置調整 → 自動保存・投稿画面\n"
+              "\n"
+              "■ プレビュー画面\n"
+              "  ドラッグ: 移動 / ホイール: サイズ / Ctrl+ホイール: 不透明度\n"
+              "  Shift+ホイール: 微調整 / 矢印キー: 1px移動 / Shift+矢印: 10px移動\n"
+              "  右クリック または Enter: OK / Esc: キャンセル\n"
+              "\n"
+              "■ トリミング画面\n"
+              "  ドラッグで範囲指定。アスペクト比はプリセットから選択可能。\n"
+              "  右クリック または Enter: OK / Esc: キャンセル\n"
+              "\n"
+              "バージョン 2.6.1");
 }

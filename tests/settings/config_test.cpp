@@ -2,6 +2,9 @@
 
 #include <chrono>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include "settings/config.h"
 #include "support/temp_dir.h"
 
@@ -121,6 +124,45 @@ TEST(ConfigFile, FailedSaveKeepsOldSettingsAndReportsSystemText) {
     EXPECT_THROW(orvane::save_config(cfg, dir / "config.json"), std::system_error);
     EXPECT_EQ(read_bytes(dir / "config.json" / "keep"), "x");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+namespace {
+
+// Caps the size of any file this process writes, as a full disk would; even
+// root cannot write past it. The signal is ignored so the write just fails.
+class FileSizeCap {
+public:
+    explicit FileSizeCap(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        old_handler_ = signal(SIGXFSZ, SIG_IGN);
+        rlimit capped = old_;
+        capped.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &capped);
+    }
+    ~FileSizeCap() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        signal(SIGXFSZ, old_handler_);
+    }
+
+private:
+    rlimit old_{};
+    sighandler_t old_handler_{};
+};
+
+}  // namespace
+
+TEST(ConfigFile, SaveThatRunsOutOfSpaceKeepsTheOldFileByteForByte) {
+    TempDir dir;
+    const std::string old = "{\r\n  \"old\": true,\r\n  \"opacity\": 70\r\n}";
+    write_bytes(dir / "config.json", old);
+    const Config bigger = {{"wm_text", std::string(200, 'x')}};
+    {
+        const FileSizeCap cap(16);
+        EXPECT_THROW(orvane::save_config(bigger, dir / "config.json"), std::system_error);
+    }
+    EXPECT_EQ(read_bytes(dir / "config.json"), old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1)
+        << "the partly written temporary file is removed";
 }
 
 TEST(ConfigFile, SaveReplacesExistingFile) {

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -41,6 +44,18 @@ inline void show_with_focus_on(QWidget& dialog, QWidget* w) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     w->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), w);
+}
+
+// Drags `urls` into the widget and drops them there; true when both the
+// entry and the drop were accepted.
+inline bool drop_urls(QWidget* w, const QList<QUrl>& urls) {
+    QMimeData data;
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &drop);
+    return enter.isAccepted() && drop.isAccepted();
 }
 
 // Runs `answer` on the next modal dialog of type T once it is open (inside

@@ -14,10 +14,17 @@ TEST(WindowGeometry, FormatsAndParsesSignedCoordinates) {
     const auto p = parse_position("+-1200-80");
     ASSERT_TRUE(p);
     EXPECT_EQ(p->y, -80);
+    // Each parser refuses on its own; a string only one of them would take is not here.
     for (const char* bad : {"", "480x320+1+2x", "480x320+1", "480x320 1+2", "+1+2", "x320+1+2", "480x320+1+2 ",
-                            "1+2", "+1", "++1+2", "+-+1+2", "+1+2+3", "+1+99999999999", "480x-3+1+2"}) {
-        EXPECT_FALSE(parse_geometry(bad) && parse_position(bad)) << bad;
+                            "1+2", "480x320++1+2", "480x320+1+2+3", "480x320+1+99999999999",
+                            "99999999999x320+1+2", "480x-3+1+2"}) {
+        EXPECT_FALSE(parse_geometry(bad)) << bad;
         EXPECT_FALSE(is_geometry_visible(bad, {ScreenRect{0, 0, 1920, 1080}, 1920, 1080})) << bad;
+    }
+    for (const char* bad : {"", "+1", "++1+2", "+-+1+2", "+1+2+3", "+1+99999999999", "+99999999999+1", "1+2",
+                            "+1+2 ", "480x320+1+2", "+1+2x"}) {
+        EXPECT_FALSE(parse_position(bad)) << bad;
+        EXPECT_FALSE(is_pos_visible(bad, {ScreenRect{0, 0, 1920, 1080}, 1920, 1080})) << bad;
     }
     EXPECT_FALSE(is_pos_visible("+10", {ScreenRect{0, 0, 1920, 1080}, 1920, 1080}));
 }

@@ -1,0 +1,35 @@
+// Any bytes as an image file: an image within the pixel limit, or a
+// runtime_error naming the problem; never a crash or another exception.
+#include <cstdlib>
+#include <stdexcept>
+
+#include <vips/vips8>
+
+#include "scratch_file.h"
+#include "imaging/decode.h"
+
+namespace {
+
+constexpr int64_t max_pixels = 200'000'000;
+
+template <class Decode>
+void check(Decode decode, const std::filesystem::path& path) {
+    try {
+        const orvane::Image img = decode(path);
+        const int64_t pixels = int64_t(img.width()) * img.height();
+        if (img.width() <= 0 || img.height() <= 0 || pixels > max_pixels) std::abort();
+    } catch (const std::runtime_error&) {
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char*** argv) { return VIPS_INIT((*argv)[0]); }
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const auto path = scratch_dir() / "input";
+    write_scratch(path, data, size);
+    check([](const auto& p) { return orvane::load_image(p); }, path);
+    check([](const auto& p) { return orvane::load_watermark_file(p); }, path);
+    return 0;
+}
