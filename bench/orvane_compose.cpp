@@ -11,6 +11,7 @@
 
 #include "imaging/png_writer.h"
 #include "watermark/apply.h"
+#include "settings/keys.h"
 
 namespace {
 
@@ -29,9 +30,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (VIPS_INIT(argv[0])) return 1;
-    const orvane::Config cfg{{"wm_type", "image"},       {"watermark_path", argv[2]}, {"position", "右下"},
-                             {"size_percent", 20.0},     {"opacity", 70.0},           {"outline_enabled", true},
-                             {"outline_color", "#ffffff"}, {"outline_width_pct", 3.0}, {"wm_rotation_deg", 30}};
+    namespace key = orvane::key;
+    const orvane::Config cfg{{key::WM_TYPE, "image"},          {key::WATERMARK_PATH, argv[2]},
+                             {key::POSITION, "右下"},          {key::SIZE_PERCENT, 20.0},
+                             {key::OPACITY, 70.0},             {key::OUTLINE_ENABLED, true},
+                             {key::OUTLINE_COLOR, "#ffffff"},  {key::OUTLINE_WIDTH_PCT, 3.0},
+                             {key::WM_ROTATION_DEG, 30}};
     try {
         // As the job does it: from the path, so the watermark is prepared while the photo decodes.
         auto t = std::chrono::steady_clock::now();
