@@ -1,24 +1,55 @@
 // What the crop and placement dialogs do when they open: decode the image
-// upright and make its Lanczos display copy within 900 x 600. The peer is
-// peer_fit.py. Usage: orvane_fit IMAGE [OUT.png]
+// upright and make its Lanczos display copy within 900 x 600, timed inside
+// the process (a dialog opens in a running app), median of REPEAT runs after
+// one warm-up. Prints per image: name, milliseconds, and the split into the
+// full decode alone and the fit. The peer is peer_fit.py.
+// Usage: orvane_fit [--repeat N] IMAGE...
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include <vips/vips8>
 
+#include "imaging/decode.h"
 #include "imaging/display_copy.h"
-#include "imaging/png_writer.h"
 #include "platform/base/paths.h"
+
+namespace {
+
+double median_ms(int repeat, const std::function<void()>& run) {
+    run();
+    std::vector<double> ms;
+    for (int i = 0; i < repeat; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        run();
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (VIPS_INIT(argv[0])) return 1;
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: %s IMAGE [OUT.png]\n", argv[0]);
+    int repeat = 5, first = 1;
+    if (argc > 2 && std::strcmp(argv[1], "--repeat") == 0) repeat = std::max(1, std::atoi(argv[2])), first = 3;
+    if (first >= argc) {
+        std::fprintf(stderr, "usage: %s [--repeat N] IMAGE...\n", argv[0]);
         return 2;
     }
     try {
-        const orvane::Image copy = orvane::load_display_copy(orvane::platform::path_from_utf8(argv[1]), 900, 600);
-        if (argc == 3) orvane::save_png(copy, orvane::platform::path_from_utf8(argv[2]));
+        for (int i = first; i < argc; ++i) {
+            const auto path = orvane::platform::path_from_utf8(argv[i]);
+            const double copy = median_ms(repeat, [&] { orvane::load_display_copy(path, 900, 600); });
+            const double decode = median_ms(repeat, [&] { orvane::load_image(path); });
+            std::printf("%s\t%.0f\t%.0f\n", argv[i], copy, decode);
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -4,11 +4,14 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <vips/vips8>
 
+#include "imaging/png_reader.h"
 #include "imaging/rotate.h"
 #include "platform/base/paths.h"
 
@@ -60,13 +63,18 @@ std::string vips_message() {
 
 // Opens the header only; pixels are decoded later, top to bottom, while they
 // are copied out. `shrink` reduces JPEG files only.
-VImage open_image(const fs::path& path, int shrink) {
+Format checked_format(const fs::path& path) {
     std::error_code ec;
     const fs::file_status st = fs::status(path, ec);
     if (!fs::exists(st)) fail(path, "ファイルがありません");
     if (fs::is_directory(st)) fail(path, "画像ファイルではなくフォルダです");
     const Format format = sniff(path);
     if (format == Format::unknown) fail(path, "JPEG・PNG・BMP・TIFF・WebP のいずれでもありません");
+    return format;
+}
+
+VImage open_image(const fs::path& path, int shrink) {
+    const Format format = checked_format(path);
 
     const std::string name = platform::utf8_of(path);
     auto opts = [] {
@@ -85,11 +93,32 @@ VImage open_image(const fs::path& path, int shrink) {
     }
 }
 
-void check_pixel_limit(const fs::path& path, const VImage& img) {
-    const int64_t pixels = int64_t(img.width()) * img.height();
+void check_pixel_limit(const fs::path& path, Size size) {
+    const int64_t pixels = int64_t(size.width) * size.height;
     if (pixels > MAX_PIXELS)
-        fail(path, std::to_string(img.width()) + " x " + std::to_string(img.height()) + " ピクセルは上限の " +
+        fail(path, std::to_string(size.width) + " x " + std::to_string(size.height) + " ピクセルは上限の " +
                        std::to_string(MAX_PIXELS / 1'000'000) + " メガピクセルを超えています");
+}
+
+void check_pixel_limit(const fs::path& path, const VImage& img) { check_pixel_limit(path, {img.width(), img.height()}); }
+
+std::vector<uint8_t> read_whole(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) fail(path, "ファイルを開けません");
+    std::vector<uint8_t> bytes(size_t(in.tellg()));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()))) fail(path, "ファイルを読めません");
+    return bytes;
+}
+
+// Most artwork PNGs are inflated in one go by our own reader, several times
+// faster than the streaming decoders; the rest go to libvips.
+std::optional<Image> read_png_file(const fs::path& path) {
+    try {
+        return png::read_png(read_whole(path), [&](Size size) { check_pixel_limit(path, size); });
+    } catch (const png::FormatError& e) {
+        fail(path, e.what());
+    }
 }
 
 // Colour management first (an embedded profile describes the stored values),
@@ -160,6 +189,8 @@ int orientation_of(const VImage& img) {
 }
 
 Image load(const fs::path& path, bool upright, int shrink) {
+    if (checked_format(path) == Format::png)
+        if (std::optional<Image> img = read_png_file(path)) return std::move(*img);
     try {
         if (shrink > 1) check_pixel_limit(path, open_image(path, 1));  // the full size decides
         VImage img = open_image(path, shrink);

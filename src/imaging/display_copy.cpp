@@ -19,6 +19,7 @@ Image load_display_copy(const std::filesystem::path& path, int max_w, int max_h)
     while (shrink < 8 && full.width / (shrink * 2) >= 2 * fit.width && full.height / (shrink * 2) >= 2 * fit.height)
         shrink *= 2;
     Image img = load_image_reduced(path, shrink);
+    if (shrink > 1 && img.width() > (full.width + shrink - 1) / shrink) img = reduce_box(img, shrink);
     if (img.width() == fit.width && img.height() == fit.height) return img;
     return resize_lanczos(img, fit.width, fit.height);
 }

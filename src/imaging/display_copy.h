@@ -16,9 +16,10 @@ struct DisplayFit {
 DisplayFit display_fit(int width, int height, int max_w, int max_h);
 
 // The display copy of an image file: decoded upright and Lanczos-resized to
-// display_fit(). A JPEG that is at least four times the display size is
-// decoded at a half, quarter or eighth of its size first, always leaving at
-// least twice the display size for the Lanczos filter to work from.
+// display_fit(). An image that is at least four times the display size is
+// reduced to a half, quarter or eighth of its size first (a JPEG by its
+// decoder, others by block averages), always leaving at least twice the
+// display size for the Lanczos filter to work from.
 // Throws like load_image.
 Image load_display_copy(const std::filesystem::path& path, int max_w, int max_h);
 

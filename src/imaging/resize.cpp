@@ -71,9 +71,13 @@ void resample_rows(const Image& src, const Taps& tx, int out_w, float* inter) {
             for (int x = 0; x < out_w; ++x, out += 4) {
                 const float* w = &tx.weight[size_t(x) * size_t(tx.stride)];
                 const float* s = row.data() + size_t(tx.first[size_t(x)]) * 4;
-                Quad acc;
-                for (int k = 0, n = tx.count[size_t(x)]; k < n; ++k, s += 4) acc += Quad::load(s) * w[k];
-                acc.store(out);
+                // Two sums, so that each add need not wait for the one before.
+                Quad even, odd;
+                const int n = tx.count[size_t(x)];
+                int k = 0;
+                for (; k + 1 < n; k += 2, s += 8) even += Quad::load(s) * w[k], odd += Quad::load(s + 4) * w[k + 1];
+                if (k < n) even += Quad::load(s) * w[k];
+                (even + odd).store(out);
             }
         }
     });
@@ -111,6 +115,25 @@ Image resize_lanczos(const Image& src, int width, int height) {
     resample_rows(src, tx, width, inter.get());
     Image out(width, height);
     resample_columns(inter.get(), ty, out);
+    return out;
+}
+
+Image reduce_box(const Image& src, int factor) {
+    if (factor < 1) throw std::invalid_argument("縮小率 " + std::to_string(factor) + " は不正です");
+    const int w = (src.width() + factor - 1) / factor, h = (src.height() + factor - 1) / factor;
+    Image out(w, h);
+    parallel_rows(h, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const int sy0 = y * factor, sy1 = std::min(sy0 + factor, src.height());
+            for (int x = 0; x < w; ++x) {
+                const int sx0 = x * factor, sx1 = std::min(sx0 + factor, src.width());
+                Quad sum;
+                for (int sy = sy0; sy < sy1; ++sy)
+                    for (int sx = sx0; sx < sx1; ++sx) sum += Quad::premultiplied(src.at(sx, sy));
+                (sum * (1.f / float((sy1 - sy0) * (sx1 - sx0)))).store_straight(out.at(x, y));
+            }
+        }
+    }, 8);
     return out;
 }
 

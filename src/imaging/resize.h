@@ -10,4 +10,11 @@ namespace orvane {
 // std::invalid_argument naming both sizes when width or height is <= 0.
 Image resize_lanczos(const Image& src, int width, int height);
 
+// Each `factor` x `factor` block averaged to one pixel, colour weighted by
+// alpha as above; blocks cut by the right or bottom edge average the pixels
+// they have, so each side becomes ceil(side / factor). A cheap first step
+// before resize_lanczos when shrinking far. Throws std::invalid_argument for
+// a factor below 1.
+Image reduce_box(const Image& src, int factor);
+
 }  // namespace orvane
