@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 #include <stdexcept>
 #include <vector>
@@ -71,6 +73,40 @@ TEST(ResizeLanczos, ShrinkingWidensTheFilter) {
         for (int x = 0; x < 100; ++x) std::fill_n(src.at(x, y), 3, uint8_t(x % 2 ? 255 : 0)), src.at(x, y)[3] = 255;
     const Image out = resize_lanczos(src, 50, 4);
     for (int x = 3; x < 47; ++x) EXPECT_NEAR(out.at(x, 2)[0], 128, 8) << x;
+}
+
+// Each block's alpha-weighted mean in doubles, rounded; blocks cut by an
+// edge average what they hold; no visible alpha gives (0, 0, 0, 0).
+Image brute_box(const Image& src, int f) {
+    Image out((src.width() + f - 1) / f, (src.height() + f - 1) / f);
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x) {
+            double sum[4] = {}, n = 0;
+            for (int sy = y * f; sy < std::min(y * f + f, src.height()); ++sy)
+                for (int sx = x * f; sx < std::min(x * f + f, src.width()); ++sx, ++n) {
+                    const uint8_t* p = src.at(sx, sy);
+                    for (int c = 0; c < 3; ++c) sum[c] += p[c] * p[3];
+                    sum[3] += p[3];
+                }
+            uint8_t* o = out.at(x, y);
+            const double a = sum[3] / n;
+            for (int c = 0; c < 3; ++c) o[c] = a < 0.5 ? 0 : uint8_t(std::lround(std::min(255.0, sum[c] / sum[3])));
+            o[3] = a < 0.5 ? 0 : uint8_t(std::lround(a));
+        }
+    return out;
+}
+
+TEST(ReduceBox, AveragesBlocksWeightedByAlpha) {
+    for (const ResizeCase c : {ResizeCase{16, 12, 2, 0}, {17, 9, 2, 0}, {33, 31, 4, 0}, {5, 3, 8, 0}, {7, 6, 1, 0}}) {
+        const Image src = random_image(c.sw, c.sh, unsigned(c.sw), 0);
+        const Image out = reduce_box(src, c.dw);
+        const Image expected = brute_box(src, c.dw);
+        ASSERT_EQ(out.width(), expected.width());
+        ASSERT_EQ(out.height(), expected.height());
+        for (size_t i = 0; i < out.byte_size(); ++i)
+            ASSERT_NEAR(out.data()[i], expected.data()[i], 1) << c.sw << "x" << c.sh << " by " << c.dw << " at byte " << i;
+    }
+    EXPECT_THROW(reduce_box(Image(4, 4, 0), 0), std::invalid_argument);
 }
 
 TEST(ResizeLanczos, EmptyTargetNamesTheSizes) {

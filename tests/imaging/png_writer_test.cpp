@@ -16,6 +16,7 @@
 #include "support/image_fixtures.h"
 #include "imaging/png_filter.h"
 #include "imaging/png_stream.h"
+#include "imaging/png_reader.h"
 #include "imaging/png_writer.h"
 #include "platform/base/paths.h"
 
@@ -151,7 +152,12 @@ TEST(PngWriter, ArtworkDecodesToTheSamePixels) {
     for (const char* kind : ARTWORK)
         for (const auto& [w, h] : sizes) {
             const Image img = artwork(kind, w, h);
-            EXPECT_TRUE(testing::same_pixels(decode_png(encode_png(img)), img)) << kind << " " << w << "x" << h;
+            const std::string png = encode_png(img);
+            EXPECT_TRUE(testing::same_pixels(decode_png(png), img)) << kind << " " << w << "x" << h;
+            // and through our own reader, which load_image uses for such files
+            const auto ours = png::read_png({reinterpret_cast<const uint8_t*>(png.data()), png.size()}, [](Size) {});
+            ASSERT_TRUE(ours) << kind << " " << w << "x" << h;
+            EXPECT_TRUE(testing::same_pixels(*ours, img)) << kind << " " << w << "x" << h;
         }
 }
 

@@ -1,0 +1,28 @@
+// Any bytes as a PNG file for our own reader: an image of the size its
+// header gives, nothing (left to the general decoder), or a FormatError;
+// never a crash, another exception or a read out of bounds. The fuzz build
+// ignores CRCs so that mutated files get past the chunk checks.
+#include <cstdlib>
+#include <span>
+
+#include "imaging/png_reader.h"
+
+namespace {
+
+struct TooLarge {};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    orvane::Size header;
+    try {
+        const auto img = orvane::png::read_png(std::span(data, size), [&](orvane::Size s) {
+            header = s;
+            if (int64_t(s.width) * s.height > 16'000'000) throw TooLarge{};
+        });
+        if (img && (img->width() != header.width || img->height() != header.height)) std::abort();
+    } catch (const orvane::png::FormatError&) {
+    } catch (const TooLarge&) {
+    }
+    return 0;
+}
