@@ -1,7 +1,8 @@
 // PNG encoding of each image: encode_png's size, wall-clock and CPU time
-// (best of three), and whether libvips decodes the result to exactly the
-// image. One tab-separated line per image, for bench/png_table.sh to put
-// beside Pillow's figures. Usage: png_encode IMAGE...
+// (best of three), and whether the round trip is exact: the image decoded
+// as libvips decodes the file, and libvips and our reader both decoding the
+// result to exactly the image. One tab-separated line per image, for
+// bench/run.sh to put beside Pillow's figures. Usage: png_encode IMAGE...
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <vips/vips8>
 
 #include "imaging/decode.h"
+#include "imaging/png_reader.h"
 #include "imaging/png_writer.h"
 #include "platform/base/paths.h"
 
@@ -35,10 +37,7 @@ Times best_times(int runs, F&& f) {
     return best;
 }
 
-// libvips' PNG loader, strict about CRCs and the Adler sum, as the judge.
-bool decodes_to(const std::string& png, const orvane::Image& img) {
-    const vips::VImage v =
-        vips::VImage::new_from_buffer(png, "", vips::VImage::option()->set("fail_on", VIPS_FAIL_ON_WARNING));
+bool same_pixels(const vips::VImage& v, const orvane::Image& img) {
     if (v.width() != img.width() || v.height() != img.height() || v.bands() != 4 || v.format() != VIPS_FORMAT_UCHAR)
         return false;
     size_t size = 0;
@@ -48,12 +47,32 @@ bool decodes_to(const std::string& png, const orvane::Image& img) {
     return same;
 }
 
+// libvips' PNG loader, strict about CRCs and the Adler sum, as the judge,
+// and our own reader, which decodes such files in the app.
+bool decodes_to(const std::string& png, const orvane::Image& img) {
+    const vips::VImage v =
+        vips::VImage::new_from_buffer(png, "", vips::VImage::option()->set("fail_on", VIPS_FAIL_ON_WARNING));
+    const auto ours = orvane::png::read_png({reinterpret_cast<const uint8_t*>(png.data()), png.size()}, [](orvane::Size) {});
+    return same_pixels(v, img) && ours && ours->byte_size() == img.byte_size() &&
+           std::equal(img.data(), img.data() + img.byte_size(), ours->data());
+}
+
+// Whether the picture we encode is the one libvips reads from the file: the
+// corpus's PNGs go through our own reader.
+bool read_as_libvips_does(const char* file, const orvane::Image& img) {
+    vips::VImage v = vips::VImage::new_from_file(file, vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
+    if (v.interpretation() != VIPS_INTERPRETATION_sRGB) v = v.colourspace(VIPS_INTERPRETATION_sRGB);
+    if (v.bands() == 3) v = v.bandjoin_const({255});
+    return same_pixels(v, img);
+}
+
 void measure(const char* file) {
     const orvane::Image img = orvane::load_image(orvane::platform::path_from_utf8(file));
     std::string png;
     const Times t = best_times(3, [&] { png = orvane::encode_png(img); });
+    const bool exact = decodes_to(png, img) && read_as_libvips_does(file, img);
     std::printf("%s\t%dx%d\t%zu\t%.3f\t%.3f\t%s\n", file, img.width(), img.height(), png.size(), t.wall, t.cpu,
-                decodes_to(png, img) ? "exact" : "DIFFERS");
+                exact ? "exact" : "DIFFERS");
     std::fflush(stdout);
 }
 

@@ -11,12 +11,15 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target orvane_fit png_encode crop_dialog >/dev/null
 py=/usr/bin/python3  # Debian's Pillow belongs to the system Python, whatever python3 comes first on PATH
 
-echo "== Display copy of a dialog: decode upright, Lanczos fit into 900 x 600"
-for photo in "$corpus/photo_progressive.jpg" "$corpus/photo_baseline.jpg"; do
-  hyperfine --warmup 1 -r 5 \
-    -n "orvane $(basename "$photo")" "$build/bench/orvane_fit '$photo'" \
-    -n "pillow $(basename "$photo")" "$py bench/peer_fit.py '$photo'"
-done
+echo "== Display copy of a dialog: decode upright, Lanczos fit into 900 x 600 (ms inside the process, median of 5)"
+images=("$corpus/photo_progressive.jpg" "$corpus/photo_baseline.jpg" "$corpus"/art/*.png)
+ours="$("$build/bench/orvane_fit" "${images[@]}")"  # one after the other: neither slows the other down
+peers="$("$py" bench/peer_fit.py "${images[@]}")"
+{
+  printf 'image\torvane\tfull decode alone\tpillow\tpillow/orvane\n'
+  paste <(echo "$ours") <(echo "$peers" | cut -f2) |
+    awk -F'\t' -v OFS='\t' '{ sub(".*/", "", $1); printf "%s\t%.1fx\n", $0, $4 / $2 }'
+} | column -t -s $'\t'
 
 echo "== PNG encoding of an RGBA image: size and time (wall/CPU, seconds) beside Pillow's default save and optipng -o1"
 images=("$corpus/photo_progressive.jpg" "$corpus"/art/*.png)

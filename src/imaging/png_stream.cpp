@@ -57,9 +57,16 @@ void write_header(const Image& img, const Sink& sink) {
 }
 
 // Whole filter bands per part, so that each band's filter applies unchanged.
+// Smaller pictures are still cut in MIN_PARTS, so that both cores share
+// their deeper, slower compression; the same cut on every machine keeps the
+// output the same everywhere.
+constexpr size_t MIN_PARTS = 2;
+
 int part_rows(const Image& img) {
     const size_t band = (img.stride() + 1) * FILTER_BAND;
-    const size_t bands = std::max<size_t>(1, (PART_BYTES + band / 2) / band);
+    const size_t all_bands = (size_t(img.height()) + FILTER_BAND - 1) / FILTER_BAND;
+    const size_t by_size = std::max<size_t>(1, (PART_BYTES + band / 2) / band);
+    const size_t bands = std::min(by_size, std::max<size_t>(1, (all_bands + MIN_PARTS - 1) / MIN_PARTS));
     return int(std::min<size_t>(bands * FILTER_BAND, size_t(img.height())));
 }
 

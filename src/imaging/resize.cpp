@@ -89,12 +89,24 @@ void resample_columns(const float* inter, const Taps& ty, Image& out) {
     parallel_rows(out.height(), [&](int y0, int y1) {
         std::vector<float> acc(row_floats);
         for (int y = y0; y < y1; ++y) {
-            std::fill(acc.begin(), acc.end(), 0.f);
             const float* w = &ty.weight[size_t(y) * size_t(ty.stride)];
             const float* s = inter + size_t(ty.first[size_t(y)]) * row_floats;
-            for (int k = 0, n = ty.count[size_t(y)]; k < n; ++k, s += row_floats) {
-                const float wk = w[k];
-                for (size_t i = 0; i < row_floats; ++i) acc[i] += wk * s[i];
+            const int n = ty.count[size_t(y)];
+            // Four pixels at a time through all taps: the sums stay in
+            // registers, and four of them keep the adder busy.
+            size_t i = 0;
+            for (; i + 16 <= row_floats; i += 16) {
+                Quad sum[4];
+                for (int k = 0; k < n; ++k) {
+                    const float* at = s + size_t(k) * row_floats + i;
+                    for (int q = 0; q < 4; ++q) sum[q] += Quad::load(at + 4 * q) * w[k];
+                }
+                for (int q = 0; q < 4; ++q) sum[q].store(&acc[i + 4 * size_t(q)]);
+            }
+            for (; i < row_floats; i += 4) {
+                Quad sum;
+                for (int k = 0; k < n; ++k) sum += Quad::load(s + size_t(k) * row_floats + i) * w[k];
+                sum.store(&acc[i]);
             }
             unpremultiply_row(acc.data(), out.width(), out.row(y));
         }
