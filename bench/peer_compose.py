@@ -1,7 +1,11 @@
 #!/usr/bin/python3
 """The Pillow peer of orvane_compose: the same watermark, written the way a
-Pillow user would.  Usage: peer_compose.py PHOTO LOGO OUT.png"""
+Pillow user would. With --repeat N the job runs once more than N and the
+median of the last N in milliseconds is printed.
+Usage: peer_compose.py [--repeat N] PHOTO LOGO OUT.png"""
+import statistics
 import sys
+import time
 
 from PIL import Image, ImageFilter, ImageOps
 
@@ -34,4 +38,13 @@ def main(photo, logo, out):
 
 
 if __name__ == "__main__":
-    main(*sys.argv[1:4])
+    args = sys.argv[1:]
+    if args[:1] == ["--repeat"]:
+        times = []
+        for _ in range(int(args[1]) + 1):
+            start = time.perf_counter()
+            main(*args[2:5])
+            times.append((time.perf_counter() - start) * 1000)
+        print(f"{statistics.median(times[1:]):.0f}")
+    else:
+        main(*args[0:3])

@@ -2,8 +2,9 @@
 """The Pillow peer of orvane_fit: a dialog's display copy (decode upright,
 Lanczos fit into 900 x 600), written the way a Pillow user would, timed
 inside the process, median of REPEAT runs after one warm-up.
-Prints per image: name and milliseconds.
-Usage: peer_fit.py [--repeat N] IMAGE..."""
+Prints per image: name and milliseconds. With --once it makes one display
+copy and prints nothing, for hyperfine to time a cold start.
+Usage: peer_fit.py [--repeat N | --once] IMAGE..."""
 import statistics
 import sys
 import time
@@ -32,6 +33,10 @@ def median_ms(repeat, run):
 
 def main(args):
     repeat = 5
+    if args[:1] == ["--once"]:
+        for src in args[1:]:
+            display_copy(src)
+        return
     if args[:1] == ["--repeat"]:
         repeat, args = max(1, int(args[1])), args[2:]
     for src in args:

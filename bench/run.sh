@@ -11,14 +11,23 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target orvane_fit png_encode crop_dialog >/dev/null
 py=/usr/bin/python3  # Debian's Pillow belongs to the system Python, whatever python3 comes first on PATH
 
-echo "== Display copy of a dialog: decode upright, Lanczos fit into 900 x 600 (ms inside the process, median of 5)"
+echo "== Display copy of a dialog: decode upright, Lanczos fit into 900 x 600"
+echo "   warm: ms inside a running process, median of 5; cold: one copy in a fresh process, start included (mean of 5)"
 images=("$corpus/photo_progressive.jpg" "$corpus/photo_baseline.jpg" "$corpus"/art/*.png)
 ours="$("$build/bench/orvane_fit" "${images[@]}")"  # one after the other: neither slows the other down
 peers="$("$py" bench/peer_fit.py "${images[@]}")"
+cold() {  # IMAGE: mean ms of a fresh orvane_fit and a fresh peer_fit.py, each making the one copy
+  local json
+  json="$(mktemp)"
+  hyperfine -N --warmup 1 -r 5 --export-json "$json" --style none \
+    "$build/bench/orvane_fit --once $1" "$py bench/peer_fit.py --once $1" >/dev/null 2>&1
+  "$py" -c "import json, sys; print('\\t'.join(str(round(r['mean'] * 1000)) for r in json.load(open(sys.argv[1]))['results']))" "$json"
+  rm -f "$json"
+}
 {
-  printf 'image\torvane\tfull decode alone\tpillow\tpillow/orvane\n'
-  paste <(echo "$ours") <(echo "$peers" | cut -f2) |
-    awk -F'\t' -v OFS='\t' '{ sub(".*/", "", $1); printf "%s\t%.1fx\n", $0, $4 / $2 }'
+  printf 'image\twarm orvane\tfull decode alone\twarm pillow\tpillow/orvane\tcold orvane\tcold pillow\tpillow/orvane\n'
+  paste <(echo "$ours") <(echo "$peers" | cut -f2) <(for i in "${images[@]}"; do cold "$i"; done) |
+    awk -F'\t' -v OFS='\t' '{ sub(".*/", "", $1); printf "%s\t%s\t%s\t%s\t%.1fx\t%s\t%s\t%.1fx\n", $1, $2, $3, $4, $4 / $2, $5, $6, $6 / $5 }'
 } | column -t -s $'\t'
 
 echo "== PNG encoding of an RGBA image: size and time (wall/CPU, seconds) beside Pillow's default save and optipng -o1"
@@ -56,6 +65,12 @@ for picture in "$corpus/photo_progressive.jpg" "$corpus/photo_baseline.jpg" "$co
   peak_and_size orvane "${orvane[@]}"
   peak_and_size pillow "${pillow[@]}"
 done
+echo "-- the same job inside a running process (an app's job after the first): median ms of 3 after one more"
+for picture in "$corpus/photo_progressive.jpg" "$corpus/photo_baseline.jpg" "$corpus"/art/*.png; do
+  o=$("$build/bench/orvane_compose" --repeat 3 "$picture" "$corpus/logo.png" "$out/orvane.png" 2>/dev/null)
+  p=$("$py" bench/peer_compose.py --repeat 3 "$picture" "$corpus/logo.png" "$out/pillow.png")
+  printf '%s\t%s\t%s\t%s\n' "$(basename "$picture")" "$o" "$p" "$(awk -v o="$o" -v p="$p" 'BEGIN { printf "%.1fx", p / o }')"
+done | column -t -N image,orvane,pillow,pillow/orvane
 
 echo "== Crop dialog on the photograph: on screen after construction starts (beside the display copy alone),"
 echo "   a redraw during a corner drag, each effect preview, OK in soft blur (sigma 40, feather 7 %)"
