@@ -79,6 +79,9 @@ struct Contents {
     bool colour_key = false;
     std::array<uint16_t, 3> key{};  // grey, or red, green and blue, that tRNS makes transparent
     std::vector<std::span<const uint8_t>> idat;
+    // The file ends after image data without IEND. The pixels count if the
+    // data is whole, as other decoders read such files.
+    bool cut_short = false;
     bool general = false;  // well formed, but for the general decoder
 };
 
@@ -125,12 +128,22 @@ Contents read_chunks(std::span<const uint8_t> file) {
     Contents c;
     bool have_header = false, have_end = false;
     uint32_t previous = 0;
+    const auto truncated = [&] {
+        if (c.idat.empty()) malformed("ファイルが途中で切れています");
+        c.cut_short = true;
+    };
     for (size_t at = 8; !have_end;) {
-        if (file.size() - at < 12) malformed("ファイルが途中で切れています");
+        if (file.size() - at < 12) {
+            truncated();
+            break;
+        }
         const uint32_t length = u32(file.data() + at);
         const uint32_t type = u32(file.data() + at + 4);
         if (length > 0x7FFFFFFF) malformed("チャンクの長さ " + std::to_string(length) + " は不正です");
-        if (file.size() - at - 12 < length) malformed("ファイルが途中で切れています");
+        if (file.size() - at - 12 < length) {
+            truncated();
+            break;
+        }
         for (int i = 0; i < 4; ++i)
             if (!is_letter(uint8_t(type >> (24 - 8 * i)))) malformed("チャンクの名前が不正です");
         const std::span<const uint8_t> data = file.subspan(at + 8, length);
@@ -181,18 +194,17 @@ std::span<const uint8_t> joined(const std::vector<std::span<const uint8_t>>& par
     return storage;
 }
 
-// False when the stream holds more than the image needs.
-bool inflate(std::span<const uint8_t> stream, uint8_t* out, size_t size) {
+enum class Inflated { whole, too_long, too_short, broken };
+
+Inflated inflate(std::span<const uint8_t> stream, uint8_t* out, size_t size) {
     std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> d(
         libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
     if (!d) throw std::bad_alloc();
     size_t produced = 0;
     switch (libdeflate_zlib_decompress(d.get(), stream.data(), stream.size(), out, size, &produced)) {
-        case LIBDEFLATE_SUCCESS:
-            if (produced < size) malformed("画像データが途中で切れています");
-            return true;
-        case LIBDEFLATE_INSUFFICIENT_SPACE: return false;
-        default: malformed("画像データが壊れています");
+        case LIBDEFLATE_SUCCESS: return produced < size ? Inflated::too_short : Inflated::whole;
+        case LIBDEFLATE_INSUFFICIENT_SPACE: return Inflated::too_long;
+        default: return Inflated::broken;
     }
 }
 
@@ -236,7 +248,11 @@ Image decode(const Contents& c) {
     const size_t row_bytes = size_t(h.row_bytes()), line = row_bytes + 1;
     auto raw = large_buffer<uint8_t>(line * h.height);
     std::vector<uint8_t> storage;
-    if (!inflate(joined(c.idat, storage), raw.get(), line * h.height)) return {};
+    const Inflated inflated = inflate(joined(c.idat, storage), raw.get(), line * h.height);
+    if (inflated == Inflated::too_long) return {};  // for the general decoder
+    if (inflated != Inflated::whole && c.cut_short) malformed("ファイルが途中で切れています");
+    if (inflated == Inflated::too_short) malformed("画像データが途中で切れています");
+    if (inflated == Inflated::broken) malformed("画像データが壊れています");
     Image img(int(h.width), int(h.height));
     const std::vector<uint8_t> zero_row(row_bytes, 0);
     const uint8_t* prev = zero_row.data();

@@ -26,6 +26,9 @@ struct FormatError : std::runtime_error {
 // decoder: interlaced, 16-bit or low-bit grey, with an embedded profile or
 // EXIF data, or with more image data than its size needs.
 //
+// A file that ends after whole image data without its IEND chunk is read,
+// as other decoders read it.
+//
 // Throws FormatError for a malformed file: no PNG signature, truncated, a
 // chunk length past the end, a bad CRC on a critical chunk (ancillary chunks
 // with a bad CRC are skipped, like every decoder does), an unknown critical

@@ -233,7 +233,7 @@ TEST(PngReader, RefusesMalformedFilesSayingWhy) {
     } cases[] = {
         {"no signature", "GIF89a" + good.substr(6), "署名"},
         {"cut inside the data", good.substr(0, good.size() - 20), "切れて"},
-        {"cut before IEND", good.substr(0, good.size() - 12), "切れて"},
+        {"cut inside the last IDAT", good.substr(0, good.size() - 12 - 6), "切れて"},
         {"cut inside a chunk header", good.substr(0, 8 + 6), "切れて"},
         {"IDAT's CRC", with_byte(good, 8 + 25 + 12, char(good[8 + 25 + 12] ^ 4)), "CRC"},
         {"IHDR's CRC", with_byte(good, 8 + 21, char(good[8 + 21] ^ 1)), "CRC"},
@@ -280,6 +280,18 @@ TEST(PngReader, RefusesMalformedFilesSayingWhy) {
             EXPECT_NE(message.find("broken.png"), std::string::npos) << c.name << ": " << message;
             EXPECT_NE(message.find(c.reason), std::string::npos) << c.name << ": " << message;
         }
+    }
+}
+
+TEST(PngReader, WholeImageDataWithoutTheEndIsRead) {
+    const std::string stream = zlib(filtered(sample_rows(RGB8, 7, 6, 256, 5), 3));
+    const std::string whole = png_file(ihdr(7, 6, 8, 2), "", stream, 2, chunk("tEXt", std::string("Comment\0after the data", 22)));
+    const size_t iend = 12, text = 12 + 22;
+    for (const size_t cut : {iend, iend + 5, iend + text}) {
+        const std::string file = whole.substr(0, whole.size() - cut);
+        const std::optional<Image> ours = read(file);
+        ASSERT_TRUE(ours) << "cut " << cut;
+        EXPECT_TRUE(testing::same_pixels(*ours, reference(whole))) << "cut " << cut;
     }
 }
 
