@@ -130,15 +130,44 @@ void unfilter_group(uint8_t* scanlines, size_t line, const uint8_t* prev, size_t
     for (; p < pixels + COUNT - 1; ++p) edge(p);
 }
 
+// Up needs nothing from its own row, so it goes 16 bytes at a time.
+void unfilter_up(uint8_t* cur, const uint8_t* prev, size_t n) {
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cur + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(prev + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cur + i), _mm_add_epi8(x, b));
+    }
+    for (; i < n; ++i) cur[i] = uint8_t(cur[i] + prev[i]);
+}
+
+template <int STEP>
+void unfilter_run(uint8_t* scanlines, size_t line, int count, const uint8_t* prev, size_t pixels) {
+    switch (count) {
+        case 1: return unfilter_group<STEP>(scanlines, line, prev, pixels, std::make_index_sequence<1>());
+        case 2: return unfilter_group<STEP>(scanlines, line, prev, pixels, std::make_index_sequence<2>());
+        case 3: return unfilter_group<STEP>(scanlines, line, prev, pixels, std::make_index_sequence<3>());
+        default: return unfilter_group<STEP>(scanlines, line, prev, pixels, std::make_index_sequence<4>());
+    }
+}
+
+// Rows whose pixels wait for their left neighbour run up to four side by
+// side; None and Up rows, which do not, go alone and wide.
 template <int STEP>
 void unfilter_pixels(uint8_t* scanlines, size_t line, int rows, const uint8_t* prev, size_t n) {
-    const size_t pixels = n / STEP;
+    const auto filter = [&](int y) { return scanlines[line * size_t(y)]; };
     const auto above = [&](int y) { return y == 0 ? prev : scanlines + line * size_t(y) - line + 1; };
-    int y = 0;
-    for (; y + 4 <= rows; y += 4)
-        unfilter_group<STEP>(scanlines + line * size_t(y), line, above(y), pixels, std::make_index_sequence<4>());
-    for (; y < rows; ++y)
-        unfilter_group<STEP>(scanlines + line * size_t(y), line, above(y), pixels, std::make_index_sequence<1>());
+    for (int y = 0; y < rows;) {
+        if (filter(y) == NONE || filter(y) == UP) {
+            if (filter(y) == UP) unfilter_up(scanlines + line * size_t(y) + 1, above(y), n);
+            ++y;
+            continue;
+        }
+        int end = y + 1;
+        while (end < rows && end - y < 4 && filter(end) != NONE && filter(end) != UP) ++end;
+        unfilter_run<STEP>(scanlines + line * size_t(y), line, end - y, above(y), n / STEP);
+        y = end;
+    }
 }
 #endif
 

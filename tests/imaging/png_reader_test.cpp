@@ -40,13 +40,13 @@ int paeth(int a, int b, int c) {
     return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
 }
 
-// Rows of packed samples filtered as the format defines it, the filter of
-// row y being y % 5 so that every filter follows every other.
-std::string filtered(const std::vector<std::string>& rows, size_t step) {
+// Rows of packed samples filtered as the format defines it, row y by filter
+// order[y % size]; the default has every filter follow every other.
+std::string filtered(const std::vector<std::string>& rows, size_t step, const std::string& order = "01234") {
     std::string out, prev(rows[0].size(), '\0');
     for (size_t y = 0; y < rows.size(); ++y) {
         const std::string& r = rows[y];
-        const int f = int(y % 5);
+        const int f = order[y % order.size()] - '0';
         out += char(f);
         for (size_t i = 0; i < r.size(); ++i) {
             const int x = uint8_t(r[i]), a = i >= step ? uint8_t(r[i - step]) : 0, b = uint8_t(prev[i]),
@@ -140,6 +140,7 @@ struct LayoutCase {
     std::string before_data;  // chunks between IHDR and IDAT
     int colours = 256;        // palette entries used by the samples
     int idat_parts = 1;
+    std::string filters = "01234";
 };
 
 TEST(PngReader, DecodesEveryLayoutAndFilterAsLibpngDoes) {
@@ -154,8 +155,11 @@ TEST(PngReader, DecodesEveryLayoutAndFilterAsLibpngDoes) {
         {RGBA8, 1, 6, ""},
         {RGBA8, 2, 1, ""},
         {RGBA8, 40, 23, bad_crc_text, 256, 3},
+        // runs of one to five rows that depend on their left neighbour, between rows that do not
+        {RGBA8, 21, 26, "", 256, 1, "4444431213402"},
         {RGB8, 13, 9, ""},
         {RGB8, 7, 5, rgb_key},
+        {RGB8, 19, 26, "", 256, 1, "4444431213402"},
         {RGB8, 3, 11, chunk("PLTE", palette(4)), 256, 2},  // a suggested palette changes nothing
         {GREY8, 13, 9, ""},
         {GREY8, 9, 4, grey_key},
@@ -171,7 +175,7 @@ TEST(PngReader, DecodesEveryLayoutAndFilterAsLibpngDoes) {
         const auto rows = sample_rows(c.layout, c.w, c.h, c.colours, seed++);
         const size_t step = std::max(1, c.layout.channels * c.layout.depth / 8);
         const std::string file = png_file(ihdr(c.w, c.h, c.layout.depth, c.layout.colour), c.before_data,
-                                          zlib(filtered(rows, step)), c.idat_parts);
+                                          zlib(filtered(rows, step, c.filters)), c.idat_parts);
         const std::string label = std::string(c.layout.name) + " " + std::to_string(c.w) + "x" + std::to_string(c.h);
         const std::optional<Image> ours = read(file);
         ASSERT_TRUE(ours) << label;
