@@ -5,10 +5,12 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <libdeflate.h>
 
+#include "imaging/parallel_rows.h"
 #include "imaging/png_unfilter.h"
 
 namespace orvane::png {
@@ -243,6 +245,44 @@ void to_rgba(const Contents& c, const uint8_t* in, uint8_t* out) {
     }
 }
 
+// Rows from `first` to `last`, unfiltered and turned into RGBA a few at a
+// time while they are still in the cache. The first row must not need the
+// row above unless it is the image's first.
+void decode_rows(const Contents& c, uint8_t* raw, const uint8_t* zero_row, uint32_t first, uint32_t last, Image& img) {
+    const size_t row_bytes = size_t(c.head.row_bytes()), line = row_bytes + 1;
+    const uint8_t* prev = zero_row;
+    constexpr uint32_t ROWS = 16;
+    for (uint32_t y = first; y < last; y += ROWS) {
+        const int rows = int(std::min(ROWS, last - y));
+        uint8_t* at = raw + line * y;
+        if (!unfilter_rows(at, line, rows, prev, row_bytes, c.head.pixel_step())) malformed("行フィルタの種類が不正です");
+        for (int k = 0; k < rows; ++k) to_rgba(c, at + line * size_t(k) + 1, img.row(int(y) + k));
+        prev = at + line * size_t(rows - 1) + 1;
+    }
+}
+
+// Where the rows can be split among the cores: a row filtered with None or
+// Sub reads nothing from the row above, so a band can start there. Looks
+// for one near each even split; without one the bands stay together.
+std::vector<uint32_t> band_starts(const uint8_t* raw, size_t line, uint32_t height) {
+    std::vector<uint32_t> starts{0};
+    const uint32_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const auto independent = [&](uint32_t y) { return y > starts.back() && y < height && raw[line * y] <= 1; };
+    if (line * height >= (size_t(1) << 20)) {
+        for (uint32_t b = 1; b < cores; ++b) {
+            const uint32_t even = uint32_t(uint64_t(height) * b / cores);
+            for (uint32_t d = 0; d <= height / (4 * cores); ++d) {
+                if (independent(even + d) || (d <= even && independent(even - d))) {
+                    starts.push_back(independent(even + d) ? even + d : even - d);
+                    break;
+                }
+            }
+        }
+    }
+    starts.push_back(height);
+    return starts;
+}
+
 Image decode(const Contents& c) {
     const Header& h = c.head;
     const size_t row_bytes = size_t(h.row_bytes()), line = row_bytes + 1;
@@ -255,16 +295,14 @@ Image decode(const Contents& c) {
     if (inflated == Inflated::broken) malformed("画像データが壊れています");
     Image img(int(h.width), int(h.height));
     const std::vector<uint8_t> zero_row(row_bytes, 0);
-    const uint8_t* prev = zero_row.data();
-    // A few rows at a time, turned into RGBA while they are still in the cache.
-    constexpr int ROWS = 16;
-    for (uint32_t y = 0; y < h.height; y += ROWS) {
-        const int rows = int(std::min<uint32_t>(ROWS, h.height - y));
-        uint8_t* first = raw.get() + line * y;
-        if (!unfilter_rows(first, line, rows, prev, row_bytes, h.pixel_step())) malformed("行フィルタの種類が不正です");
-        for (int k = 0; k < rows; ++k) to_rgba(c, first + line * size_t(k) + 1, img.row(int(y) + k));
-        prev = first + line * size_t(rows - 1) + 1;
-    }
+    const std::vector<uint32_t> starts = band_starts(raw.get(), line, h.height);
+    parallel_rows(
+        int(starts.size() - 1),
+        [&](int first, int last) {
+            for (int b = first; b < last; ++b)
+                decode_rows(c, raw.get(), zero_row.data(), starts[size_t(b)], starts[size_t(b) + 1], img);
+        },
+        1);
     return img;
 }
 

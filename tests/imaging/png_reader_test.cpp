@@ -160,6 +160,10 @@ TEST(PngReader, DecodesEveryLayoutAndFilterAsLibpngDoes) {
         {RGB8, 13, 9, ""},
         {RGB8, 7, 5, rgb_key},
         {RGB8, 19, 26, "", 256, 1, "4444431213402"},
+        // over a megabyte: rows shared among the cores where a row needs nothing from above
+        {RGBA8, 300, 900, "", 256, 1, "4444431213402"},
+        {RGBA8, 300, 900, "", 256, 1, std::string(520, '4') + "1" + std::string(379, '4')},
+        {RGB8, 350, 1000, "", 256, 1, "4"},
         {RGB8, 3, 11, chunk("PLTE", palette(4)), 256, 2},  // a suggested palette changes nothing
         {GREY8, 13, 9, ""},
         {GREY8, 9, 4, grey_key},
