@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "imaging/parallel_rows.h"
-#include "imaging/pixel_memory.h"
 #include "imaging/premultiplied.h"
 #include "imaging/quad.h"
 
@@ -61,56 +60,38 @@ Taps make_taps(int in_size, int out_size) {
     return t;
 }
 
-// Source rows -> premultiplied rows of the new width.
-void resample_rows(const Image& src, const Taps& tx, int out_w, float* inter) {
-    parallel_rows(src.height(), [&](int y0, int y1) {
-        std::vector<float> row(size_t(src.width()) * 4);
-        for (int y = y0; y < y1; ++y) {
-            premultiply_row(src.row(y), src.width(), row.data());
-            float* out = inter + size_t(y) * size_t(out_w) * 4;
-            for (int x = 0; x < out_w; ++x, out += 4) {
-                const float* w = &tx.weight[size_t(x) * size_t(tx.stride)];
-                const float* s = row.data() + size_t(tx.first[size_t(x)]) * 4;
-                // Two sums, so that each add need not wait for the one before.
-                Quad even, odd;
-                const int n = tx.count[size_t(x)];
-                int k = 0;
-                for (; k + 1 < n; k += 2, s += 8) even += Quad::load(s) * w[k], odd += Quad::load(s + 4) * w[k + 1];
-                if (k < n) even += Quad::load(s) * w[k];
-                (even + odd).store(out);
-            }
-        }
-    });
+// One source row -> a premultiplied row of the new width.
+void resample_row(const Image& src, const Taps& tx, int y, float* source, float* out) {
+    premultiply_row(src.row(y), src.width(), source);
+    for (size_t x = 0; x < tx.first.size(); ++x, out += 4) {
+        const float* w = &tx.weight[x * size_t(tx.stride)];
+        const float* s = source + size_t(tx.first[x]) * 4;
+        // Two sums, so that each add need not wait for the one before.
+        Quad even, odd;
+        const int n = tx.count[x];
+        int k = 0;
+        for (; k + 1 < n; k += 2, s += 8) even += Quad::load(s) * w[k], odd += Quad::load(s + 4) * w[k + 1];
+        if (k < n) even += Quad::load(s) * w[k];
+        (even + odd).store(out);
+    }
 }
 
-// Premultiplied rows -> output rows of the new height, back to straight alpha.
-void resample_columns(const float* inter, const Taps& ty, Image& out) {
-    const size_t row_floats = size_t(out.width()) * 4;
-    parallel_rows(out.height(), [&](int y0, int y1) {
-        std::vector<float> acc(row_floats);
-        for (int y = y0; y < y1; ++y) {
-            const float* w = &ty.weight[size_t(y) * size_t(ty.stride)];
-            const float* s = inter + size_t(ty.first[size_t(y)]) * row_floats;
-            const int n = ty.count[size_t(y)];
-            // Four pixels at a time through all taps: the sums stay in
-            // registers, and four of them keep the adder busy.
-            size_t i = 0;
-            for (; i + 16 <= row_floats; i += 16) {
-                Quad sum[4];
-                for (int k = 0; k < n; ++k) {
-                    const float* at = s + size_t(k) * row_floats + i;
-                    for (int q = 0; q < 4; ++q) sum[q] += Quad::load(at + 4 * q) * w[k];
-                }
-                for (int q = 0; q < 4; ++q) sum[q].store(&acc[i + 4 * size_t(q)]);
-            }
-            for (; i < row_floats; i += 4) {
-                Quad sum;
-                for (int k = 0; k < n; ++k) sum += Quad::load(s + size_t(k) * row_floats + i) * w[k];
-                sum.store(&acc[i]);
-            }
-            unpremultiply_row(acc.data(), out.width(), out.row(y));
-        }
-    }, 8);
+// The weighted sum of n rows of `floats` floats.
+void sum_rows(const float* const* rows, const float* w, int n, size_t floats, float* acc) {
+    // Four pixels at a time through all taps: the sums stay in registers,
+    // and four of them keep the adder busy.
+    size_t i = 0;
+    for (; i + 16 <= floats; i += 16) {
+        Quad sum[4];
+        for (int k = 0; k < n; ++k)
+            for (int q = 0; q < 4; ++q) sum[q] += Quad::load(rows[k] + i + 4 * q) * w[k];
+        for (int q = 0; q < 4; ++q) sum[q].store(acc + i + 4 * size_t(q));
+    }
+    for (; i < floats; i += 4) {
+        Quad sum;
+        for (int k = 0; k < n; ++k) sum += Quad::load(rows[k] + i) * w[k];
+        sum.store(acc + i);
+    }
 }
 
 }  // namespace
@@ -123,10 +104,24 @@ Image resize_lanczos(const Image& src, int width, int height) {
                                     (empty ? " に縮小できません" : " に拡大できません (大きすぎます)"));
     const Taps tx = make_taps(src.width(), width);
     const Taps ty = make_taps(src.height(), height);
-    const LargeBuffer<float> inter = large_buffer<float>(size_t(width) * size_t(src.height()) * 4);
-    resample_rows(src, tx, width, inter.get());
     Image out(width, height);
-    resample_columns(inter.get(), ty, out);
+    // Each band of output rows resamples the source rows it needs to the new
+    // width as it goes, into a ring that holds one output row's taps: it
+    // stays in the cache, where a whole intermediate image would not.
+    parallel_rows(height, [&](int y0, int y1) {
+        const size_t floats = size_t(width) * 4, ring_rows = size_t(std::min(ty.stride, src.height()));
+        std::vector<float> ring(ring_rows * floats), source(size_t(src.width()) * 4), acc(floats);
+        std::vector<const float*> rows(ring_rows);
+        const auto slot = [&](int r) { return &ring[size_t(r) % ring_rows * floats]; };
+        int next = 0;  // the first source row not yet in the ring
+        for (int y = y0; y < y1; ++y) {
+            const int first = ty.first[size_t(y)], n = ty.count[size_t(y)];
+            for (next = std::max(next, first); next < first + n; ++next) resample_row(src, tx, next, source.data(), slot(next));
+            for (int k = 0; k < n; ++k) rows[size_t(k)] = slot(first + k);
+            sum_rows(rows.data(), &ty.weight[size_t(y) * size_t(ty.stride)], n, floats, acc.data());
+            unpremultiply_row(acc.data(), width, out.row(y));
+        }
+    }, 8);
     return out;
 }
 
