@@ -141,6 +141,22 @@ void unfilter_up(uint8_t* cur, const uint8_t* prev, size_t n) {
     for (; i < n; ++i) cur[i] = uint8_t(cur[i] + prev[i]);
 }
 
+// Sub over RGBA is a running sum of pixels: four at a time by shifting
+// and adding, then the last pixel of the block before.
+void unfilter_sub4(uint8_t* cur, size_t n) {
+    __m128i last = _mm_setzero_si128();
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cur + i));
+        x = _mm_add_epi8(x, _mm_slli_si128(x, 4));
+        x = _mm_add_epi8(x, _mm_slli_si128(x, 8));
+        x = _mm_add_epi8(x, last);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cur + i), x);
+        last = _mm_shuffle_epi32(x, _MM_SHUFFLE(3, 3, 3, 3));
+    }
+    for (i = std::max<size_t>(i, 4); i < n; ++i) cur[i] = uint8_t(cur[i] + cur[i - 4]);
+}
+
 template <int STEP>
 void unfilter_run(uint8_t* scanlines, size_t line, int count, const uint8_t* prev, size_t pixels) {
     switch (count) {
@@ -152,19 +168,22 @@ void unfilter_run(uint8_t* scanlines, size_t line, int count, const uint8_t* pre
 }
 
 // Rows whose pixels wait for their left neighbour run up to four side by
-// side; None and Up rows, which do not, go alone and wide.
+// side; None, Up and (for four bytes a pixel) Sub rows go alone and wide.
 template <int STEP>
 void unfilter_pixels(uint8_t* scanlines, size_t line, int rows, const uint8_t* prev, size_t n) {
     const auto filter = [&](int y) { return scanlines[line * size_t(y)]; };
     const auto above = [&](int y) { return y == 0 ? prev : scanlines + line * size_t(y) - line + 1; };
+    const auto wide = [&](int y) { return filter(y) == NONE || filter(y) == UP || (STEP == 4 && filter(y) == SUB); };
     for (int y = 0; y < rows;) {
-        if (filter(y) == NONE || filter(y) == UP) {
-            if (filter(y) == UP) unfilter_up(scanlines + line * size_t(y) + 1, above(y), n);
+        if (wide(y)) {
+            uint8_t* cur = scanlines + line * size_t(y) + 1;
+            if (filter(y) == UP) unfilter_up(cur, above(y), n);
+            if (filter(y) == SUB) unfilter_sub4(cur, n);
             ++y;
             continue;
         }
         int end = y + 1;
-        while (end < rows && end - y < 4 && filter(end) != NONE && filter(end) != UP) ++end;
+        while (end < rows && end - y < 4 && !wide(end)) ++end;
         unfilter_run<STEP>(scanlines + line * size_t(y), line, end - y, above(y), n / STEP);
         y = end;
     }
