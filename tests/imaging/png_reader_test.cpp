@@ -234,6 +234,9 @@ TEST(PngReader, RefusesMalformedFilesSayingWhy) {
     const std::string idat = chunk("IDAT", stream), iend = chunk("IEND", "");
     std::string bad_filter_rows = filtered(sample_rows(RGBA8, 6, 5, 256, 3), 4);
     bad_filter_rows[25 * 2] = 5;
+    // in the band a worker thread takes, in a picture large enough to be shared among the cores
+    std::string late_bad_filter = filtered(sample_rows(RGBA8, 300, 900, 256, 3), 4, "1");
+    late_bad_filter[1201 * 100] = 7;
     struct Case {
         const char* name;
         std::string file;
@@ -267,6 +270,7 @@ TEST(PngReader, RefusesMalformedFilesSayingWhy) {
         {"not a zlib stream", png_file(head, "", "\x01\x02\x03\x04\x05\x06"), "壊れて"},
         {"zlib checksum", png_file(head, "", with_byte(stream, stream.size() - 1, char(stream.back() ^ 1))), "壊れて"},
         {"filter type 5", png_file(head, "", zlib(bad_filter_rows)), "フィルタ"},
+        {"filter type 7 in a shared picture", png_file(ihdr(300, 900, 8, 6), "", zlib(late_bad_filter)), "フィルタ"},
     };
     TempDir dir;
     for (const Case& c : cases) {
