@@ -66,13 +66,16 @@ void resample_row(const Image& src, const Taps& tx, int y, float* source, float*
     for (size_t x = 0; x < tx.first.size(); ++x, out += 4) {
         const float* w = &tx.weight[x * size_t(tx.stride)];
         const float* s = source + size_t(tx.first[x]) * 4;
-        // Two sums, so that each add need not wait for the one before.
-        Quad even, odd;
+        // Four sums, so that each add need not wait for the one before.
+        Quad s0, s1, s2, s3;
         const int n = tx.count[x];
         int k = 0;
-        for (; k + 1 < n; k += 2, s += 8) even += Quad::load(s) * w[k], odd += Quad::load(s + 4) * w[k + 1];
-        if (k < n) even += Quad::load(s) * w[k];
-        (even + odd).store(out);
+        for (; k + 3 < n; k += 4, s += 16) {
+            s0 += Quad::load(s) * w[k], s1 += Quad::load(s + 4) * w[k + 1];
+            s2 += Quad::load(s + 8) * w[k + 2], s3 += Quad::load(s + 12) * w[k + 3];
+        }
+        for (; k < n; ++k, s += 4) s0 += Quad::load(s) * w[k];
+        ((s0 + s1) + (s2 + s3)).store(out);
     }
 }
 
