@@ -8,6 +8,8 @@
 
 namespace orvane {
 
+inline int core_count() { return int(std::max(1u, std::thread::hardware_concurrency())); }
+
 // Runs fn(begin, end) over contiguous bands of [0, rows) on up to one thread
 // per core; the calling thread takes the last band. Bands are at least
 // `min_rows` high so that small images are not worth a thread. The first
@@ -15,8 +17,7 @@ namespace orvane {
 // have ended.
 template <class F>
 void parallel_rows(int rows, F&& fn, int min_rows = 64) {
-    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-    const int bands = std::clamp(rows / std::max(1, min_rows), 1, cores);
+    const int bands = std::clamp(rows / std::max(1, min_rows), 1, core_count());
     if (bands == 1) {
         fn(0, rows);
         return;

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <libdeflate.h>
@@ -261,19 +260,23 @@ void decode_rows(const Contents& c, uint8_t* raw, const uint8_t* zero_row, uint3
     }
 }
 
-// Where the rows can be split among the cores: a row filtered with None or
-// Sub reads nothing from the row above, so a band can start there. Looks
-// for one near each even split; without one the bands stay together.
+// Where the rows can be split among the cores: a band can start at a row
+// that does not read the row above. Looks for one near each even split;
+// without one the bands stay together.
 std::vector<uint32_t> band_starts(const uint8_t* raw, size_t line, uint32_t height) {
     std::vector<uint32_t> starts{0};
-    const uint32_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const auto independent = [&](uint32_t y) { return y > starts.back() && y < height && raw[line * y] <= 1; };
+    const uint32_t cores = uint32_t(core_count());
+    const auto independent = [&](uint32_t y) { return y > starts.back() && y < height && !reads_row_above(raw[line * y]); };
     if (line * height >= (size_t(1) << 20)) {
         for (uint32_t b = 1; b < cores; ++b) {
             const uint32_t even = uint32_t(uint64_t(height) * b / cores);
             for (uint32_t d = 0; d <= height / (4 * cores); ++d) {
-                if (independent(even + d) || (d <= even && independent(even - d))) {
-                    starts.push_back(independent(even + d) ? even + d : even - d);
+                if (independent(even + d)) {
+                    starts.push_back(even + d);
+                    break;
+                }
+                if (d <= even && independent(even - d)) {
+                    starts.push_back(even - d);
                     break;
                 }
             }

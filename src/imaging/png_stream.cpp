@@ -15,6 +15,7 @@
 #include <libdeflate.h>
 
 #include "imaging/deflate_parallel.h"
+#include "imaging/parallel_rows.h"
 #include "imaging/pixel_memory.h"
 #include "imaging/png_filter.h"
 
@@ -123,8 +124,7 @@ public:
     }
 
     void run() {
-        const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-        const int workers = std::min(cores, parts_);
+        const int workers = std::min(core_count(), parts_);
         // One slot more than workers: a worker that finishes early starts on
         // the next part while its finished one waits for an earlier one.
         slots_.resize(size_t(workers + 1));
