@@ -63,8 +63,7 @@ App::App(AppServices services, JobRunner::PayloadBuilder build_payloads)
       _services(std::move(services)),
       _dialogs(root, store, _services.prompts),
       _flow(store, _dialogs),
-      _build_payloads(std::move(build_payloads)),
-      _runner(_build_payloads) {
+      _runner(std::move(build_payloads)) {
     root->setAttribute(Qt::WA_DeleteOnClose);
     root->setWindowTitle(qs("Orvane v" + std::string(VERSION)));
     setup_app_style(root);
@@ -98,7 +97,7 @@ void App::_build_widgets() {
     drop_box->addWidget(drop_label);
     layout->addLayout(drop_box, 1);
 
-    status = new ElidedLabel(central);
+    status = new WrappingLabel(central);
     status->setStyleSheet("color: #555555;");
     status->setContentsMargins(12, 0, 12, 0);
     layout->addWidget(status);
@@ -118,7 +117,7 @@ void App::_build_widgets() {
     buttons->addWidget(add_button("ヘルプ", &App::_show_help));
     layout->addLayout(buttons);
 
-    summary = new ElidedLabel(central);
+    summary = new WrappingLabel(central);
     summary->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     set_named_style(summary, "Status.TLabel");
     layout->addWidget(summary);
@@ -133,9 +132,9 @@ int App::run() {
     return code;
 }
 
-void App::set_status(const QString& msg) { status->set_full_text(msg); }
+void App::set_status(const QString& msg) { status->setText(msg); }
 
-void App::update_summary() { summary->set_full_text(qs(summary_line(store.record()))); }
+void App::update_summary() { summary->setText(qs(summary_line(store.record()))); }
 
 void App::_show_help() { _services.prompts.info(root, "ヘルプ", qs(help_text())); }
 
@@ -176,8 +175,10 @@ void App::on_drop(const QStringList& paths) {
             continue;
         }
         if (processing()) {
-            if (paths.size() > 1)
-                set_status(status->full_text() + QString("  (他 %1 件は処理中のためスキップ)").arg(paths.size() - 1));
+            if (paths.size() > 1) {
+                _skipped = QString("他 %1 件は処理中のためスキップ").arg(paths.size() - 1);
+                set_status(status->text() + "  (" + _skipped + ")");
+            }
             return;
         }
     }
@@ -194,17 +195,17 @@ void App::process_one(const QString& path) {
 
 void App::start_async_processing(JobRequest request) {
     const QString name = qs(platform::utf8_of(request.dropped.filename()));
+    _skipped.clear();
     set_status("処理中: " + name + " ...");
     _progress = new ProgressWindow(root, name);
     _progress->setAttribute(Qt::WA_DeleteOnClose);
     _progress->show();
     _set_busy(true);
     QTimer::singleShot(0, _progress, [m = _progress] { if (m) m->place_over_parent(); });
-    const bool copy = read_drop_switches(store.live()).copy_to_clipboard;
     _runner.start(std::move(request.base_src), std::move(request.cfg_this), std::move(request.dropped), _services.clock,
-                  copy, [this, name](FinishedJob job) {
+                  [this, name](JobOutcome outcome) {
                       _close_progress();
-                      _complete(std::move(job), name);
+                      _complete(std::move(outcome), name);
                   });
 }
 
@@ -221,29 +222,48 @@ void App::_close_progress() {
     root->repaint();  // the main window shows again before any slower step
 }
 
-void App::_complete(FinishedJob job, const QString& name) {
-    const JobOutcome& outcome = job.outcome;
-    if (!outcome.ok) {
-        _services.prompts.error(root, "処理エラー", name + "\n" + qs(outcome.error));
-        set_status("エラー: " + qs(outcome.error));
-        return;
-    }
-    QStringList parts{qs(completion_text(outcome))};
-    const DropSwitches switches = read_drop_switches(store.record().value_or(Config::object()));
-    // The live setting decides: payloads built for nothing are dropped, and
-    // copying switched on during the job builds them now.
-    if (switches.copy_to_clipboard) parts << _clipboard_part(job);
-    if (switches.open_url_on_done)
-        if (QString part = _browser_part(); !part.isEmpty()) parts << part;
-    if (std::string filing = filing_part(outcome.moved_to); !filing.empty()) parts << qs(filing);
-    set_status(parts.join(" / "));
+QString App::Completion::line() const {
+    QStringList parts;
+    for (const QString& part : {done, clipboard, browser, filing, skipped})
+        if (!part.isEmpty()) parts << part;
+    return parts.join(" / ");
 }
 
-QString App::_clipboard_part(FinishedJob& job) {
+// The result is saved and filed: the line says so at once. With copying on,
+// the clipboard's payloads are built meanwhile and the browser opens only
+// once they are on the clipboard, so that a paste into the post page finds
+// this picture.
+void App::_complete(JobOutcome outcome, const QString& name) {
+    if (!outcome.ok) {
+        _services.prompts.error(root, "処理エラー", name + "\n" + qs(outcome.error));
+        set_status(Completion{"エラー: " + qs(outcome.error), {}, {}, {}, _skipped}.line());
+        return;
+    }
+    _completion = {qs(completion_text(outcome)), {}, {}, qs(filing_part(outcome.moved_to)), _skipped};
+    // The live setting decides, also when it changed during the job.
+    if (!_switches().copy_to_clipboard) {
+        _finish_completion();
+        return;
+    }
+    _completion.clipboard = "クリップボード準備中…";
+    set_status(_completion.line());
+    _runner.build_payloads(std::move(outcome.result), outcome.out_path, [this](BuiltPayloads built) {
+        _completion.clipboard = _copy_to_clipboard(std::move(built));
+        _finish_completion();
+    });
+}
+
+DropSwitches App::_switches() const { return read_drop_switches(store.record().value_or(Config::object())); }
+
+void App::_finish_completion() {
+    if (_switches().open_url_on_done) _completion.browser = _browser_part();
+    set_status(_completion.line());
+}
+
+QString App::_copy_to_clipboard(BuiltPayloads built) {
     try {
-        if (!job.payload_error.empty()) throw std::runtime_error(job.payload_error);
-        if (!job.payloads) job.payloads = _build_payloads(job.outcome.result);
-        _services.clipboard.copy_payloads(std::move(*job.payloads));
+        if (!built.payloads) throw std::runtime_error(built.failure);
+        _services.clipboard.copy_payloads(std::move(*built.payloads));
         return "クリップボードコピー済 (Ctrl+V)";
     } catch (const std::exception& e) {
         return "クリップボードコピー失敗: " + qs(e.what());

@@ -12,8 +12,9 @@
 #include "app/clipboard_payloads.h"
 #include "app/file_flow.h"
 #include "app/job_runner.h"
+#include "settings/behaviour_view.h"
 #include "settings/store.h"
-#include "ui/elided_label.h"
+#include "ui/wrapping_label.h"
 #include "ui/services.h"
 
 
@@ -54,26 +55,35 @@ public:
     SettingsStore store;
     MainWindow* root = nullptr;
     DropZone* drop_label = nullptr;
-    ElidedLabel* status = nullptr;
-    ElidedLabel* summary = nullptr;
+    WrappingLabel* status = nullptr;
+    WrappingLabel* summary = nullptr;
     QTimer geometry_save_timer;  // the pending geometry save
 
 private:
+    // The completion line of the last job, filled in as its steps end.
+    struct Completion {
+        QString done, clipboard, browser, filing, skipped;
+        QString line() const;
+    };
+
     void _build_widgets();
     void _restore_geometry();
     void _show_help();
     void _close_progress();
     void _set_busy(bool busy);
-    void _complete(FinishedJob job, const QString& name);
-    QString _clipboard_part(FinishedJob& job);
+    void _complete(JobOutcome outcome, const QString& name);
+    void _finish_completion();
+    DropSwitches _switches() const;
+    QString _copy_to_clipboard(BuiltPayloads built);
     QString _browser_part();
 
     AppServices _services;
     RealDialogs _dialogs;
     FileFlow _flow;
-    JobRunner::PayloadBuilder _build_payloads;
     JobRunner _runner;
     QPointer<ProgressWindow> _progress;
+    QString _skipped;  // the other files of the drop that started the job
+    Completion _completion;
     QList<QWidget*> _buttons;  // unusable while a job runs
     bool _save_enabled = false;
 };

@@ -1,20 +1,27 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
-#include <string>
 
 #include "imaging/image.h"
 #include "platform/base/clipboard_formats.h"
 
 namespace orvane {
 
-// The 32-bit bitmap with straight alpha; none when it cannot be built, so
-// that the other formats still go on the clipboard.
-std::optional<std::string> build_dibv5(const Image& img);
-// The 24-bit bitmap of the image flattened onto white.
-std::string build_dib_on_white(const Image& img);
-// All three, the 24-bit bitmap first and then the PNG, so that a failure
-// reported is theirs; throws when either of those two cannot be built.
-ClipboardPayloads build_clipboard_payloads(const Image& img);
+// The two bitmaps of an image, made in one pass over its rows: the 32-bit
+// one with straight alpha (none when it cannot be built, so that the other
+// formats still go on the clipboard) and the 24-bit one flattened onto
+// white. Throws when the 24-bit one cannot be built.
+struct Bitmaps {
+    std::optional<PayloadBytes> dibv5;
+    PayloadBytes dib;
+};
+Bitmaps build_bitmaps(const Image& img);
+
+// All three payloads of a job's result: the bitmaps, then the PNG, which is
+// the saved file itself, read back; only a file that cannot be read back
+// (moved or deleted meanwhile) has the image encoded again. Throws when the
+// 24-bit bitmap or the PNG cannot be had.
+ClipboardPayloads build_clipboard_payloads(const Image& img, const std::filesystem::path& saved_png);
 
 }  // namespace orvane

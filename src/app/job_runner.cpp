@@ -5,32 +5,14 @@
 
 namespace orvane {
 
-namespace {
-
-FinishedJob finish(JobOutcome outcome, const JobRunner::PayloadBuilder* build_payloads) {
-    FinishedJob job{std::move(outcome), std::nullopt, {}};
-    if (!job.outcome.ok || !build_payloads) return job;
-    try {
-        job.payloads = (*build_payloads)(job.outcome.result);
-    } catch (const std::exception& e) {
-        job.payload_error = e.what();
-    }
-    return job;
+void Handover::put(std::function<void()> deliver) {
+    std::lock_guard lock(mutex_);
+    deliver_ = std::move(deliver);
 }
 
-}  // namespace
-
-void ResultQueue::put(FinishedJob job) {
+std::function<void()> Handover::take() {
     std::lock_guard lock(mutex_);
-    items_.push(std::move(job));
-}
-
-std::optional<FinishedJob> ResultQueue::take() {
-    std::lock_guard lock(mutex_);
-    if (items_.empty()) return std::nullopt;
-    FinishedJob job = std::move(items_.front());
-    items_.pop();
-    return job;
+    return std::exchange(deliver_, nullptr);
 }
 
 JobRunner::JobRunner(PayloadBuilder build_payloads) : build_payloads_(std::move(build_payloads)) {
@@ -38,32 +20,54 @@ JobRunner::JobRunner(PayloadBuilder build_payloads) : build_payloads_(std::move(
     connect(&poll_timer_, &QTimer::timeout, this, &JobRunner::poll);
 }
 
-void JobRunner::start(JobSource base_src, Config cfg_this, std::filesystem::path dropped, Clock clock,
-                      bool with_payloads, Done on_done) {
-    auto queue = std::make_shared<ResultQueue>();
-    running_ = queue;
-    on_done_ = std::move(on_done);
-    std::thread([queue, src = std::move(base_src), cfg_this = std::move(cfg_this), dropped = std::move(dropped),
-                 clock = std::move(clock), build = with_payloads ? build_payloads_ : PayloadBuilder()]() mutable {
-        queue->put(finish(run_job(std::move(src), cfg_this, dropped, clock), build ? &build : nullptr));
+template <class Work, class T>
+void JobRunner::run_detached(Work work, std::function<void(T)> done) {
+    auto handover = std::make_shared<Handover>();
+    running_ = handover;
+    std::thread([handover, work = std::move(work), done = std::move(done)]() mutable {
+        // Shared, because the call handed over must be copyable and a result may not be.
+        auto value = std::make_shared<T>(work());
+        handover->put([done = std::move(done), value] { done(std::move(*value)); });
     }).detach();
     poll_timer_.start(80);
 }
 
+void JobRunner::start(JobSource base_src, Config cfg_this, std::filesystem::path dropped, Clock clock, Done on_done) {
+    job_running_ = true;
+    run_detached([src = std::move(base_src), cfg_this = std::move(cfg_this), dropped = std::move(dropped),
+                  clock = std::move(clock)]() mutable { return run_job(std::move(src), cfg_this, dropped, clock); },
+                 std::move(on_done));
+}
+
+void JobRunner::build_payloads(Image result, std::filesystem::path saved_png, PayloadsDone on_built) {
+    job_running_ = false;
+    run_detached([build = build_payloads_, result = std::move(result), saved_png = std::move(saved_png)] {
+                     BuiltPayloads built;
+                     try {
+                         built.payloads = build(result, saved_png);
+                     } catch (const std::exception& e) {
+                         built.failure = e.what();
+                     }
+                     return built;
+                 },
+                 std::move(on_built));
+}
+
 void JobRunner::poll() {
-    std::optional<FinishedJob> job = running_->take();
-    if (!job) {
+    std::function<void()> deliver = running_->take();
+    if (!deliver) {
         poll_timer_.start(80);
         return;
     }
     running_.reset();
-    Done done = std::move(on_done_);
-    done(std::move(*job));
+    job_running_ = false;
+    deliver();
 }
 
 void JobRunner::wait_until_done() {
-    while (running_ && !running_->take()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    while (job_running_ && !running_->take()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     running_.reset();
+    job_running_ = false;
     poll_timer_.stop();
 }
 

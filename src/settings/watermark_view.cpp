@@ -118,10 +118,12 @@ void write_placement(Config& cfg, const Placement& p) {
     cfg[key::X_RATIO] = p.x_ratio;
     cfg[key::Y_RATIO] = p.y_ratio;
     cfg[key::SIZE_PERCENT] = p.size_percent;
+    // The placement dialog hands back the stored opacity as it was until a
+    // wheel step makes it a real, so an integer left alone stays one.
     const auto stored = cfg.find(key::OPACITY);
-    const bool keep_integer = stored != cfg.end() && stored->is_number_integer() && p.opacity == std::trunc(p.opacity) &&
-                              std::abs(p.opacity) < 9e15;
-    cfg[key::OPACITY] = keep_integer ? Config(int64_t(p.opacity)) : Config(p.opacity);
+    const bool untouched_integer =
+        stored != cfg.end() && stored->is_number_integer() && double(stored->get<int64_t>()) == p.opacity;
+    if (!untouched_integer) cfg[key::OPACITY] = p.opacity;
 }
 
 }  // namespace orvane

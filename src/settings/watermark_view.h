@@ -89,8 +89,8 @@ enum class PlacementReader {
 // Throws naming the key when `size_percent` or `opacity` (or, for the job,
 // `position`) is missing or not a number.
 Placement read_placement(const Config& cfg, PlacementReader reader);
-// Writes the ratios, size and opacity (not `position`). The opacity stays an
-// integer when it is whole and the record held an integer there.
+// Writes the ratios, size and opacity (not `position`), all as reals, except
+// that an integer opacity the placement left unchanged stays as it was.
 void write_placement(Config& cfg, const Placement& placement);
 
 }  // namespace orvane

@@ -14,14 +14,18 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <QRegularExpression>
+
+#include <atomic>
 #include <functional>
+#include <future>
 #include <thread>
 
 #include "app/app.h"
-#include "imaging/decode.h"
-#include "imaging/png_writer.h"
 #include "app/drop_zone.h"
 #include "app/main_window.h"
+#include "dialogs/crop/crop_dialog.h"
+#include "dialogs/placer/placer_dialog.h"
 #include "dialogs/settings/settings_dialog.h"
 #include "settings/config.h"
 #include "support/fake_services.h"
@@ -59,6 +63,35 @@ void when_settings_open(std::function<void(SettingsDialog&)> act) {
     poll->start(10);
 }
 
+// Answers the modal dialogs in the order they open, one step each; every
+// step must close its dialog. Counts the steps taken.
+struct ModalScript {
+    std::vector<std::function<void(QDialog&)>> steps;
+    size_t taken = 0;
+    QTimer poll;
+
+    explicit ModalScript(std::vector<std::function<void(QDialog&)>> script) : steps(std::move(script)) {
+        QObject::connect(&poll, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || dialog->property("answered").toBool() || taken == steps.size()) return;
+            dialog->setProperty("answered", true);  // a dialog may reuse the last one's address
+            steps[taken++](*dialog);
+        });
+        poll.start(10);
+    }
+};
+
+// A step of a ModalScript for a dialog of type T; another dialog fails the
+// test and is cancelled.
+template <class T>
+std::function<void(QDialog&)> when_it_is(std::function<void(T&)> act) {
+    return [act](QDialog& d) {
+        if (auto* dialog = qobject_cast<T*>(&d)) return act(*dialog);
+        ADD_FAILURE() << "unexpected dialog: " << d.windowTitle().toStdString();
+        d.reject();
+    };
+}
+
 struct AppFixture : ::testing::Test {
     TempDir dir;
     FakeServices fake;
@@ -69,7 +102,7 @@ struct AppFixture : ::testing::Test {
         if (cfg) orvane::save_config(*cfg, dir / "config.json");
         app = std::make_unique<App>(fake.services(dir / "config.json"), std::move(build_payloads));
     }
-    QString status() const { return app->status->full_text(); }
+    QString status() const { return app->status->text(); }
     bool wait_idle() {
         return QTest::qWaitFor([&] { return !app->processing(); }, 10000);
     }
@@ -87,26 +120,33 @@ TEST_F(AppFixture, BuildsTheMainWindow) {
     start(std::nullopt);
     EXPECT_EQ(app->root->windowTitle(), "Orvane v2.6.1");
     EXPECT_EQ(app->drop_label->text(), "ここに画像をドロップ");
-    EXPECT_EQ(app->summary->full_text(),
+    EXPECT_EQ(app->summary->text(),
               "WM: 画像  |  出力: (未設定)  |  トリミング・プレビュー・クリップボード・URL起動");
     EXPECT_EQ(status(), "");
 }
 
-TEST_F(AppFixture, LongTextsNeverWidenTheWindow) {
+// A long status or summary goes on over further lines: all of it shows, and
+// the window keeps its width while the drop zone gives up the height.
+TEST_F(AppFixture, LongTextsWrapWithoutWideningTheWindow) {
     start(direct_settings(dir));
     app->root->show();
-    const int width = app->root->width();
+    const QSize size = app->root->size();
     const int min_width = app->root->minimumSizeHint().width();
-    const QString long_text = QString("長い名前").repeated(75);  // 300 characters
+    const QString long_text = QString("完了: とても長い名前の写真_wm.png (1.2s) / クリップボードコピー済 (Ctrl+V)").repeated(2);
     app->set_status(long_text);
-    app->summary->set_full_text(long_text);
-    QApplication::processEvents();
-    EXPECT_EQ(app->root->width(), width);
+    app->summary->setText(long_text);
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(app->root->size(), size);
     EXPECT_EQ(app->root->minimumSizeHint().width(), min_width);
-    EXPECT_LT(app->status->text().size(), long_text.size());
-    EXPECT_TRUE(app->status->text().contains(QChar(0x2026)));  // shortened in the middle
-    EXPECT_EQ(app->status->toolTip(), long_text);
     EXPECT_EQ(status(), long_text);
+    for (const QLabel* label : {static_cast<QLabel*>(app->status), static_cast<QLabel*>(app->summary)}) {
+        const int lines = label->fontMetrics().horizontalAdvance(long_text) / label->contentsRect().width() + 1;
+        ASSERT_GE(lines, 2);
+        EXPECT_GE(label->contentsRect().height(), lines * label->fontMetrics().height());
+        EXPECT_EQ(label->height(), label->heightForWidth(label->width()));
+        EXPECT_LE(label->mapTo(app->root, QPoint(0, label->height())).y(), app->root->height());
+    }
+    EXPECT_LE(app->status->geometry().bottom(), app->root->findChildren<QPushButton*>().at(0)->geometry().top());
 }
 
 // While a job runs the progress window is up and the buttons rest, yet the
@@ -185,7 +225,8 @@ TEST_F(AppFixture, OneDropStartsOneJobAndSkipsTheRest) {
     EXPECT_EQ(fake.copies, 1);
     EXPECT_EQ(fake.urls, QStringList{"https://x.com/intent/post?text=a%20b"});
     EXPECT_TRUE(status().startsWith("完了: b_wm.png (")) << status().toStdString();
-    EXPECT_TRUE(status().endsWith("s) / クリップボードコピー済 (Ctrl+V) / ブラウザ起動")) << status().toStdString();
+    EXPECT_TRUE(status().endsWith("s) / クリップボードコピー済 (Ctrl+V) / ブラウザ起動 / 他 2 件は処理中のためスキップ"))
+        << status().toStdString();
 }
 
 TEST_F(AppFixture, CompletionPartsFollowTheLiveSettings) {
@@ -219,19 +260,48 @@ TEST_P(CopySettingFlip, CompletionFollowsTheSettingOfThatMoment) {
     ASSERT_TRUE(wait_idle());
     EXPECT_EQ(fake.copies, on_at_start ? 0 : 1);
     if (!on_at_start) {
-        EXPECT_EQ(fake.copied_png, orvane::encode_png(orvane::load_image(dir / "out" / "p_wm.png")));
+        EXPECT_EQ(fake.copied_png, read_bytes(dir / "out" / "p_wm.png"));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(App, CopySettingFlip, ::testing::Bool());
 
-TEST_F(AppFixture, PayloadsBuiltOnTheWorkerAreTheResultsPng) {
-    start(direct_settings(dir));
-    write_test_png(dir / "p.png", 40, 30, orvane::rgba(200, 10, 10, 90));
+// The progress window goes once the result is saved and filed, and the
+// time reported is the job's; the payloads are built afterwards off the GUI
+// thread, which meanwhile goes on. The browser opens only once the picture
+// is on the clipboard, so that a paste into the post page finds it.
+TEST_F(AppFixture, ProgressWindowClosesAtTheSaveAndTheClipboardFollows) {
+    struct Gate {
+        std::promise<void> open;
+        std::shared_future<void> opened = open.get_future().share();
+        std::atomic<bool> waiting{false};
+    };
+    auto gate = std::make_shared<Gate>();
+    start(direct_settings(dir), [gate](const orvane::Image& img, const fs::path& saved) {
+        gate->waiting = true;
+        gate->opened.wait();
+        return orvane::build_clipboard_payloads(img, saved);
+    });
+    QStringList urls_at_copy;
+    fake.on_call = [&](const char*) { urls_at_copy = fake.urls; };
+    write_test_png(dir / "p.png");
     app->on_drop({QString::fromStdString((dir / "p.png").string())});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate->waiting.load(); }, 10000));
+    for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(w->isVisible() && w->windowTitle() == "処理中");
+    for (auto* button : app->root->findChildren<QPushButton*>()) EXPECT_TRUE(button->isEnabled());
+    EXPECT_TRUE(fs::exists(dir / "out" / "p_wm.png"));
+    EXPECT_TRUE(QRegularExpression(R"(^完了: p_wm\.png \(\d+\.\ds\) / クリップボード準備中…$)").match(status()).hasMatch())
+        << status().toStdString();
+    EXPECT_TRUE(fake.urls.isEmpty());
+    EXPECT_TRUE(app->processing());  // a drop now is asked to wait
+
+    gate->open.set_value();
     ASSERT_TRUE(wait_idle());
-    ASSERT_EQ(fake.copies, 1);
-    EXPECT_EQ(fake.copied_png, orvane::encode_png(orvane::load_image(dir / "out" / "p_wm.png")));
+    EXPECT_EQ(fake.copies, 1);
+    EXPECT_EQ(fake.copied_png, read_bytes(dir / "out" / "p_wm.png"));
+    EXPECT_TRUE(urls_at_copy.isEmpty());
+    EXPECT_EQ(fake.urls.size(), 1);
+    EXPECT_TRUE(status().endsWith("s) / クリップボードコピー済 (Ctrl+V) / ブラウザ起動")) << status().toStdString();
 }
 
 TEST_F(AppFixture, FailuresOfClipboardAndBrowserBecomeParts) {
@@ -249,7 +319,7 @@ TEST_F(AppFixture, FailuresOfClipboardAndBrowserBecomeParts) {
 // part of the status and nothing is copied. The file arrives by a real drop.
 TEST_F(AppFixture, FailedPayloadBuildBecomesTheClipboardPart) {
     std::thread::id built_on;
-    start(direct_settings(dir), [&](const orvane::Image&) -> orvane::ClipboardPayloads {
+    start(direct_settings(dir), [&](const orvane::Image&, const fs::path&) -> orvane::ClipboardPayloads {
         built_on = std::this_thread::get_id();
         throw std::runtime_error("メモリ不足");
     });
@@ -267,11 +337,14 @@ TEST_F(AppFixture, FailedPayloadBuildBecomesTheClipboardPart) {
 TEST_F(AppFixture, FailedJobShowsAnErrorAndTouchesNothing) {
     start(direct_settings(dir));
     write_bytes(dir / "broken.png", "not a png");
-    app->on_drop({QString::fromStdString((dir / "broken.png").string())});
+    write_test_png(dir / "next.png");
+    app->on_drop({QString::fromStdString((dir / "broken.png").string()), QString::fromStdString((dir / "next.png").string())});
     ASSERT_TRUE(wait_idle());
     ASSERT_EQ(fake.prompts.size(), 1);
     EXPECT_TRUE(fake.prompts[0].startsWith("error|処理エラー|broken.png\n")) << fake.prompts[0].toStdString();
     EXPECT_TRUE(status().startsWith("エラー: "));
+    EXPECT_TRUE(status().endsWith(" / 他 1 件は処理中のためスキップ")) << status().toStdString();
+    EXPECT_FALSE(fs::exists(dir / "out" / "next_wm.png"));
     EXPECT_EQ(fake.copies, 0);
     EXPECT_TRUE(fake.urls.isEmpty());
 }
@@ -386,7 +459,7 @@ TEST_F(AppFixture, FirstStartOpensTheSettingsAndAdoptsTheSavedRecord) {
     ASSERT_TRUE(app->store.record());
     EXPECT_EQ(app->store.record(), orvane::load_config(dir / "config.json"));
     EXPECT_FALSE(app->store.record()->contains("window_geometry"));
-    EXPECT_EQ(app->summary->full_text(), "WM: なし  |  出力: results  |  トリミング・プレビュー・クリップボード・URL起動");
+    EXPECT_EQ(app->summary->text(), "WM: なし  |  出力: results  |  トリミング・プレビュー・クリップボード・URL起動");
 }
 
 TEST_F(AppFixture, CancelledSettingsLeaveRecordAndStatus) {
@@ -423,4 +496,53 @@ TEST_F(AppFixture, UnreadableSettingsAreReportedOnceInTheStatus) {
     start(std::nullopt);
     EXPECT_EQ(status(), "設定ファイルを読めなかったため config.json.bak に保存しました");
     EXPECT_EQ(read_bytes(dir / "config.json.bak"), "{ broken");
+}
+
+// The program's own dialogs, through the flow: the placement dialog is
+// titled with the file and offers 戻る, and each pass starts from the
+// settings' style again, whatever the last pass changed; a cancel in either
+// dialog ends the file with "キャンセルしました" and no job.
+TEST_F(AppFixture, RealDialogsRedoWithAFreshStyleAndCancel) {
+    Config cfg = direct_settings(dir);
+    cfg["wm_type"] = "image";
+    cfg["watermark_path"] = (dir / "mark.png").string();
+    cfg["wm_rotation_deg"] = 15;
+    cfg["crop_on_drop"] = false;
+    cfg["preview_on_drop"] = true;
+    start(cfg);
+    write_test_png(dir / "mark.png", 30, 10);
+    write_test_png(dir / "p.png", 300, 200);
+    ModalScript script({
+        when_it_is<orvane::PlacerDialog>([](orvane::PlacerDialog& p) {
+            EXPECT_EQ(p.windowTitle(), "位置調整 — p.png");
+            EXPECT_TRUE(p.redo_button && p.redo_button->text() == "戻る" && p.redo_button->isVisible());
+            EXPECT_EQ(p.style_cfg().rotation_deg, 15);
+            p.style_cfg().rotation_deg = 90;
+            p.style_cfg().flip_h = true;
+            p.redo_crop();
+        }),
+        when_it_is<orvane::CropDialog>([](orvane::CropDialog& c) { c.skip(); }),
+        when_it_is<orvane::PlacerDialog>([](orvane::PlacerDialog& p) {
+            EXPECT_EQ(p.style_cfg().rotation_deg, 15);
+            EXPECT_FALSE(p.style_cfg().flip_h);
+            p.destroy();
+        }),
+        when_it_is<orvane::CropDialog>([](orvane::CropDialog& c) { c.reject(); }),
+    });
+    const QString dropped = QString::fromStdString((dir / "p.png").string());
+    app->on_drop({dropped});
+    EXPECT_EQ(script.taken, 3u);
+    EXPECT_EQ(status(), "キャンセルしました");
+
+    app->store.live()["crop_on_drop"] = true;
+    app->set_status("");
+    app->on_drop({dropped});
+    EXPECT_EQ(script.taken, 4u);
+    EXPECT_EQ(status(), "キャンセルしました");
+    EXPECT_FALSE(app->processing());
+    EXPECT_FALSE(fs::exists(dir / "out"));
+    const Config saved = *orvane::load_config(dir / "config.json");
+    EXPECT_EQ(saved["wm_rotation_deg"], 15);
+    EXPECT_FALSE(saved.contains("x_ratio"));
+    EXPECT_TRUE(fake.prompts.isEmpty()) << fake.prompts.join("; ").toStdString();
 }

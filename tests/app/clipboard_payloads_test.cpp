@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 
 #include "app/clipboard_payloads.h"
+#include "imaging/png_writer.h"
+#include "support/temp_dir.h"
 
 using orvane::Image;
 using orvane::rgba;
@@ -15,13 +18,16 @@ uint32_t u32_at(const std::string& s, size_t off) {
     return v;
 }
 
+std::string dibv5_of(const Image& img) { return std::string(orvane::build_bitmaps(img).dibv5->view()); }
+std::string dib_of(const Image& img) { return std::string(orvane::build_bitmaps(img).dib.view()); }
+
 }  // namespace
 
 TEST(ClipboardPayloads, DibV5IsBottomUpBgraWithStraightAlpha) {
     Image img(2, 2);
     const uint32_t px[4] = {rgba(1, 2, 3, 4), rgba(5, 6, 7, 8), rgba(9, 10, 11, 0), rgba(13, 14, 15, 255)};
     std::memcpy(img.data(), px, 16);
-    const std::string dib = *orvane::build_dibv5(img);
+    const std::string dib = dibv5_of(img);
     ASSERT_EQ(dib.size(), 140u);
     const std::pair<size_t, uint32_t> fields[] = {
         {0, 124}, {4, 2}, {8, 2}, {12, 1 | 32u << 16}, {16, 3}, {20, 16}, {24, 0}, {32, 0},
@@ -38,7 +44,7 @@ TEST(ClipboardPayloads, DibIsFlattenedOntoWhiteWithPaddedRows) {
     Image img(3, 1);
     const uint32_t px[3] = {rgba(10, 20, 30, 255), rgba(0, 0, 0, 0), rgba(0, 0, 0, 128)};
     std::memcpy(img.data(), px, 12);
-    const std::string dib = orvane::build_dib_on_white(img);
+    const std::string dib = dib_of(img);
     ASSERT_EQ(dib.size(), 40u + 12u);
     EXPECT_EQ(u32_at(dib, 0), 40u);
     EXPECT_EQ(u32_at(dib, 4), 3u);
@@ -52,8 +58,46 @@ TEST(ClipboardPayloads, DibIsFlattenedOntoWhiteWithPaddedRows) {
 TEST(ClipboardPayloads, DibV5RowsOfAThreePixelImageAreTwelveBytes) {
     Image img(3, 2, rgba(0, 0, 0, 0));
     *img.at(0, 1) = 200;  // bottom-left red
-    const std::string dib = *orvane::build_dibv5(img);
+    const std::string dib = dibv5_of(img);
     EXPECT_EQ(dib.size(), 124u + 24u);
     EXPECT_EQ(uint8_t(dib[124 + 2]), 200);
     EXPECT_EQ(uint8_t(dib[124 + 3]), 0) << "a fully transparent pixel keeps alpha 0";
+}
+
+// Rows are converted in bands on several threads: each must land in its own
+// place, bottom row first, in both bitmaps.
+TEST(ClipboardPayloads, EveryRowLandsInItsPlaceInBothBitmaps) {
+    const int w = 5, h = 301;
+    Image img(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = img.at(x, y);
+            p[0] = uint8_t(y), p[1] = uint8_t(y >> 8), p[2] = uint8_t(x), p[3] = 255;
+        }
+    const orvane::Bitmaps bitmaps = orvane::build_bitmaps(img);
+    const auto* v5 = reinterpret_cast<const uint8_t*>(bitmaps.dibv5->data()) + 124;
+    const auto* dib = reinterpret_cast<const uint8_t*>(bitmaps.dib.data()) + 40;
+    const size_t stride = 16;  // 15 bytes of colour, padded
+    ASSERT_EQ(bitmaps.dib.size(), 40 + stride * h);
+    for (int stored = 0; stored < h; ++stored) {
+        const int y = h - 1 - stored;
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p = v5 + (size_t(stored) * w + x) * 4;
+            ASSERT_EQ((std::array<int, 4>{p[0], p[1], p[2], p[3]}), (std::array<int, 4>{x, y >> 8, y & 255, 255}))
+                << "stored row " << stored << " x " << x;
+            const uint8_t* q = dib + size_t(stored) * stride + size_t(x) * 3;
+            ASSERT_EQ((std::array<int, 3>{q[0], q[1], q[2]}), (std::array<int, 3>{x, y >> 8, y & 255}));
+        }
+        ASSERT_EQ(dib[size_t(stored) * stride + 15], 0);
+    }
+}
+
+// The PNG offered is the file the job saved, byte for byte; only when that
+// file is gone is the image encoded again.
+TEST(ClipboardPayloads, PngIsTheSavedFileOrTheImageEncodedAgain) {
+    TempDir dir;
+    const Image img(4, 3, rgba(9, 8, 7, 100));
+    write_bytes(dir / "saved.png", "the bytes of the saved file");
+    EXPECT_EQ(orvane::build_clipboard_payloads(img, dir / "saved.png").png.view(), "the bytes of the saved file");
+    EXPECT_EQ(orvane::build_clipboard_payloads(img, dir / "gone.png").png.view(), orvane::encode_png(img));
 }

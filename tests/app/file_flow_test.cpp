@@ -169,19 +169,58 @@ TEST_F(FileFlowTest, OkWritesThePlacementAndTheJobCopyIsCustom) {
     EXPECT_EQ(opened.size_pct, 20);
     EXPECT_EQ(opened.opacity, 70);
 
+    // Read back from the file: the number types are what the file holds.
     const Config after = saved();
     EXPECT_EQ(after["position"], "右下");
-    EXPECT_EQ(after["x_ratio"], 0.25);
-    EXPECT_EQ(after["y_ratio"], 0.125);
-    EXPECT_EQ(after["size_percent"], 25.0);
-    EXPECT_EQ(after["opacity"], 55);
-    EXPECT_TRUE(after["wm_color"].is_null());
+    EXPECT_EQ(after["wm_color"], nullptr);
     EXPECT_EQ(after["outline_enabled"], true);
-    EXPECT_EQ(after["outline_width_pct"], 3.0);
-    EXPECT_EQ(after["wm_rotation_deg"], 30);
     EXPECT_EQ(after["wm_flip_h"], false);
+    const struct {
+        const char* key;
+        double value;
+        bool real;
+    } numbers[] = {
+        {"x_ratio", 0.25, true},
+        {"y_ratio", 0.125, true},
+        {"size_percent", 25, true},       // a real, though the record held the integer 20
+        {"opacity", 55, true},            // changed in the dialog: a real
+        {"outline_width_pct", 3, true},   // the default, written as a real
+        {"wm_rotation_deg", 30, false},   // an integer
+    };
+    for (const auto& n : numbers) {
+        EXPECT_EQ(after[n.key], n.value) << n.key;
+        EXPECT_EQ(after[n.key].is_number_float(), n.real) << n.key << " is " << after[n.key].dump();
+        EXPECT_EQ(after[n.key].is_number_integer(), !n.real) << n.key << " is " << after[n.key].dump();
+    }
     EXPECT_EQ(request->cfg_this["position"], "カスタム");
     EXPECT_EQ(request->cfg_this["wm_type"], "image");
+}
+
+// An opacity the dialog handed back unchanged keeps the stored number's
+// form; a changed one is written as the real the dialog holds.
+TEST_F(FileFlowTest, OpacityKeepsAnIntegerOnlyWhenLeftAlone) {
+    const struct {
+        Config stored;
+        double returned;
+        bool real;
+    } cases[] = {
+        {70, 70, false},
+        {70, 75, true},
+        {70.0, 70, true},
+        {70.5, 70.5, true},
+    };
+    for (const auto& c : cases) {
+        Config cfg = settings(false, true);
+        cfg["opacity"] = c.stored;
+        auto f = flow(cfg);
+        PlacementOutcome choice = placed(0.5, 0.5);
+        std::get<PlacementChoice>(choice.result).opacity = c.returned;
+        dialogs.placements = {choice};
+        ASSERT_TRUE(f.process_one(file));
+        const Config written = saved()["opacity"];
+        EXPECT_EQ(written, c.returned) << c.stored.dump();
+        EXPECT_EQ(written.is_number_float(), c.real) << c.stored.dump() << " -> " << c.returned << ": " << written.dump();
+    }
 }
 
 TEST_F(FileFlowTest, SkipIsSavedLikeOkAndOnlyTheJobGoesWithoutWatermark) {

@@ -16,16 +16,24 @@ TEST(SamplePlacer, SkipCountsAsOkAndCancelGivesNothing) {
     start.style.rotation_deg = 45;
     const orvane::PlaceOnSample place = orvane::sample_placer(fake);
 
-    when_modal_opens<orvane::PlacerDialog>([](orvane::PlacerDialog& d) {
+    int opened = 0;
+    when_modal_opens<orvane::PlacerDialog>([&](orvane::PlacerDialog& d) {
+        ++opened;
         EXPECT_FALSE(d.redo_button);  // no way back to a crop dialog here
+        EXPECT_EQ(d.base_w, 400);     // the sample it was given
         d.skip_watermark();
     });
     const std::optional<orvane::SamplePlacement> skipped = place(nullptr, dir / "sample.png", watermark, start);
+    EXPECT_EQ(opened, 1);
     ASSERT_TRUE(skipped);
     EXPECT_DOUBLE_EQ(skipped->x_ratio, 0.5);
     EXPECT_DOUBLE_EQ(skipped->size_pct, 20);
     EXPECT_EQ(skipped->style.rotation_deg, 45);
 
-    when_modal_opens<orvane::PlacerDialog>([](orvane::PlacerDialog& d) { d.destroy(); });
+    when_modal_opens<orvane::PlacerDialog>([&](orvane::PlacerDialog& d) {
+        ++opened;
+        d.destroy();
+    });
     EXPECT_FALSE(place(nullptr, dir / "sample.png", watermark, start));
+    EXPECT_EQ(opened, 2);
 }

@@ -55,7 +55,7 @@ struct FakeServices : orvane::Prompts, orvane::Shell, orvane::ImageClipboard {
         on_call("copy");
         if (!clipboard_failure.empty()) throw std::runtime_error(clipboard_failure);
         ++copies;
-        copied_png = payloads.png;
+        copied_png = std::string(payloads.png.view());
     }
     std::string copied_png;  // the PNG payload of the last copy
 

@@ -29,8 +29,8 @@ std::string read_format(UINT format) {
     return out;
 }
 
-bool same(const char* what, const std::string& got, const std::string& want) {
-    if (got == want) return true;
+bool same(const char* what, const std::string& got, const orvane::PayloadBytes& want) {
+    if (got == want.view()) return true;
     std::printf("%s: %zu bytes back, %zu expected\n", what, got.size(), want.size());
     return false;
 }

@@ -10,7 +10,7 @@ namespace orvane::platform {
 namespace {
 
 // A BMP file is the DIB behind a 14-byte file header.
-QByteArray bmp_file(const std::string& dib) {
+QByteArray bmp_file(const PayloadBytes& dib) {
     const uint32_t file_size = uint32_t(14 + dib.size());
     const uint32_t pixel_offset = 14 + 40;
     QByteArray out;

@@ -22,7 +22,7 @@ std::string last_error_text() {
 }
 
 // Hands `bytes` to the clipboard as a movable global block it then owns.
-bool set_data(UINT format, const std::string& bytes) {
+bool set_data(UINT format, const PayloadBytes& bytes) {
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
     if (!block) return false;
     void* dst = GlobalLock(block);
