@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "imaging/png_reader.h"
+#include "imaging/png/reader.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include <vips/vips8>
 
-#include "imaging/png_reader.h"
-#include "imaging/rotate.h"
+#include "imaging/kernels/rotate.h"
+#include "imaging/png/reader.h"
 #include "platform/base/paths.h"
 
 namespace fs = std::filesystem;
