@@ -11,6 +11,7 @@
 
 #include <vips/vips8>
 
+#include "imaging/format_error.h"
 #include "imaging/kernels/rotate.h"
 #include "imaging/png/reader.h"
 #include "platform/base/paths.h"
@@ -116,7 +117,7 @@ std::vector<uint8_t> read_whole(const fs::path& path) {
 std::optional<Image> read_png_file(const fs::path& path) {
     try {
         return png::read_png(read_whole(path), [&](Size size) { check_pixel_limit(path, size); });
-    } catch (const png::FormatError& e) {
+    } catch (const FormatError& e) {
         fail(path, e.what());
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,7 +16,7 @@
 namespace orvane::png {
 namespace {
 
-[[noreturn]] void malformed(const std::string& why) { throw FormatError("PNG の形式が正しくありません（" + why + "）"); }
+[[noreturn]] void malformed(Fault fault, std::initializer_list<std::string> details = {}) { throw Error(fault, details); }
 
 uint32_t u32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 
@@ -52,10 +53,10 @@ struct Header {
 };
 
 Header parse_header(std::span<const uint8_t> d) {
-    if (d.size() != 13) malformed("IHDR の長さが " + std::to_string(d.size()) + " バイトです");
+    if (d.size() != 13) malformed(Fault::header_length, {std::to_string(d.size())});
     Header h{u32(d.data()), u32(d.data() + 4), d[8], d[9], d[12]};
     if (h.width == 0 || h.height == 0 || h.width > 0x7FFFFFFF || h.height > 0x7FFFFFFF)
-        malformed("画像の大きさ " + std::to_string(h.width) + " x " + std::to_string(h.height) + " は不正です");
+        malformed(Fault::bad_size, {std::to_string(h.width), std::to_string(h.height)});
     bool valid_depth = false;
     switch (h.colour) {
         case GREY: valid_depth = h.depth == 1 || h.depth == 2 || h.depth == 4 || h.depth == 8 || h.depth == 16; break;
@@ -63,12 +64,11 @@ Header parse_header(std::span<const uint8_t> d) {
         case RGB:
         case GREY_ALPHA:
         case RGBA: valid_depth = h.depth == 8 || h.depth == 16; break;
-        default: malformed("色の種類 " + std::to_string(h.colour) + " は不正です");
+        default: malformed(Fault::bad_colour_type, {std::to_string(h.colour)});
     }
-    if (!valid_depth)
-        malformed("色の種類 " + std::to_string(h.colour) + " にビット深度 " + std::to_string(h.depth) + " はありません");
-    if (d[10] != 0 || d[11] != 0) malformed("圧縮方式またはフィルタ方式が不正です");
-    if (h.interlace > 1) malformed("インターレース方式が不正です");
+    if (!valid_depth) malformed(Fault::bad_depth, {std::to_string(h.colour), std::to_string(h.depth)});
+    if (d[10] != 0 || d[11] != 0) malformed(Fault::bad_methods);
+    if (h.interlace > 1) malformed(Fault::bad_interlace);
     return h;
 }
 
@@ -87,11 +87,11 @@ struct Contents {
 };
 
 void take_palette(Contents& c, std::span<const uint8_t> d) {
-    if (c.palette_size) malformed("PLTE が二つあります");
-    if (c.head.colour == GREY || c.head.colour == GREY_ALPHA) malformed("グレーの画像に PLTE があります");
-    if (d.empty() || d.size() % 3 || d.size() > 3 * 256) malformed("PLTE の長さが不正です");
+    if (c.palette_size) malformed(Fault::palette_twice);
+    if (c.head.colour == GREY || c.head.colour == GREY_ALPHA) malformed(Fault::palette_in_grey);
+    if (d.empty() || d.size() % 3 || d.size() > 3 * 256) malformed(Fault::palette_length);
     c.palette_size = int(d.size() / 3);
-    if (c.head.colour == PALETTE && c.palette_size > (1 << c.head.depth)) malformed("PLTE の色数がビット深度を超えています");
+    if (c.head.colour == PALETTE && c.palette_size > (1 << c.head.depth)) malformed(Fault::palette_too_large);
     for (int i = 0; i < c.palette_size; ++i)
         c.palette[size_t(i)] = rgba(d[size_t(i) * 3], d[size_t(i) * 3 + 1], d[size_t(i) * 3 + 2]);
 }
@@ -125,12 +125,12 @@ bool supported(const Header& h) {
 
 Contents read_chunks(std::span<const uint8_t> file) {
     static constexpr uint8_t SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (file.size() < 8 || std::memcmp(file.data(), SIGNATURE, 8) != 0) malformed("PNG の署名がありません");
+    if (file.size() < 8 || std::memcmp(file.data(), SIGNATURE, 8) != 0) malformed(Fault::no_signature);
     Contents c;
     bool have_header = false, have_end = false;
     uint32_t previous = 0;
     const auto truncated = [&] {
-        if (c.idat.empty()) malformed("ファイルが途中で切れています");
+        if (c.idat.empty()) malformed(Fault::truncated);
         c.cut_short = true;
     };
     for (size_t at = 8; !have_end;) {
@@ -140,41 +140,41 @@ Contents read_chunks(std::span<const uint8_t> file) {
         }
         const uint32_t length = u32(file.data() + at);
         const uint32_t type = u32(file.data() + at + 4);
-        if (length > 0x7FFFFFFF) malformed("チャンクの長さ " + std::to_string(length) + " は不正です");
+        if (length > 0x7FFFFFFF) malformed(Fault::chunk_length, {std::to_string(length)});
         if (file.size() - at - 12 < length) {
             truncated();
             break;
         }
         for (int i = 0; i < 4; ++i)
-            if (!is_letter(uint8_t(type >> (24 - 8 * i)))) malformed("チャンクの名前が不正です");
+            if (!is_letter(uint8_t(type >> (24 - 8 * i)))) malformed(Fault::chunk_name);
         const std::span<const uint8_t> data = file.subspan(at + 8, length);
         const bool crc_ok = libdeflate_crc32(0, file.data() + at + 4, size_t(length) + 4) == u32(data.data() + length);
         at += size_t(length) + 12;
-        if (!have_header && type != tag("IHDR")) malformed("最初のチャンクが IHDR ではありません");
+        if (!have_header && type != tag("IHDR")) malformed(Fault::header_not_first);
 #ifndef ORVANE_FUZZING
-        if (!crc_ok && is_critical(type)) malformed(name_of(type) + " の CRC が一致しません");
+        if (!crc_ok && is_critical(type)) malformed(Fault::bad_crc, {name_of(type)});
 #endif
         if (!crc_ok && !is_critical(type)) continue;
 
         const bool after_data = !c.idat.empty();
         if (type == tag("IHDR")) {
-            if (have_header) malformed("IHDR が二つあります");
+            if (have_header) malformed(Fault::header_twice);
             c.head = parse_header(data);
             have_header = true;
         } else if (type == tag("PLTE")) {
-            if (after_data) malformed("PLTE が画像データの後にあります");
+            if (after_data) malformed(Fault::palette_after_data);
             take_palette(c, data);
         } else if (type == tag("IDAT")) {
-            if (after_data && previous != tag("IDAT")) malformed("IDAT が続いていません");
-            if (c.head.colour == PALETTE && !c.palette_size) malformed("パレット画像に PLTE がありません");
+            if (after_data && previous != tag("IDAT")) malformed(Fault::data_apart);
+            if (c.head.colour == PALETTE && !c.palette_size) malformed(Fault::palette_missing);
             c.idat.push_back(data);
         } else if (type == tag("IEND")) {
-            if (!after_data) malformed("画像データ（IDAT）がありません");
+            if (!after_data) malformed(Fault::no_data);
             have_end = true;
         } else if (is_critical(type)) {
-            malformed("未知の必須チャンク " + name_of(type) + " があります");
+            malformed(Fault::unknown_critical, {name_of(type)});
         } else if (type == tag("tRNS")) {
-            if (after_data) malformed("tRNS が画像データの後にあります");
+            if (after_data) malformed(Fault::transparency_after_data);
             take_transparency(c, data);
         } else if (type == tag("iCCP") || type == tag("eXIf")) {
             c.general = true;  // a colour profile or an orientation to apply
@@ -254,7 +254,7 @@ void decode_rows(const Contents& c, uint8_t* raw, const uint8_t* zero_row, uint3
     for (uint32_t y = first; y < last; y += ROWS) {
         const int rows = int(std::min(ROWS, last - y));
         uint8_t* at = raw + line * y;
-        if (!unfilter_rows(at, line, rows, prev, row_bytes, c.head.pixel_step())) malformed("行フィルタの種類が不正です");
+        if (!unfilter_rows(at, line, rows, prev, row_bytes, c.head.pixel_step())) malformed(Fault::bad_filter);
         for (int k = 0; k < rows; ++k) to_rgba(c, at + line * size_t(k) + 1, img.row(int(y) + k));
         prev = at + line * size_t(rows - 1) + 1;
     }
@@ -293,9 +293,9 @@ Image decode(const Contents& c) {
     std::vector<uint8_t> storage;
     const Inflated inflated = inflate(joined(c.idat, storage), raw.get(), line * h.height);
     if (inflated == Inflated::too_long) return {};  // for the general decoder
-    if (inflated != Inflated::whole && c.cut_short) malformed("ファイルが途中で切れています");
-    if (inflated == Inflated::too_short) malformed("画像データが途中で切れています");
-    if (inflated == Inflated::broken) malformed("画像データが壊れています");
+    if (inflated != Inflated::whole && c.cut_short) malformed(Fault::truncated);
+    if (inflated == Inflated::too_short) malformed(Fault::data_short);
+    if (inflated == Inflated::broken) malformed(Fault::data_broken);
     Image img(int(h.width), int(h.height));
     const std::vector<uint8_t> zero_row(row_bytes, 0);
     const std::vector<uint32_t> starts = band_starts(raw.get(), line, h.height);

@@ -4,16 +4,11 @@
 #include <functional>
 #include <optional>
 #include <span>
-#include <stdexcept>
 
 #include "imaging/image.h"
+#include "imaging/png/faults.h"
 
 namespace orvane::png {
-
-// A file that breaks the PNG format; the text says how, in the user's words.
-struct FormatError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 // Decodes the PNGs that make up most artwork with one whole-buffer inflate:
 // not interlaced; 8-bit grey, grey + alpha, RGB or RGBA, or a palette of 1,
@@ -29,11 +24,11 @@ struct FormatError : std::runtime_error {
 // A file that ends after whole image data without its IEND chunk is read,
 // as other decoders read it.
 //
-// Throws FormatError for a malformed file: no PNG signature, truncated, a
-// chunk length past the end, a bad CRC on a critical chunk (ancillary chunks
-// with a bad CRC are skipped, like every decoder does), an unknown critical
-// chunk, chunks out of order, invalid header values, or image data that
-// does not inflate to the size the header promises. `check_size` sees the
+// Throws Error, naming its Fault, for a malformed file: no PNG signature,
+// truncated, a chunk length past the end, a bad CRC on a critical chunk
+// (ancillary chunks with a bad CRC are skipped, like every decoder does), an
+// unknown critical chunk, chunks out of order, invalid header values, or
+// image data that does not inflate to the size the header promises. `check_size` sees the
 // header's size before any pixel memory is taken and may throw to refuse it.
 std::optional<Image> read_png(std::span<const uint8_t> file, const std::function<void(Size)>& check_size);
 

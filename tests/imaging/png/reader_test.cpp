@@ -19,6 +19,7 @@ namespace orvane {
 namespace {
 
 namespace fs = std::filesystem;
+using png::Fault;
 
 std::string be32(uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
 
@@ -240,47 +241,49 @@ TEST(PngReader, RefusesMalformedFilesSayingWhy) {
     struct Case {
         const char* name;
         std::string file;
-        const char* reason;
+        Fault fault;
     } cases[] = {
-        {"no signature", "GIF89a" + good.substr(6), "署名"},
-        {"cut inside the data", good.substr(0, good.size() - 20), "切れて"},
-        {"cut inside the last IDAT", good.substr(0, good.size() - 12 - 6), "切れて"},
-        {"cut inside a chunk header", good.substr(0, 8 + 6), "切れて"},
-        {"IDAT's CRC", with_byte(good, 8 + 25 + 12, char(good[8 + 25 + 12] ^ 4)), "CRC"},
-        {"IHDR's CRC", with_byte(good, 8 + 21, char(good[8 + 21] ^ 1)), "CRC"},
-        {"length past the end", sig + head + be32(0x7FFFFFF0) + "IDAT" + stream + iend, "切れて"},
-        {"length beyond 2^31", sig + head + be32(0x80000000) + "IDAT" + stream + iend, "長さ"},
-        {"IDAT before IHDR", sig + idat + head + iend, "IHDR"},
-        {"IHDR twice", sig + head + head + idat + iend, "IHDR"},
-        {"short IHDR", sig + chunk("IHDR", std::string(12, '\x01')) + idat + iend, "IHDR"},
-        {"zero width", png_file(ihdr(0, 5, 8, 6), "", stream), "大きさ"},
-        {"colour type 5", png_file(ihdr(6, 5, 8, 5), "", stream), "色の種類"},
-        {"depth 4 for RGBA", png_file(ihdr(6, 5, 4, 6), "", stream), "ビット深度"},
-        {"interlace method 2", png_file(ihdr(6, 5, 8, 6, 2), "", stream), "インターレース"},
-        {"no image data", sig + head + iend, "IDAT"},
-        {"IDATs apart", sig + head + chunk("IDAT", stream.substr(0, 9)) + chunk("tEXt", "a") + chunk("IDAT", stream.substr(9)) + iend, "IDAT"},
-        {"PLTE after the data", png_file(head, "", stream, 1, chunk("PLTE", palette(3))), "PLTE"},
-        {"palette image without PLTE", png_file(ihdr(6, 5, 8, 3), "", stream), "PLTE"},
-        {"PLTE in a grey image", png_file(ihdr(6, 5, 8, 0), chunk("PLTE", palette(3)), stream), "PLTE"},
-        {"PLTE not in threes", png_file(ihdr(6, 5, 8, 3), chunk("PLTE", "abcd"), stream), "PLTE"},
-        {"more colours than 4 bits hold", png_file(ihdr(6, 5, 4, 3), chunk("PLTE", palette(17)), stream), "PLTE"},
-        {"unknown critical chunk", png_file(head, chunk("ABCD", "x"), stream), "ABCD"},
-        {"chunk name not letters", png_file(head, chunk("a1cd", "x"), stream), "名前"},
-        {"data one row short", png_file(head, "", zlib(filtered(sample_rows(RGBA8, 6, 4, 256, 3), 4))), "切れて"},
-        {"not a zlib stream", png_file(head, "", "\x01\x02\x03\x04\x05\x06"), "壊れて"},
-        {"zlib checksum", png_file(head, "", with_byte(stream, stream.size() - 1, char(stream.back() ^ 1))), "壊れて"},
-        {"filter type 5", png_file(head, "", zlib(bad_filter_rows)), "フィルタ"},
-        {"filter type 7 in a shared picture", png_file(ihdr(300, 900, 8, 6), "", zlib(late_bad_filter)), "フィルタ"},
+        {"no signature", "GIF89a" + good.substr(6), Fault::no_signature},
+        {"cut inside the data", good.substr(0, good.size() - 20), Fault::truncated},
+        {"cut inside the last IDAT", good.substr(0, good.size() - 12 - 6), Fault::truncated},
+        {"cut inside a chunk header", good.substr(0, 8 + 6), Fault::truncated},
+        {"IDAT's CRC", with_byte(good, 8 + 25 + 12, char(good[8 + 25 + 12] ^ 4)), Fault::bad_crc},
+        {"IHDR's CRC", with_byte(good, 8 + 21, char(good[8 + 21] ^ 1)), Fault::bad_crc},
+        {"length past the end", sig + head + be32(0x7FFFFFF0) + "IDAT" + stream + iend, Fault::truncated},
+        {"length beyond 2^31", sig + head + be32(0x80000000) + "IDAT" + stream + iend, Fault::chunk_length},
+        {"IDAT before IHDR", sig + idat + head + iend, Fault::header_not_first},
+        {"IHDR twice", sig + head + head + idat + iend, Fault::header_twice},
+        {"short IHDR", sig + chunk("IHDR", std::string(12, '\x01')) + idat + iend, Fault::header_length},
+        {"zero width", png_file(ihdr(0, 5, 8, 6), "", stream), Fault::bad_size},
+        {"colour type 5", png_file(ihdr(6, 5, 8, 5), "", stream), Fault::bad_colour_type},
+        {"depth 4 for RGBA", png_file(ihdr(6, 5, 4, 6), "", stream), Fault::bad_depth},
+        {"interlace method 2", png_file(ihdr(6, 5, 8, 6, 2), "", stream), Fault::bad_interlace},
+        {"no image data", sig + head + iend, Fault::no_data},
+        {"IDATs apart", sig + head + chunk("IDAT", stream.substr(0, 9)) + chunk("tEXt", "a") + chunk("IDAT", stream.substr(9)) + iend, Fault::data_apart},
+        {"PLTE after the data", png_file(head, "", stream, 1, chunk("PLTE", palette(3))), Fault::palette_after_data},
+        {"palette image without PLTE", png_file(ihdr(6, 5, 8, 3), "", stream), Fault::palette_missing},
+        {"PLTE in a grey image", png_file(ihdr(6, 5, 8, 0), chunk("PLTE", palette(3)), stream), Fault::palette_in_grey},
+        {"PLTE not in threes", png_file(ihdr(6, 5, 8, 3), chunk("PLTE", "abcd"), stream), Fault::palette_length},
+        {"more colours than 4 bits hold", png_file(ihdr(6, 5, 4, 3), chunk("PLTE", palette(17)), stream), Fault::palette_too_large},
+        {"unknown critical chunk", png_file(head, chunk("ABCD", "x"), stream), Fault::unknown_critical},
+        {"chunk name not letters", png_file(head, chunk("a1cd", "x"), stream), Fault::chunk_name},
+        {"data one row short", png_file(head, "", zlib(filtered(sample_rows(RGBA8, 6, 4, 256, 3), 4))), Fault::data_short},
+        {"not a zlib stream", png_file(head, "", "\x01\x02\x03\x04\x05\x06"), Fault::data_broken},
+        {"zlib checksum", png_file(head, "", with_byte(stream, stream.size() - 1, char(stream.back() ^ 1))), Fault::data_broken},
+        {"filter type 5", png_file(head, "", zlib(bad_filter_rows)), Fault::bad_filter},
+        {"filter type 7 in a shared picture", png_file(ihdr(300, 900, 8, 6), "", zlib(late_bad_filter)), Fault::bad_filter},
     };
     TempDir dir;
     for (const Case& c : cases) {
+        std::string why;
         try {
             read(c.file);
             ADD_FAILURE() << c.name << " was decoded";
-        } catch (const png::FormatError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << c.name << ": " << e.what();
+        } catch (const png::Error& e) {
+            EXPECT_EQ(e.fault(), c.fault) << c.name << ": " << e.what();
+            why = e.what();
         }
-        // The whole decoder names the file and never falls back on it.
+        // The whole decoder names the file, gives the reader's reason and never falls back on it.
         const fs::path file = dir.path() / "broken.png";
         write_bytes(file, c.file);
         if (std::string(c.name) == "no signature") continue;  // not sniffed as a PNG at all
@@ -290,7 +293,32 @@ TEST(PngReader, RefusesMalformedFilesSayingWhy) {
         } catch (const std::runtime_error& e) {
             const std::string message = e.what();
             EXPECT_NE(message.find("broken.png"), std::string::npos) << c.name << ": " << message;
-            EXPECT_NE(message.find(c.reason), std::string::npos) << c.name << ": " << message;
+            EXPECT_NE(message.find(why), std::string::npos) << c.name << ": " << message;
+        }
+    }
+}
+
+// The texts quote what the file holds; every other fault's text is fixed.
+TEST(PngReader, TellsTheUserWhyWithWhatTheFileHolds) {
+    const std::string stream = zlib(filtered(sample_rows(RGBA8, 6, 5, 256, 3), 4));
+    const std::string head = ihdr(6, 5, 8, 6);
+    const std::string good = png_file(head, "", stream);
+    const struct {
+        std::string file;
+        const char* text;
+    } cases[] = {
+        {"GIF89a" + good.substr(6), "PNG の形式が正しくありません（PNG の署名がありません）"},
+        {with_byte(good, 8 + 21, char(good[8 + 21] ^ 1)), "PNG の形式が正しくありません（IHDR の CRC が一致しません）"},
+        {png_file(head, chunk("ABCD", "x"), stream), "PNG の形式が正しくありません（未知の必須チャンク ABCD があります）"},
+        {png_file(ihdr(6, 5, 4, 6), "", stream), "PNG の形式が正しくありません（色の種類 6 にビット深度 4 はありません）"},
+        {png_file(ihdr(0, 5, 8, 6), "", stream), "PNG の形式が正しくありません（画像の大きさ 0 x 5 は不正です）"},
+    };
+    for (const auto& c : cases) {
+        try {
+            read(c.file);
+            ADD_FAILURE() << c.text << ": decoded";
+        } catch (const png::Error& e) {
+            EXPECT_STREQ(e.what(), c.text);
         }
     }
 }
