@@ -11,8 +11,8 @@
 #include <vips/vips8>
 
 #include "imaging/decode.h"
-#include "imaging/region_effects.h"
-#include "imaging/resize.h"
+#include "imaging/effects/region_effects.h"
+#include "imaging/kernels/resize.h"
 #include "platform/base/paths.h"
 
 using namespace orvane;

@@ -16,7 +16,7 @@
 
 #include <vips/vips8>
 
-#include "imaging/png_writer.h"
+#include "imaging/png/writer.h"
 #include "watermark/apply.h"
 #include "settings/keys.h"
 

@@ -15,9 +15,9 @@
 #include <vips/vips8>
 
 #include "imaging/decode.h"
-#include "imaging/gaussian_blur.h"
-#include "imaging/png_writer.h"
-#include "imaging/region_effects.h"
+#include "imaging/effects/region_effects.h"
+#include "imaging/kernels/gaussian_blur.h"
+#include "imaging/png/writer.h"
 #include "platform/base/paths.h"
 
 using namespace orvane;

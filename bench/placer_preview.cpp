@@ -19,7 +19,7 @@
 #include <memory>
 
 #include "dialogs/placer/placer_dialog.h"
-#include "imaging/resize.h"
+#include "imaging/kernels/resize.h"
 #include "ui/preview_canvas.h"
 #include "ui/services.h"
 #include "watermark/geometry.h"

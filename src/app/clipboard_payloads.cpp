@@ -8,7 +8,7 @@
 
 #include "imaging/parallel_rows.h"
 #include "imaging/pixel_memory.h"
-#include "imaging/png_writer.h"
+#include "imaging/png/writer.h"
 
 namespace fs = std::filesystem;
 

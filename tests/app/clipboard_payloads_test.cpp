@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "app/clipboard_payloads.h"
-#include "imaging/png_writer.h"
+#include "imaging/png/writer.h"
 #include "support/temp_dir.h"
 
 using orvane::Image;

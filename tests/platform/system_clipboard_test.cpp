@@ -8,7 +8,7 @@
 #include "app/clipboard_payloads.h"
 #include "app/real_services.h"
 #include "imaging/decode.h"
-#include "imaging/png_writer.h"
+#include "imaging/png/writer.h"
 #include "support/temp_dir.h"
 
 // Needs a real X display (scripts/test.sh runs it under Xvfb); skipped offscreen.
