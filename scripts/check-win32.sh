@@ -11,7 +11,8 @@ command -v "$cxx" >/dev/null || cxx=x86_64-w64-mingw32-g++
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 flags=(-std=c++20 -Wall -Wextra -Werror -DUNICODE -D_UNICODE -Isrc)
-for unit in src/platform/base/paths.cpp src/platform/base/file_io.cpp src/platform/base/mapped_file.cpp src/platform/gui/clipboard_win32.cpp; do
+for unit in src/platform/base/paths.cpp src/platform/base/file_io.cpp src/platform/base/mapped_file.cpp \
+    src/platform/base/payload_bytes.cpp src/platform/gui/clipboard_win32.cpp; do
   "$cxx" "${flags[@]}" -c "$unit" -o "$out/$(basename "$unit").o"
 done
 echo "Win32 units compile with mingw-w64"
@@ -24,6 +25,7 @@ if [ -z "$wine" ] || ! "$wine" --version >/dev/null 2>&1; then
   exit 0
 fi
 "$cxx" "${flags[@]}" -static tests/win32/clipboard_roundtrip.cpp src/platform/gui/clipboard_win32.cpp \
+  src/platform/base/payload_bytes.cpp \
   -o "$out/clipboard_roundtrip.exe"
 # A prefix of our own, thrown away afterwards; wine's clipboard needs no X display.
 export WINEPREFIX="$out/wine" WINEDEBUG=-all

@@ -7,7 +7,6 @@
 #include <new>
 
 #include "imaging/parallel_rows.h"
-#include "imaging/pixel_memory.h"
 #include "imaging/png/writer.h"
 
 namespace fs = std::filesystem;
@@ -20,18 +19,16 @@ static_assert(std::endian::native == std::endian::little, "pixels are swapped as
 constexpr size_t DIBV5_HEADER = 124;
 constexpr size_t DIB_HEADER = 40;
 
-// A payload in the rasters' memory: a fresh page there costs far less to
-// touch than one of the ordinary heap, which for a 100 MP picture's bitmaps
-// took seconds.
+// A payload in the memory the clipboard wants, and where to fill it.
 struct Block {
     PayloadBytes bytes;
     uint8_t* data;
 };
 
-Block large_block(size_t size) {
-    auto* data = static_cast<char*>(allocate_large(size));
-    std::shared_ptr<const char> owner(data, [](const char* block) { free_large(const_cast<char*>(block)); });
-    return {PayloadBytes(std::move(owner), size), reinterpret_cast<uint8_t*>(data)};
+Block payload_block(size_t size) {
+    PayloadBytes bytes = PayloadBytes::allocate(size);
+    auto* data = reinterpret_cast<uint8_t*>(bytes.data_to_fill());
+    return {std::move(bytes), data};
 }
 
 class LittleEndian {
@@ -93,7 +90,7 @@ PayloadBytes read_whole(const fs::path& file) {
     const auto size = fs::file_size(file, ec);
     if (ec) throw std::system_error(ec);
     std::ifstream in(file, std::ios::binary);
-    Block block = large_block(size_t(size));
+    Block block = payload_block(size_t(size));
     if (!in.read(reinterpret_cast<char*>(block.data), std::streamsize(size))) throw std::runtime_error("short read");
     return block.bytes;
 }
@@ -103,10 +100,10 @@ PayloadBytes read_whole(const fs::path& file) {
 Bitmaps build_bitmaps(const Image& img) {
     const int w = img.width(), h = img.height();
     const uint32_t stride = (uint32_t(w) * 3 + 3) & ~3u;
-    const Block dib = large_block(DIB_HEADER + size_t(stride) * size_t(h));
+    const Block dib = payload_block(DIB_HEADER + size_t(stride) * size_t(h));
     std::optional<Block> dibv5;
     try {
-        dibv5 = large_block(DIBV5_HEADER + img.byte_size());
+        dibv5 = payload_block(DIBV5_HEADER + img.byte_size());
     } catch (const std::bad_alloc&) {
         // Offered without it.
     }

@@ -29,8 +29,8 @@ std::string read_format(UINT format) {
     return out;
 }
 
-bool same(const char* what, const std::string& got, const orvane::PayloadBytes& want) {
-    if (got == want.view()) return true;
+bool same(const char* what, const std::string& got, const std::string& want) {
+    if (got == want) return true;
     std::printf("%s: %zu bytes back, %zu expected\n", what, got.size(), want.size());
     return false;
 }
@@ -49,16 +49,25 @@ bool put_text_first() {
 
 }  // namespace
 
+// Bytes in a block of their own, which the clipboard takes over as it is.
+orvane::PayloadBytes own_block(const std::string& bytes) {
+    orvane::PayloadBytes block = orvane::PayloadBytes::allocate(bytes.size());
+    memcpy(block.data_to_fill(), bytes.data(), bytes.size());
+    return block;
+}
+
 int main() {
     const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR-not-really", 28);
-    const orvane::ClipboardPayloads payloads{png, bitmap(124, 32, std::string("\x01\x02\x03\x80", 4)),
-                                             bitmap(40, 24, std::string("\x04\x05\x06\0", 4))};
+    const std::string dibv5 = bitmap(124, 32, std::string("\x01\x02\x03\x80", 4));
+    const std::string dib = bitmap(40, 24, std::string("\x04\x05\x06\0", 4));
+    // The PNG is copied into a block; both bitmaps go in their own blocks.
+    orvane::ClipboardPayloads payloads{png, own_block(dibv5), own_block(dib)};
     if (!put_text_first()) {
         std::puts("the clipboard took no text to begin with");
         return 1;
     }
     try {
-        orvane::platform::copy_payloads_to_clipboard(payloads);
+        orvane::platform::copy_payloads_to_clipboard(std::move(payloads));
     } catch (const std::exception& e) {
         std::printf("copy failed: %s\n", e.what());
         return 1;
@@ -68,9 +77,9 @@ int main() {
         return 1;
     }
     const UINT png_format = RegisterClipboardFormatA("PNG");
-    bool ok = same("PNG", read_format(png_format), payloads.png);
-    ok &= same("CF_DIBV5", read_format(CF_DIBV5), *payloads.dibv5);
-    ok &= same("CF_DIB", read_format(CF_DIB), payloads.dib);
+    bool ok = same("PNG", read_format(png_format), png);
+    ok &= same("CF_DIBV5", read_format(CF_DIBV5), dibv5);
+    ok &= same("CF_DIB", read_format(CF_DIB), dib);
     if (IsClipboardFormatAvailable(CF_UNICODETEXT)) {
         std::puts("the text put there before is still on the clipboard");
         ok = false;

@@ -8,9 +8,8 @@
 
 namespace orvane {
 
-// One payload's bytes, in memory of its maker's choosing (a payload the size
-// of a raster belongs where fresh pages are cheap to touch), freed with the
-// last copy of it. Copies share the bytes.
+// One payload's bytes, freed with the last copy of them. Copies share the
+// bytes.
 class PayloadBytes {
 public:
     PayloadBytes() = default;
@@ -20,13 +19,29 @@ public:
         size_ = owner->size();
         block_ = std::shared_ptr<const char>(owner, owner->data());
     }
-    PayloadBytes(std::shared_ptr<const char> block, size_t size) : block_(std::move(block)), size_(size) {}
+    // `size` bytes of fresh memory for the maker to fill before it shares
+    // them: memory the system clipboard takes over without a copy where it
+    // can (a movable global block on Windows), and elsewhere memory whose
+    // fresh pages are cheap to touch, for payloads the size of a raster.
+    // Throws std::bad_alloc.
+    static PayloadBytes allocate(size_t size);
 
     const char* data() const { return block_.get(); }
+    // The bytes to fill, before any copy is made.
+    char* data_to_fill() { return const_cast<char*>(block_.get()); }
     size_t size() const { return size_; }
     std::string_view view() const { return {data(), size_}; }
 
+#ifdef _WIN32
+    // An allocated block that nothing else holds, as an unlocked HGLOBAL
+    // that the clipboard may own: this payload gives it up and is empty
+    // afterwards. Null for other bytes, which must be copied.
+    void* release_global();
+#endif
+
 private:
+    PayloadBytes(std::shared_ptr<const char> block, size_t size) : block_(std::move(block)), size_(size) {}
+
     std::shared_ptr<const char> block_;
     size_t size_ = 0;
 };

@@ -21,17 +21,27 @@ std::string last_error_text() {
     return message;
 }
 
-// Hands `bytes` to the clipboard as a movable global block it then owns.
-bool set_data(UINT format, const PayloadBytes& bytes) {
+// A movable global block holding a copy of `bytes`; null when there is no memory.
+HGLOBAL global_copy(const PayloadBytes& bytes) {
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
-    if (!block) return false;
+    if (!block) return nullptr;
     void* dst = GlobalLock(block);
     if (!dst) {
         GlobalFree(block);
-        return false;
+        return nullptr;
     }
     memcpy(dst, bytes.data(), bytes.size());
     GlobalUnlock(block);
+    return block;
+}
+
+// Hands `bytes` to the clipboard, which owns the block afterwards: the
+// payload's own block when it is one, so that a large picture is not copied
+// on the GUI thread, otherwise a copy.
+bool set_data(UINT format, PayloadBytes& bytes) {
+    HGLOBAL block = static_cast<HGLOBAL>(bytes.release_global());
+    if (!block) block = global_copy(bytes);
+    if (!block) return false;
     if (!SetClipboardData(format, block)) {
         GlobalFree(block);
         return false;
