@@ -60,15 +60,15 @@ QIcon icon_of(const fs::path& file) {
 App::App(AppServices services, JobRunner::PayloadBuilder build_payloads)
     : store(services.config_path),
       root(new MainWindow),
-      _services(std::move(services)),
-      _dialogs(root, store, _services.prompts),
-      _flow(store, _dialogs),
-      _runner(std::move(build_payloads)) {
+      services_(std::move(services)),
+      dialogs_(root, store, services_.prompts),
+      flow_(store, dialogs_),
+      runner_(std::move(build_payloads)) {
     root->setAttribute(Qt::WA_DeleteOnClose);
     root->setWindowTitle(qs("Orvane v" + std::string(VERSION)));
     setup_app_style(root);
     if (const fs::path icon = APP_DIR() / "icon.ico"; fs::exists(icon)) root->setWindowIcon(icon_of(icon));
-    _restore_geometry();
+    restore_geometry();
 
     root->on_close = [this] { on_close(); };
     root->on_configure = [this] { on_root_configure(); };
@@ -76,7 +76,7 @@ App::App(AppServices services, JobRunner::PayloadBuilder build_payloads)
     connect(&geometry_save_timer, &QTimer::timeout, this, &App::save_geometry_now);
     QTimer::singleShot(1500, this, &App::enable_geometry_save);
 
-    _build_widgets();
+    build_widgets();
     update_summary();
     if (store.found_unreadable()) set_status("設定ファイルを読めなかったため config.json.bak に保存しました");
     if (!store.is_set_up()) QTimer::singleShot(200, this, &App::open_settings);
@@ -84,7 +84,7 @@ App::App(AppServices services, JobRunner::PayloadBuilder build_payloads)
 
 App::~App() = default;
 
-void App::_build_widgets() {
+void App::build_widgets() {
     auto* central = new QWidget(root);
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -108,13 +108,13 @@ void App::_build_widgets() {
     auto add_button = [&](const char* text, void (App::*slot)()) {
         auto* b = new QPushButton(text, central);
         connect(b, &QPushButton::clicked, this, slot);
-        _buttons << b;
+        buttons_ << b;
         return b;
     };
     buttons->addWidget(add_button("設定", &App::open_settings));
     buttons->addWidget(add_button("出力フォルダを開く", &App::open_output));
     buttons->addStretch(1);
-    buttons->addWidget(add_button("ヘルプ", &App::_show_help));
+    buttons->addWidget(add_button("ヘルプ", &App::show_help));
     layout->addLayout(buttons);
 
     summary = new WrappingLabel(central);
@@ -128,7 +128,7 @@ void App::_build_widgets() {
 int App::run() {
     root->show();
     const int code = QApplication::exec();
-    _runner.wait_until_done();
+    runner_.wait_until_done();
     return code;
 }
 
@@ -136,17 +136,17 @@ void App::set_status(const QString& msg) { status->setText(msg); }
 
 void App::update_summary() { summary->setText(qs(summary_line(store.record()))); }
 
-void App::_show_help() { _services.prompts.info(root, "ヘルプ", qs(help_text())); }
+void App::show_help() { services_.prompts.info(root, "ヘルプ", qs(help_text())); }
 
 void App::open_output() {
     if (!store.has_settings()) return;
-    const std::string dir = expand_path_placeholders(string_or(*store.record(), key::OUTPUT_DIR, ""), _services.clock);
+    const std::string dir = expand_path_placeholders(string_or(*store.record(), key::OUTPUT_DIR, ""), services_.clock);
     std::error_code ec;
-    if (!dir.empty() && fs::is_directory(platform::path_from_utf8(dir), ec)) _services.shell.open_folder(qs(dir));
+    if (!dir.empty() && fs::is_directory(platform::path_from_utf8(dir), ec)) services_.shell.open_folder(qs(dir));
 }
 
 void App::open_settings() {
-    SettingsDialog dialog(root, store, _services, sample_placer(_services.prompts));
+    SettingsDialog dialog(root, store, services_, sample_placer(services_.prompts));
     dialog.exec();
     if (!dialog.result) return;
     set_status("設定を保存しました");
@@ -155,7 +155,7 @@ void App::open_settings() {
 
 void App::on_drop(const QStringList& paths) {
     if (!store.is_set_up()) {
-        _services.prompts.warning(root, "未設定", "先に設定してください");
+        services_.prompts.warning(root, "未設定", "先に設定してください");
         return;
     }
     if (processing()) {
@@ -171,13 +171,13 @@ void App::on_drop(const QStringList& paths) {
         try {
             process_one(path);
         } catch (const std::exception& e) {
-            _services.prompts.error(root, "エラー", name + "\n" + qs(e.what()));
+            services_.prompts.error(root, "エラー", name + "\n" + qs(e.what()));
             continue;
         }
         if (processing()) {
             if (paths.size() > 1) {
-                _skipped = QString("他 %1 件は処理中のためスキップ").arg(paths.size() - 1);
-                set_status(status->text() + "  (" + _skipped + ")");
+                skipped_ = QString("他 %1 件は処理中のためスキップ").arg(paths.size() - 1);
+                set_status(status->text() + "  (" + skipped_ + ")");
             }
             return;
         }
@@ -185,7 +185,7 @@ void App::on_drop(const QStringList& paths) {
 }
 
 void App::process_one(const QString& path) {
-    std::optional<JobRequest> request = _flow.process_one(platform::path_from_utf8(path.toStdString()));
+    std::optional<JobRequest> request = flow_.process_one(platform::path_from_utf8(path.toStdString()));
     if (!request) {
         set_status("キャンセルしました");
         return;
@@ -195,30 +195,30 @@ void App::process_one(const QString& path) {
 
 void App::start_async_processing(JobRequest request) {
     const QString name = qs(platform::utf8_of(request.dropped.filename()));
-    _skipped.clear();
+    skipped_.clear();
     set_status("処理中: " + name + " ...");
-    _progress = new ProgressWindow(root, name);
-    _progress->setAttribute(Qt::WA_DeleteOnClose);
-    _progress->show();
-    _set_busy(true);
-    QTimer::singleShot(0, _progress, [m = _progress] { if (m) m->place_over_parent(); });
-    _runner.start(std::move(request.base_src), std::move(request.cfg_this), std::move(request.dropped), _services.clock,
+    progress_ = new ProgressWindow(root, name);
+    progress_->setAttribute(Qt::WA_DeleteOnClose);
+    progress_->show();
+    set_busy(true);
+    QTimer::singleShot(0, progress_, [m = progress_] { if (m) m->place_over_parent(); });
+    runner_.start(std::move(request.base_src), std::move(request.cfg_this), std::move(request.dropped), services_.clock,
                   [this, name](JobOutcome outcome) {
-                      _close_progress();
-                      _complete(std::move(outcome), name);
+                      close_progress();
+                      complete(std::move(outcome), name);
                   });
 }
 
-void App::_set_busy(bool busy) {
-    for (QWidget* button : _buttons) button->setEnabled(!busy);
+void App::set_busy(bool busy) {
+    for (QWidget* button : buttons_) button->setEnabled(!busy);
 }
 
-void App::_close_progress() {
-    _set_busy(false);
-    if (!_progress) return;
-    _progress->hide();
-    _progress->deleteLater();
-    _progress = nullptr;
+void App::close_progress() {
+    set_busy(false);
+    if (!progress_) return;
+    progress_->hide();
+    progress_->deleteLater();
+    progress_ = nullptr;
     root->repaint();  // the main window shows again before any slower step
 }
 
@@ -233,53 +233,53 @@ QString App::Completion::line() const {
 // the clipboard's payloads are built meanwhile and the browser opens only
 // once they are on the clipboard, so that a paste into the post page finds
 // this picture.
-void App::_complete(JobOutcome outcome, const QString& name) {
+void App::complete(JobOutcome outcome, const QString& name) {
     if (!outcome.ok) {
-        _services.prompts.error(root, "処理エラー", name + "\n" + qs(outcome.error));
-        set_status(Completion{"エラー: " + qs(outcome.error), {}, {}, {}, _skipped}.line());
+        services_.prompts.error(root, "処理エラー", name + "\n" + qs(outcome.error));
+        set_status(Completion{"エラー: " + qs(outcome.error), {}, {}, {}, skipped_}.line());
         return;
     }
-    _completion = {qs(completion_text(outcome)), {}, {}, qs(filing_part(outcome.moved_to)), _skipped};
+    completion_ = {qs(completion_text(outcome)), {}, {}, qs(filing_part(outcome.moved_to)), skipped_};
     // The live setting decides, also when it changed during the job.
-    if (!_switches().copy_to_clipboard) {
-        _finish_completion();
+    if (!live_switches().copy_to_clipboard) {
+        finish_completion();
         return;
     }
-    _completion.clipboard = "クリップボード準備中…";
-    set_status(_completion.line());
-    _runner.build_payloads(std::move(outcome.result), outcome.out_path, [this](BuiltPayloads built) {
-        _completion.clipboard = _copy_to_clipboard(std::move(built));
-        _finish_completion();
+    completion_.clipboard = "クリップボード準備中…";
+    set_status(completion_.line());
+    runner_.build_payloads(std::move(outcome.result), outcome.out_path, [this](BuiltPayloads built) {
+        completion_.clipboard = clipboard_part(std::move(built));
+        finish_completion();
     });
 }
 
-DropSwitches App::_switches() const { return read_drop_switches(store.record().value_or(Config::object())); }
+DropSwitches App::live_switches() const { return read_drop_switches(store.record().value_or(Config::object())); }
 
-void App::_finish_completion() {
-    if (_switches().open_url_on_done) _completion.browser = _browser_part();
-    set_status(_completion.line());
+void App::finish_completion() {
+    if (live_switches().open_url_on_done) completion_.browser = browser_part();
+    set_status(completion_.line());
 }
 
-QString App::_copy_to_clipboard(BuiltPayloads built) {
+QString App::clipboard_part(BuiltPayloads built) {
     try {
         if (!built.payloads) throw std::runtime_error(built.failure);
-        _services.clipboard.copy_payloads(std::move(*built.payloads));
+        services_.clipboard.copy_payloads(std::move(*built.payloads));
         return "クリップボードコピー済 (Ctrl+V)";
     } catch (const std::exception& e) {
         return "クリップボードコピー失敗: " + qs(e.what());
     }
 }
 
-QString App::_browser_part() {
+QString App::browser_part() {
     const std::optional<std::string> url = build_post_url(store.record().value_or(Config::object()));
     if (!url) return {};
-    const QString failure = _services.shell.open_url(qs(*url));
+    const QString failure = services_.shell.open_url(qs(*url));
     return failure.isEmpty() ? QString("ブラウザ起動") : "URLを開けませんでした: " + failure;
 }
 
 // --- placement memory -------------------------------------------------------
 
-void App::_restore_geometry() {
+void App::restore_geometry() {
     if (const auto& cfg = store.record(); cfg && cfg->contains(key::WINDOW_GEOMETRY)) {
         const std::string geo = string_or(*cfg, key::WINDOW_GEOMETRY, "");
         if (const auto g = parse_geometry(geo); g && is_geometry_visible(geo, platform::current_desktop())) {
@@ -298,11 +298,11 @@ std::optional<std::string> App::current_geometry() const {
 }
 
 void App::on_root_configure() {
-    if (!_save_enabled) return;
+    if (!save_enabled_) return;
     geometry_save_timer.start(500);
 }
 
-void App::enable_geometry_save() { _save_enabled = true; }
+void App::enable_geometry_save() { save_enabled_ = true; }
 
 void App::save_geometry_now() {
     geometry_save_timer.stop();

@@ -42,7 +42,7 @@ public:
     void on_drop(const QStringList& paths);
     void process_one(const QString& path);
     void start_async_processing(JobRequest request);
-    bool processing() const { return _runner.busy(); }
+    bool processing() const { return runner_.busy(); }
 
     // Main window placement memory.
     std::optional<std::string> current_geometry() const;
@@ -66,26 +66,26 @@ private:
         QString line() const;
     };
 
-    void _build_widgets();
-    void _restore_geometry();
-    void _show_help();
-    void _close_progress();
-    void _set_busy(bool busy);
-    void _complete(JobOutcome outcome, const QString& name);
-    void _finish_completion();
-    DropSwitches _switches() const;
-    QString _copy_to_clipboard(BuiltPayloads built);
-    QString _browser_part();
+    void build_widgets();
+    void restore_geometry();
+    void show_help();
+    void close_progress();
+    void set_busy(bool busy);
+    void complete(JobOutcome outcome, const QString& name);
+    void finish_completion();
+    DropSwitches live_switches() const;
+    QString clipboard_part(BuiltPayloads built);
+    QString browser_part();
 
-    AppServices _services;
-    RealDialogs _dialogs;
-    FileFlow _flow;
-    JobRunner _runner;
-    QPointer<ProgressWindow> _progress;
-    QString _skipped;  // the other files of the drop that started the job
-    Completion _completion;
-    QList<QWidget*> _buttons;  // unusable while a job runs
-    bool _save_enabled = false;
+    AppServices services_;
+    RealDialogs dialogs_;
+    FileFlow flow_;
+    JobRunner runner_;
+    QPointer<ProgressWindow> progress_;
+    QString skipped_;  // the other files of the drop that started the job
+    Completion completion_;
+    QList<QWidget*> buttons_;  // unusable while a job runs
+    bool save_enabled_ = false;
 };
 
 }  // namespace orvane

@@ -8,6 +8,7 @@
 
 #include "imaging/parallel_rows.h"
 #include "imaging/png/writer.h"
+#include "platform/gui/clipboard.h"
 
 namespace fs = std::filesystem;
 
@@ -97,13 +98,13 @@ PayloadBytes read_whole(const fs::path& file) {
 
 }  // namespace
 
-Bitmaps build_bitmaps(const Image& img) {
+Bitmaps build_bitmaps(const Image& img, bool with_dibv5) {
     const int w = img.width(), h = img.height();
     const uint32_t stride = (uint32_t(w) * 3 + 3) & ~3u;
     const Block dib = payload_block(DIB_HEADER + size_t(stride) * size_t(h));
     std::optional<Block> dibv5;
     try {
-        dibv5 = payload_block(DIBV5_HEADER + img.byte_size());
+        if (with_dibv5) dibv5 = payload_block(DIBV5_HEADER + img.byte_size());
     } catch (const std::bad_alloc&) {
         // Offered without it.
     }
@@ -121,7 +122,7 @@ Bitmaps build_bitmaps(const Image& img) {
 }
 
 ClipboardPayloads build_clipboard_payloads(const Image& img, const fs::path& saved_png) {
-    Bitmaps bitmaps = build_bitmaps(img);
+    Bitmaps bitmaps = build_bitmaps(img, platform::CLIPBOARD_TAKES_DIBV5);
     PayloadBytes png;
     try {
         png = read_whole(saved_png);

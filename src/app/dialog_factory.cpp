@@ -5,7 +5,7 @@
 namespace orvane {
 
 CropOutcome RealDialogs::crop(const std::filesystem::path& file, const CropStart& start) {
-    CropDialog dialog(_parent, file, &_store, _prompts, start);
+    CropDialog dialog(parent_, file, &store_, prompts_, start);
     dialog.exec();
     return {std::move(dialog.result), dialog.last_rect, dialog.last_aspect, dialog.last_blur_rects};
 }
@@ -20,8 +20,8 @@ PlacementOutcome RealDialogs::place(const PlacementRequest& r) {
         },
         r.base);
     WatermarkStyle style = r.style;  // a fresh record: a cancelled dialog's changes reach nothing
-    PlacerDialog dialog(_parent, _prompts, base, std::cref(r.watermark), r.size_pct, r.opacity, r.x_ratio, r.y_ratio,
-                        &style, &_store, /*allow_redo=*/true);
+    PlacerDialog dialog(parent_, prompts_, base, std::cref(r.watermark), r.size_pct, r.opacity, r.x_ratio, r.y_ratio,
+                        &style, &store_, /*allow_redo=*/true);
     dialog.setWindowTitle(r.title);
     dialog.exec();
     return {dialog.result, dialog.wm_skip_once};

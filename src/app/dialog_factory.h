@@ -54,14 +54,14 @@ public:
 class RealDialogs : public DialogFactory {
 public:
     RealDialogs(QWidget* parent, SettingsStore& store, Prompts& prompts)
-        : _parent(parent), _store(store), _prompts(prompts) {}
+        : parent_(parent), store_(store), prompts_(prompts) {}
     CropOutcome crop(const std::filesystem::path& file, const CropStart& start) override;
     PlacementOutcome place(const PlacementRequest& request) override;
 
 private:
-    QWidget* _parent;
-    SettingsStore& _store;
-    Prompts& _prompts;
+    QWidget* parent_;
+    SettingsStore& store_;
+    Prompts& prompts_;
 };
 
 }  // namespace orvane

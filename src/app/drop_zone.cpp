@@ -20,19 +20,19 @@ QStringList DropZone::paths_of(const QMimeData* data) {
     return paths;
 }
 
-void DropZone::_on_drop_enter() { set_named_style(this, "DropHover.TLabel"); }
-void DropZone::_on_drop_leave() { set_named_style(this, "Drop.TLabel"); }
+void DropZone::on_drop_enter() { set_named_style(this, "DropHover.TLabel"); }
+void DropZone::on_drop_leave() { set_named_style(this, "Drop.TLabel"); }
 
 void DropZone::dragEnterEvent(QDragEnterEvent* event) {
     if (!event->mimeData()->hasUrls()) return;
     event->acceptProposedAction();
-    _on_drop_enter();
+    on_drop_enter();
 }
 
-void DropZone::dragLeaveEvent(QDragLeaveEvent*) { _on_drop_leave(); }
+void DropZone::dragLeaveEvent(QDragLeaveEvent*) { on_drop_leave(); }
 
 void DropZone::dropEvent(QDropEvent* event) {
-    _on_drop_leave();
+    on_drop_leave();
     event->acceptProposedAction();
     Q_EMIT dropped(paths_of(event->mimeData()));
 }

@@ -25,8 +25,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void _on_drop_enter();
-    void _on_drop_leave();
+    void on_drop_enter();
+    void on_drop_leave();
 };
 
 }  // namespace orvane

@@ -19,42 +19,42 @@ void carry(CropStart& start, const CropOutcome& closed) {
 }  // namespace
 
 std::optional<JobRequest> FileFlow::process_one(const std::filesystem::path& file) {
-    const DropSwitches switches = read_drop_switches(_store.live());
+    const DropSwitches switches = read_drop_switches(store_.live());
     bool show_crop = switches.crop_on_drop;
-    const bool show_preview = switches.preview_on_drop && watermark_kind(_store.live()) != WatermarkKind::None;
+    const bool show_preview = switches.preview_on_drop && watermark_kind(store_.live()) != WatermarkKind::None;
     CropStart carried;
     for (;;) {
         JobSource base = file;
         if (show_crop) {
-            CropOutcome closed = _dialogs.crop(file, carried);
+            CropOutcome closed = dialogs_.crop(file, carried);
             if (std::holds_alternative<std::monostate>(closed.result)) return std::nullopt;
             carry(carried, closed);
             if (auto* image = std::get_if<Image>(&closed.result)) base = std::move(*image);
         }
-        if (!show_preview) return JobRequest{std::move(base), _store.live(), file};
+        if (!show_preview) return JobRequest{std::move(base), store_.live(), file};
 
-        const Config& cfg = _store.live();
+        const Config& cfg = store_.live();
         const std::optional<Image> watermark = get_watermark_source(cfg);
         const Placement start = read_placement(cfg, PlacementReader::Placer);
         const QString title = "位置調整 — " + QString::fromStdString(platform::utf8_of(file.filename()));
-        PlacementOutcome placed = _dialogs.place(
+        PlacementOutcome placed = dialogs_.place(
             {base, *watermark, start.size_percent, start.opacity, start.x_ratio, start.y_ratio, read_style(cfg), title});
         if (std::holds_alternative<std::monostate>(placed.result)) return std::nullopt;
         if (std::holds_alternative<RedoCrop>(placed.result)) {
             show_crop = true;
             continue;
         }
-        return JobRequest{std::move(base), _write_back(std::get<PlacementChoice>(placed.result), placed.skip_once), file};
+        return JobRequest{std::move(base), write_back(std::get<PlacementChoice>(placed.result), placed.skip_once), file};
     }
 }
 
-Config FileFlow::_write_back(const PlacementChoice& choice, bool skip_once) {
-    _store.update([&](Config& cfg) {
+Config FileFlow::write_back(const PlacementChoice& choice, bool skip_once) {
+    store_.update([&](Config& cfg) {
         write_placement(cfg, {Anchor::Custom, choice.x_ratio, choice.y_ratio, choice.size_pct, choice.opacity});
         write_style(cfg, choice.style);
     });
     // The settings keep their own position and kind; only this job's copy changes.
-    Config cfg_this = _store.live();
+    Config cfg_this = store_.live();
     cfg_this[key::POSITION] = std::string(position_label(Anchor::Custom));
     if (skip_once) cfg_this[key::WM_TYPE] = "none";
     return cfg_this;

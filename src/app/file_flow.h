@@ -23,7 +23,7 @@ struct JobRequest {
 // one ended.
 class FileFlow {
 public:
-    FileFlow(SettingsStore& store, DialogFactory& dialogs) : _store(store), _dialogs(dialogs) {}
+    FileFlow(SettingsStore& store, DialogFactory& dialogs) : store_(store), dialogs_(dialogs) {}
 
     // None when the user cancelled. Failures (an unreadable image or
     // watermark, settings that cannot be saved or lack the size or opacity)
@@ -32,10 +32,10 @@ public:
 
 private:
     // The placement the user confirmed, written back and saved; the job's copy.
-    Config _write_back(const PlacementChoice& choice, bool skip_once);
+    Config write_back(const PlacementChoice& choice, bool skip_once);
 
-    SettingsStore& _store;
-    DialogFactory& _dialogs;
+    SettingsStore& store_;
+    DialogFactory& dialogs_;
 };
 
 }  // namespace orvane

@@ -18,8 +18,13 @@ uint32_t u32_at(const std::string& s, size_t off) {
     return v;
 }
 
-std::string dibv5_of(const Image& img) { return std::string(orvane::build_bitmaps(img).dibv5->view()); }
-std::string dib_of(const Image& img) { return std::string(orvane::build_bitmaps(img).dib.view()); }
+std::string dibv5_of(const Image& img) { return std::string(orvane::build_bitmaps(img, true).dibv5->view()); }
+std::string dib_of(const Image& img) {
+    const orvane::Bitmaps without = orvane::build_bitmaps(img, false);
+    EXPECT_FALSE(without.dibv5);
+    EXPECT_EQ(without.dib.view(), orvane::build_bitmaps(img, true).dib.view());
+    return std::string(without.dib.view());
+}
 
 }  // namespace
 
@@ -74,7 +79,7 @@ TEST(ClipboardPayloads, EveryRowLandsInItsPlaceInBothBitmaps) {
             uint8_t* p = img.at(x, y);
             p[0] = uint8_t(y), p[1] = uint8_t(y >> 8), p[2] = uint8_t(x), p[3] = 255;
         }
-    const orvane::Bitmaps bitmaps = orvane::build_bitmaps(img);
+    const orvane::Bitmaps bitmaps = orvane::build_bitmaps(img, true);
     const auto* v5 = reinterpret_cast<const uint8_t*>(bitmaps.dibv5->data()) + 124;
     const auto* dib = reinterpret_cast<const uint8_t*>(bitmaps.dib.data()) + 40;
     const size_t stride = 16;  // 15 bytes of colour, padded
