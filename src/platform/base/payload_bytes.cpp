@@ -1,7 +1,7 @@
+#include "platform/base/payload_bytes.h"
+
 #include <cstdlib>
 #include <new>
-
-#include "platform/base/clipboard_formats.h"
 
 #ifdef _WIN32
 #include <windows.h>
