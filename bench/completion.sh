@@ -5,6 +5,23 @@
 # for the corpus photograph (17.9 MP, baseline JPEG) and the same enlarged to
 # 108 MP (made once into the corpus).
 # Usage: bench/completion.sh [BUILD_DIR]   (default: build)
+#
+# Seconds from the drop, three runs each, on 2 cores that other builds and
+# benchmarks kept busy (load 6-7), the same binary of each version run in
+# turn. Before: the payloads (the PNG encoded again, both bitmaps on the
+# ordinary heap) were built before the outcome was handed over, so the
+# progress window waited for them and the reported time left them out.
+#
+#                         progress window up   reported     on the clipboard
+#   18 MP   before        2.3-3.4              1.1-2.0      with the window
+#           after         1.0-1.8              the same     0.15-0.2 later
+#   108 MP  before        14.5-24.1            5.9-11.5     with the window
+#           after         6.2-9.4              the same     1.0-3.3 later
+#
+# The GUI thread's longest stall was 15-200 ms in both, the machine's own
+# scheduling at that load. What remains after the save is mostly the
+# kernel clearing fresh pages for the 24-bit bitmap and the PNG read back
+# (Windows also builds the 32-bit bitmap, which its clipboard alone takes).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
