@@ -25,6 +25,7 @@ double lay_out(QTextLayout& layout, int width) {
 }  // namespace
 
 WrappingLabel::WrappingLabel(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);  // a file name like "<b>.png" is shown as it is
     QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -41,13 +42,17 @@ void WrappingLabel::prepare(QTextLayout& layout) const {
     layout.setTextOption(option);
 }
 
+// A line of Japanese, whose font may stand taller than the label's own: the
+// least the label takes, so that the first message moves nothing.
+int WrappingLabel::one_line() const {
+    QTextLayout japanese(QString(u'あ'), font());
+    return int(std::ceil(lay_out(japanese, 1000)));
+}
+
 int WrappingLabel::text_height(int text_width) const {
     QTextLayout layout;
     prepare(layout);
-    // An empty label is as tall as a line of Japanese, whose font may stand
-    // taller than the label's own, so that the first message moves nothing.
-    QTextLayout japanese(QString(u'あ'), font());
-    return int(std::ceil(std::max(lay_out(japanese, text_width), lay_out(layout, text_width))));
+    return std::max(one_line(), int(std::ceil(lay_out(layout, text_width))));
 }
 
 // The frame, the padding of the style sheet and the margins all lie between
@@ -59,9 +64,7 @@ int WrappingLabel::heightForWidth(int width) const {
 
 QSize WrappingLabel::sizeHint() const { return {0, heightForWidth(width())}; }
 
-QSize WrappingLabel::minimumSizeHint() const {
-    return {0, fontMetrics().height() + height() - contentsRect().height()};
-}
+QSize WrappingLabel::minimumSizeHint() const { return {0, one_line() + height() - contentsRect().height()}; }
 
 void WrappingLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);

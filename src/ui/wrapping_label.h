@@ -25,6 +25,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    int one_line() const;
     // The height of the text laid out `text_width` pixels wide, at least one line.
     int text_height(int text_width) const;
     // The text, font and wrapping of this label, before the lines are made.
