@@ -18,6 +18,7 @@
 #include "app/sample_placer.h"
 #include "ui/style.h"
 #include "app/summary.h"
+#include "ui/dialog_position.h"
 #include "ui/window_geometry.h"
 #include "dialogs/settings/settings_dialog.h"
 #include "platform/base/paths.h"
@@ -70,6 +71,7 @@ App::App(AppServices services, JobRunner::PayloadBuilder build_payloads)
     setup_app_style(root);
     if (const fs::path icon = APP_DIR() / "icon.ico"; fs::exists(icon)) root->setWindowIcon(icon_of(icon));
     _restore_geometry();
+    keep_on_screen(root);
 
     root->on_close = [this] { on_close(); };
     root->on_configure = [this] { on_root_configure(); };

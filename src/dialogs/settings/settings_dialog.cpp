@@ -13,12 +13,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <filesystem>
 #include <system_error>
 
+#include "ui/dialog_position.h"
+#include "ui/fitted_tabs.h"
 #include "ui/return_key.h"
 #include "ui/style.h"
 #include "ui/text_entry.h"
@@ -95,7 +96,7 @@ SettingsDialog::SettingsDialog(QWidget* parent, SettingsStore& store, const AppS
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(8);
     layout->setSizeConstraint(QLayout::SetFixedSize);  // not resizable; follows its content
-    auto* notebook = new QTabWidget(this);
+    auto* notebook = new FittedTabs(this);
     notebook->addTab(_build_basic_tab(), "基本");
     notebook->addTab(_build_behaviour_tab(), "動作");
     notebook->addTab(_build_post_tab(), "投稿先");
@@ -106,6 +107,8 @@ SettingsDialog::SettingsDialog(QWidget* parent, SettingsStore& store, const AppS
     _update_wm_type_visibility();
     _update_orig_visibility();
     setModal(true);
+    center_dialog_on_parent(this);
+    keep_on_screen(this);
 }
 
 QPushButton* SettingsDialog::_button(const QString& text, void (SettingsDialog::*slot)()) {
