@@ -9,8 +9,8 @@
 #include <cstdio>
 
 #include "imaging/decode.h"
-#include "imaging/region_effects.h"
-#include "imaging/resize.h"
+#include "imaging/effects/region_effects.h"
+#include "imaging/kernels/resize.h"
 #include "imaging/vips_start.h"
 #include "platform/base/paths.h"
 

@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "imaging/png_writer.h"
+#include "imaging/png/writer.h"
 #include "imaging/vips_start.h"
 #include "watermark/apply.h"
 #include "settings/keys.h"

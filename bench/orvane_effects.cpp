@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "imaging/decode.h"
-#include "imaging/gaussian_blur.h"
-#include "imaging/png_writer.h"
-#include "imaging/region_effects.h"
+#include "imaging/effects/region_effects.h"
+#include "imaging/kernels/gaussian_blur.h"
+#include "imaging/png/writer.h"
 #include "imaging/vips_start.h"
 #include "platform/base/paths.h"
 

@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "dialogs/placer/placer_dialog.h"
-#include "imaging/resize.h"
+#include "imaging/kernels/resize.h"
 #include "imaging/vips_start.h"
 #include "ui/preview_canvas.h"
 #include "ui/services.h"

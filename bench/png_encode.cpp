@@ -13,8 +13,8 @@
 #include <vips/vips8>
 
 #include "imaging/decode.h"
-#include "imaging/png_reader.h"
-#include "imaging/png_writer.h"
+#include "imaging/png/reader.h"
+#include "imaging/png/writer.h"
 #include "imaging/vips_start.h"
 #include "platform/base/paths.h"
 

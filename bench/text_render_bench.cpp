@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "imaging/text_render.h"
+#include "imaging/text/render.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <cmath>
 
-#include "imaging/composite.h"
-#include "imaging/resize.h"
+#include "imaging/kernels/composite.h"
+#include "imaging/kernels/resize.h"
 #include "watermark/style.h"
 
 namespace orvane {

@@ -1,11 +1,11 @@
 // Any bytes as a PNG file for our own reader: an image of the size its
-// header gives, nothing (left to the general decoder), or a FormatError;
+// header gives, nothing (left to the general decoder), or a png::Error;
 // never a crash, another exception or a read out of bounds. The fuzz build
 // ignores CRCs so that mutated files get past the chunk checks.
 #include <cstdlib>
 #include <span>
 
-#include "imaging/png_reader.h"
+#include "imaging/png/reader.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (int64_t(s.width) * s.height > 16'000'000) throw TooLarge{};
         });
         if (img && (img->width() != header.width || img->height() != header.height)) std::abort();
-    } catch (const orvane::png::FormatError&) {
+    } catch (const orvane::png::Error&) {
     } catch (const TooLarge&) {
     }
     return 0;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <new>
 
-#include "imaging/png_writer.h"
+#include "imaging/png/writer.h"
 
 namespace orvane {
 namespace {

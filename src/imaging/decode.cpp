@@ -11,8 +11,9 @@
 
 #include <vips/vips8>
 
-#include "imaging/png_reader.h"
-#include "imaging/rotate.h"
+#include "imaging/format_error.h"
+#include "imaging/kernels/rotate.h"
+#include "imaging/png/reader.h"
 #include "platform/base/error_text.h"
 #include "platform/base/paths.h"
 
@@ -120,7 +121,7 @@ std::vector<uint8_t> read_whole(const fs::path& path) {
 std::optional<Image> read_png_file(const fs::path& path) {
     try {
         return png::read_png(read_whole(path), [&](Size size) { check_pixel_limit(path, size); });
-    } catch (const png::FormatError& e) {
+    } catch (const FormatError& e) {
         fail(path, e.what());
     }
 }

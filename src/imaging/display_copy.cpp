@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "imaging/decode.h"
-#include "imaging/resize.h"
+#include "imaging/kernels/resize.h"
 
 namespace orvane {
 

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "imaging/png_writer.h"
+#include "imaging/png/writer.h"
 #include "watermark/apply.h"
 #include "platform/base/paths.h"
 #include "platform/base/temp_file.h"

@@ -4,8 +4,8 @@
 #include <future>
 #include <optional>
 
-#include "imaging/composite.h"
 #include "imaging/decode.h"
+#include "imaging/kernels/composite.h"
 #include "settings/watermark_view.h"
 #include "watermark/geometry.h"
 #include "watermark/source.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "imaging/composite.h"
-#include "imaging/resize.h"
+#include "imaging/kernels/composite.h"
+#include "imaging/kernels/resize.h"
 #include "imaging/truncate.h"
 
 namespace orvane {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "imaging/composite.h"
-#include "imaging/resize.h"
+#include "imaging/kernels/composite.h"
+#include "imaging/kernels/resize.h"
 #include "imaging/truncate.h"
 #include "watermark/geometry.h"
 #include "watermark/style.h"

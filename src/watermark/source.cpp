@@ -1,7 +1,7 @@
 #include "watermark/source.h"
 
 #include "imaging/decode.h"
-#include "imaging/text_render.h"
+#include "imaging/text/render.h"
 #include "platform/base/paths.h"
 
 namespace orvane {

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "imaging/color.h"
-#include "imaging/composite.h"
-#include "imaging/max_filter.h"
+#include "imaging/kernels/composite.h"
+#include "imaging/kernels/max_filter.h"
+#include "imaging/kernels/rotate.h"
 #include "imaging/parallel_rows.h"
 #include "imaging/pixel_memory.h"
-#include "imaging/rotate.h"
 #include "imaging/truncate.h"
 
 namespace orvane {

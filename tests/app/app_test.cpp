@@ -23,7 +23,7 @@
 
 #include "app/app.h"
 #include "imaging/decode.h"
-#include "imaging/png_writer.h"
+#include "imaging/png/writer.h"
 #include "app/drop_zone.h"
 #include "app/main_window.h"
 #include "dialogs/settings/settings_dialog.h"

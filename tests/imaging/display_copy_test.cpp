@@ -11,8 +11,8 @@
 #include "support/image_fixtures.h"
 #include "imaging/decode.h"
 #include "imaging/display_copy.h"
-#include "imaging/png_writer.h"
-#include "imaging/resize.h"
+#include "imaging/png/writer.h"
+#include "imaging/kernels/resize.h"
 
 namespace orvane {
 namespace {

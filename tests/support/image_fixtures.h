@@ -8,7 +8,7 @@
 #include "support/codec_fixtures.h"
 #include "support/temp_dir.h"
 #include "imaging/image.h"
-#include "imaging/png_writer.h"
+#include "imaging/png/writer.h"
 
 namespace orvane::testing {
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "imaging/resize.h"
+#include "imaging/kernels/resize.h"
 #include "support/image_fixtures.h"
 #include "watermark/geometry.h"
 #include "watermark/preview.h"

@@ -3,9 +3,9 @@
 #include <optional>
 
 #include "dialogs/crop/crop_params.h"
-#include "imaging/corners_border.h"
-#include "imaging/crop.h"
-#include "imaging/region_effects.h"
+#include "imaging/effects/corners_border.h"
+#include "imaging/effects/region_effects.h"
+#include "imaging/kernels/crop.h"
 #include "imaging/truncate.h"
 
 namespace orvane {

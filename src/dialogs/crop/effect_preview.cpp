@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "dialogs/crop/crop_params.h"
-#include "imaging/region_effects.h"
+#include "imaging/effects/region_effects.h"
 #include "imaging/truncate.h"
 
 namespace orvane {

@@ -15,7 +15,7 @@
 #include "dialogs/placer/style_panel.h"
 #include "imaging/decode.h"
 #include "imaging/display_copy.h"
-#include "imaging/resize.h"
+#include "imaging/kernels/resize.h"
 #include "imaging/truncate.h"
 #include "settings/keys.h"
 #include "ui/dialog_position.h"

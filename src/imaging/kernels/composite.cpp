@@ -1,0 +1,98 @@
+#include "imaging/kernels/composite.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "imaging/parallel_rows.h"
+
+namespace orvane {
+namespace {
+
+uint8_t div255_round(uint32_t v) { return uint8_t((v + 127) / 255); }
+
+void over(uint8_t* d, const uint8_t* s) {
+    const uint32_t sa = s[3];
+    if (sa == 0) return;
+    if (sa == 255) {
+        std::memcpy(d, s, 4);
+        return;
+    }
+    const uint32_t da = d[3], rest = 255 - sa;
+    if (da == 255) {
+        for (int c = 0; c < 3; ++c) d[c] = div255_round(s[c] * sa + d[c] * rest);
+        return;
+    }
+    // Output alpha and colour on the 255 x 255 scale; the halves cannot occur.
+    const uint32_t oa = sa * 255 + da * rest;
+    for (int c = 0; c < 3; ++c) d[c] = uint8_t((s[c] * sa * 255 + d[c] * da * rest + oa / 2) / oa);
+    d[3] = div255_round(oa);
+}
+
+}  // namespace
+
+void composite_over(Image& base, const Image& top, int x, int y) {
+    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+    const int x1 = int(std::min<int64_t>(base.width(), int64_t(x) + top.width()));
+    const int y1 = int(std::min<int64_t>(base.height(), int64_t(y) + top.height()));
+    if (x0 >= x1 || y0 >= y1) return;
+    parallel_rows(y1 - y0, [&](int r0, int r1) {
+        for (int row = y0 + r0; row < y0 + r1; ++row) {
+            uint8_t* d = base.at(x0, row);
+            const uint8_t* s = top.at(x0 - x, row - y);
+            for (int i = x0; i < x1; ++i, d += 4, s += 4) over(d, s);
+        }
+    });
+}
+
+void underlay(Image& img, Rgb color, const uint8_t* alpha) {
+    parallel_rows(img.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            uint8_t* p = img.row(y);
+            const uint8_t* a = alpha + size_t(y) * size_t(img.width());
+            for (int x = 0; x < img.width(); ++x, p += 4) {
+                uint8_t below[4] = {color.r, color.g, color.b, a[x]};
+                over(below, p);
+                std::memcpy(p, below, 4);
+            }
+        }
+    });
+}
+
+Image padded(const Image& src, int border) {
+    Image out(src.width() + 2 * border, src.height() + 2 * border, 0);
+    parallel_rows(src.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) std::memcpy(out.at(border, y + border), src.row(y), src.stride());
+    });
+    return out;
+}
+
+Image tinted(const Image& src, Rgb color) {
+    Image out(src.width(), src.height());
+    parallel_rows(src.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const uint8_t* s = src.row(y);
+            uint8_t* d = out.row(y);
+            for (int x = 0; x < src.width(); ++x, s += 4, d += 4) {
+                d[0] = color.r, d[1] = color.g, d[2] = color.b;
+                d[3] = s[3];
+            }
+        }
+    });
+    return out;
+}
+
+void fade(Image& img, double opacity) {
+    if (opacity >= 1.0) return;
+    std::array<uint8_t, 256> lut;
+    for (int a = 0; a < 256; ++a) lut[size_t(a)] = uint8_t(std::clamp(std::trunc(a * opacity), 0.0, 255.0));
+    parallel_rows(img.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            uint8_t* p = img.row(y) + 3;
+            for (int x = 0; x < img.width(); ++x, p += 4) *p = lut[*p];
+        }
+    });
+}
+
+}  // namespace orvane

@@ -1,0 +1,150 @@
+#include "imaging/kernels/resize.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "imaging/kernels/premultiplied.h"
+#include "imaging/kernels/quad.h"
+#include "imaging/parallel_rows.h"
+
+namespace orvane {
+namespace {
+
+constexpr double LANCZOS_A = 3.0;
+// Larger results are refused before any memory is asked for.
+constexpr int64_t MAX_PIXELS = 200'000'000;
+
+double sinc(double x) {
+    if (x == 0.0) return 1.0;
+    x *= std::numbers::pi;
+    return std::sin(x) / x;
+}
+
+double lanczos(double x) { return (x > -LANCZOS_A && x < LANCZOS_A) ? sinc(x) * sinc(x / LANCZOS_A) : 0.0; }
+
+// For each output position: the first source index, the tap count and the
+// normalised weights (`stride` slots per position).
+struct Taps {
+    std::vector<int> first, count;
+    std::vector<float> weight;
+    int stride = 0;
+};
+
+Taps make_taps(int in_size, int out_size) {
+    const double scale = double(in_size) / out_size;
+    const double filter_scale = std::max(scale, 1.0);
+    const double support = LANCZOS_A * filter_scale;
+    Taps t;
+    t.stride = int(std::ceil(support)) * 2 + 1;
+    t.first.resize(size_t(out_size));
+    t.count.resize(size_t(out_size));
+    t.weight.assign(size_t(out_size) * size_t(t.stride), 0.f);
+    std::vector<double> k(size_t(t.stride));
+    for (int i = 0; i < out_size; ++i) {
+        const double centre = (i + 0.5) * scale;
+        const int lo = std::max(int(centre - support + 0.5), 0);
+        const int hi = std::min(int(centre + support + 0.5), in_size);
+        const int n = std::min(hi - lo, t.stride);
+        double sum = 0;
+        for (int j = 0; j < n; ++j) sum += k[size_t(j)] = lanczos((lo + j - centre + 0.5) / filter_scale);
+        float* w = &t.weight[size_t(i) * size_t(t.stride)];
+        for (int j = 0; j < n; ++j) w[j] = float(sum != 0 ? k[size_t(j)] / sum : k[size_t(j)]);
+        t.first[size_t(i)] = lo;
+        t.count[size_t(i)] = n;
+    }
+    return t;
+}
+
+// One source row -> a premultiplied row of the new width.
+void resample_row(const Image& src, const Taps& tx, int y, float* source, float* out) {
+    premultiply_row(src.row(y), src.width(), source);
+    for (size_t x = 0; x < tx.first.size(); ++x, out += 4) {
+        const float* w = &tx.weight[x * size_t(tx.stride)];
+        const float* s = source + size_t(tx.first[x]) * 4;
+        // Four sums, so that each add need not wait for the one before.
+        Quad s0, s1, s2, s3;
+        const int n = tx.count[x];
+        int k = 0;
+        for (; k + 3 < n; k += 4, s += 16) {
+            s0 += Quad::load(s) * w[k], s1 += Quad::load(s + 4) * w[k + 1];
+            s2 += Quad::load(s + 8) * w[k + 2], s3 += Quad::load(s + 12) * w[k + 3];
+        }
+        for (; k < n; ++k, s += 4) s0 += Quad::load(s) * w[k];
+        ((s0 + s1) + (s2 + s3)).store(out);
+    }
+}
+
+// The weighted sum of n rows of `floats` floats.
+void sum_rows(const float* const* rows, const float* w, int n, size_t floats, float* acc) {
+    // Four pixels at a time through all taps: the sums stay in registers,
+    // and four of them keep the adder busy.
+    size_t i = 0;
+    for (; i + 16 <= floats; i += 16) {
+        Quad sum[4];
+        for (int k = 0; k < n; ++k)
+            for (int q = 0; q < 4; ++q) sum[q] += Quad::load(rows[k] + i + 4 * q) * w[k];
+        for (int q = 0; q < 4; ++q) sum[q].store(acc + i + 4 * size_t(q));
+    }
+    for (; i < floats; i += 4) {
+        Quad sum;
+        for (int k = 0; k < n; ++k) sum += Quad::load(rows[k] + i) * w[k];
+        sum.store(acc + i);
+    }
+}
+
+}  // namespace
+
+Image resize_lanczos(const Image& src, int width, int height) {
+    const bool empty = width <= 0 || height <= 0 || src.empty();
+    if (empty || int64_t(width) * height > MAX_PIXELS)
+        throw std::invalid_argument(std::to_string(src.width()) + " x " + std::to_string(src.height()) +
+                                    " の画像を " + std::to_string(width) + " x " + std::to_string(height) +
+                                    (empty ? " に縮小できません" : " に拡大できません (大きすぎます)"));
+    const Taps tx = make_taps(src.width(), width);
+    const Taps ty = make_taps(src.height(), height);
+    Image out(width, height);
+    // Each band of output rows resamples the source rows it needs to the new
+    // width as it goes, into a ring that holds one output row's taps: it
+    // stays in the cache, where a whole intermediate image would not.
+    parallel_rows(height, [&](int y0, int y1) {
+        const size_t floats = size_t(width) * 4, ring_rows = size_t(std::min(ty.stride, src.height()));
+        std::vector<float> ring(ring_rows * floats), source(size_t(src.width()) * 4), acc(floats);
+        std::vector<const float*> rows(ring_rows);
+        const auto slot = [&](int r) { return &ring[size_t(r) % ring_rows * floats]; };
+        int next = 0;  // the first source row not yet in the ring
+        for (int y = y0; y < y1; ++y) {
+            const int first = ty.first[size_t(y)], n = ty.count[size_t(y)];
+            for (next = std::max(next, first); next < first + n; ++next) resample_row(src, tx, next, source.data(), slot(next));
+            for (int k = 0; k < n; ++k) rows[size_t(k)] = slot(first + k);
+            sum_rows(rows.data(), &ty.weight[size_t(y) * size_t(ty.stride)], n, floats, acc.data());
+            unpremultiply_row(acc.data(), width, out.row(y));
+        }
+    }, 8);
+    return out;
+}
+
+Image reduce_box(const Image& src, int factor) {
+    if (factor < 1) throw std::invalid_argument("縮小率 " + std::to_string(factor) + " は不正です");
+    const int w = (src.width() + factor - 1) / factor, h = (src.height() + factor - 1) / factor;
+    Image out(w, h);
+    parallel_rows(h, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const int sy0 = y * factor, sy1 = std::min(sy0 + factor, src.height());
+            for (int x = 0; x < w; ++x) {
+                const int sx0 = x * factor, sx1 = std::min(sx0 + factor, src.width());
+                Quad sum;
+                for (int sy = sy0; sy < sy1; ++sy)
+                    for (int sx = sx0; sx < sx1; ++sx) sum += Quad::premultiplied(src.at(sx, sy));
+                (sum * (1.f / float((sy1 - sy0) * (sx1 - sx0)))).store_straight(out.at(x, y));
+            }
+        }
+    }, 8);
+    return out;
+}
+
+}  // namespace orvane
