@@ -5,6 +5,7 @@
 
 #include "imaging/png/writer.h"
 #include "watermark/apply.h"
+#include "platform/base/error_text.h"
 #include "platform/base/paths.h"
 #include "platform/base/temp_file.h"
 #include "settings/behaviour_view.h"
@@ -55,7 +56,9 @@ JobOutcome run_job(JobSource base_src, const Config& cfg_this, const fs::path& d
     try {
         outcome.result = std::visit([&](auto& src) { return apply_watermark(std::move(src), cfg_this); }, base_src);
         const fs::path dir = platform::path_from_utf8(expand_path_placeholders(required_string(cfg_this, key::OUTPUT_DIR), clock));
-        if (!dir.empty()) fs::create_directories(dir);  // empty names the working folder
+        std::error_code ec;
+        if (!dir.empty()) fs::create_directories(dir, ec);  // empty names the working folder
+        if (ec) throw platform::FileError(ec, "出力フォルダを作れません \"" + platform::utf8_of(dir) + "\"");
         outcome.out_path = save_unique(outcome.result, dir, dropped);
     } catch (const std::exception& e) {
         JobOutcome failed;

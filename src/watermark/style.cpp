@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <vector>
 
 #include "imaging/color.h"
 #include "imaging/kernels/composite.h"

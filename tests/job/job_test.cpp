@@ -85,7 +85,8 @@ TEST(Job, FailuresBecomeTheErrorOutcomeAndFileNothing) {
     unwritable["original_dir"] = (dir / "orig").string();
     const JobOutcome no_folder = orvane::run_job(dir / "a.png", unwritable, dir / "a.png");
     EXPECT_FALSE(no_folder.ok);
-    EXPECT_NE(no_folder.error.find("blocker"), std::string::npos) << no_folder.error;
+    EXPECT_EQ(no_folder.error, "出力フォルダを作れません \"" + (dir / "blocker" / "out").string() +
+                                   "\": 途中の名前がフォルダではありません");
     EXPECT_TRUE(fs::exists(dir / "a.png")) << "the original is not filed";
     EXPECT_FALSE(fs::exists(dir / "orig"));
 
