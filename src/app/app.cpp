@@ -79,6 +79,7 @@ App::App(AppServices services, JobRunner::PayloadBuilder build_payloads)
     connect(&geometry_save_timer, &QTimer::timeout, this, &App::save_geometry_now);
     QTimer::singleShot(1500, this, &App::enable_geometry_save);
 
+    if (store.record()) remove_stale_temporaries(*store.record(), _services.clock);
     _build_widgets();
     update_summary();
     if (store.found_unreadable()) set_status("設定ファイルを読めなかったため config.json.bak に保存しました");
@@ -130,9 +131,7 @@ void App::_build_widgets() {
 
 int App::run() {
     root->show();
-    const int code = QApplication::exec();
-    _runner.wait_until_done();
-    return code;
+    return QApplication::exec();
 }
 
 void App::set_status(const QString& msg) { status->set_full_text(msg); }

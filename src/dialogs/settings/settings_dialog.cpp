@@ -235,10 +235,12 @@ QWidget* SettingsDialog::_build_post_tab() {
     v_url = new QLineEdit(box);
     grid->addWidget(v_url, 0, 1);
     grid->addWidget(_button("接続テスト", &SettingsDialog::test_url), 0, 2);
+    url_check_line = new QLabel(box);
+    grid->addWidget(url_check_line, 1, 1, 1, 2);
 
-    grid->addWidget(new QLabel("X初期テキスト\n(任意・改行可)", box), 1, 0, Qt::AlignTop | Qt::AlignLeft);
+    grid->addWidget(new QLabel("X初期テキスト\n(任意・改行可)", box), 2, 0, Qt::AlignTop | Qt::AlignLeft);
     tweet_text = text_area(box, 42, 5);
-    grid->addWidget(tweet_text, 1, 1, 1, 2);
+    grid->addWidget(tweet_text, 2, 1, 1, 2);
     page->layout()->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
     return page;
 }
