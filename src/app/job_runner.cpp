@@ -1,6 +1,5 @@
 #include "app/job_runner.h"
 
-#include <chrono>
 #include <thread>
 
 namespace orvane {
@@ -33,14 +32,12 @@ void JobRunner::run_detached(Work work, std::function<void(T)> done) {
 }
 
 void JobRunner::start(JobSource base_src, Config cfg_this, std::filesystem::path dropped, Clock clock, Done on_done) {
-    job_running_ = true;
     run_detached([src = std::move(base_src), cfg_this = std::move(cfg_this), dropped = std::move(dropped),
                   clock = std::move(clock)]() mutable { return run_job(std::move(src), cfg_this, dropped, clock); },
                  std::move(on_done));
 }
 
 void JobRunner::build_payloads(Image result, std::filesystem::path saved_png, PayloadsDone on_built) {
-    job_running_ = false;
     run_detached([build = build_payloads_, result = std::move(result), saved_png = std::move(saved_png)] {
                      BuiltPayloads built;
                      try {
@@ -60,15 +57,7 @@ void JobRunner::poll() {
         return;
     }
     running_.reset();
-    job_running_ = false;
     deliver();
-}
-
-void JobRunner::wait_until_done() {
-    while (job_running_ && !running_->take()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    running_.reset();
-    job_running_ = false;
-    poll_timer_.stop();
 }
 
 }  // namespace orvane

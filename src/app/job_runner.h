@@ -53,9 +53,6 @@ public:
     // Builds the payloads of a job's result, saved at `saved_png`, off the
     // GUI thread and hands them to `on_built` on it.
     void build_payloads(Image result, std::filesystem::path saved_png, PayloadsDone on_built);
-    // Blocks until a running job has saved its result and filed its original;
-    // its outcome is dropped, and payloads under way are abandoned.
-    void wait_until_done();
 
 private:
     // Runs `work` on a detached thread; its value goes to `done` on this one.
@@ -65,7 +62,6 @@ private:
 
     PayloadBuilder build_payloads_;
     std::shared_ptr<Handover> running_;  // of the task under way
-    bool job_running_ = false;           // that task is a job, not payloads
     QTimer poll_timer_;
 };
 

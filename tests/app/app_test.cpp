@@ -17,8 +17,10 @@
 #include <QRegularExpression>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <future>
+#include <memory>
 #include <thread>
 
 #include "app/app.h"
@@ -189,6 +191,39 @@ TEST_F(AppFixture, ProgressWindowLayoutAndClosingOrder) {
     app->on_drop({QString::fromStdString((dir / "broken.png").string())});
     ASSERT_TRUE(wait_idle());
     EXPECT_EQ(progress_seen, QStringList{"error:0"});
+}
+
+// Work that never ends (a file on a dead network drive, say; here the
+// clipboard's payloads, the step that can be held up) does not hold the
+// program open: the event loop ends with the window, the worker is left
+// running, and main() ends the process without it.
+TEST_F(AppFixture, ClosingTheWindowDoesNotWaitForAStuckJob) {
+    auto release = std::make_shared<std::promise<void>>();
+    auto entered = std::make_shared<std::atomic<bool>>(false);
+    auto builder_done = std::make_shared<std::atomic<bool>>(false);
+    start(direct_settings(dir), [gate = release->get_future().share(), entered, builder_done](
+                                    const orvane::Image& img, const fs::path& saved) {
+        *entered = true;
+        gate.wait_for(std::chrono::seconds(20));
+        *builder_done = true;
+        return orvane::build_clipboard_payloads(img, saved);
+    });
+    write_test_png(dir / "p.png");
+    app->on_drop({QString::fromStdString((dir / "p.png").string())});
+    ASSERT_TRUE(app->processing());
+    QTimer close_when_stuck;
+    QObject::connect(&close_when_stuck, &QTimer::timeout, [&] {
+        if (!*entered || !app->root) return;
+        app->root->close();
+        app->root = nullptr;  // closing deletes it
+        QApplication::quit();
+    });
+    close_when_stuck.start(10);
+    app->run();
+    EXPECT_TRUE(*entered);
+    EXPECT_TRUE(app->processing());
+    EXPECT_FALSE(*builder_done) << "the window's close waited for the job";
+    release->set_value();
 }
 
 TEST_F(AppFixture, DropWithoutSettingsIsRefused) {
