@@ -40,10 +40,11 @@ TEST(WrappingLabel, BreaksAnywhereWhenItMustAndKeepsThePadding) {
     const struct {
         const char* name;
         QString text;
+        bool fills_lines;  // breaks between characters: each line ends a character or two from the padding
     } cases[] = {
-        {"japanese", QString("原本を移動しました。クリップボードにコピーしました。").repeated(4)},
-        {"one long word", QString("very_long_file_name_").repeated(10) + "_wm.png"},
-        {"words", QString("copied to the clipboard and the browser was opened ").repeated(4)},
+        {"japanese", QString("原本を移動しました。クリップボードにコピーしました。").repeated(4), true},
+        {"one long word", QString("very_long_file_name_").repeated(10) + "_wm.png", true},
+        {"words", QString("copied to the clipboard and the browser was opened ").repeated(4), false},
     };
     for (const auto& c : cases) {
         Padded p(c.text);
@@ -57,8 +58,8 @@ TEST(WrappingLabel, BreaksAnywhereWhenItMustAndKeepsThePadding) {
         EXPECT_FALSE(inked(img, QRect(width - 8, 0, 8, img.height()))) << c.name << ": right padding";
         EXPECT_FALSE(inked(img, QRect(0, 0, width, 3))) << c.name << ": top padding";
         EXPECT_FALSE(inked(img, QRect(0, img.height() - 3, width, 3))) << c.name << ": bottom padding";
-        // The first line reaches close to the padding: nothing is cut short.
-        EXPECT_TRUE(inked(img, QRect(width - 8 - 3 * line, 4, 3 * line, line))) << c.name;
+        // The first line reaches the padding: nothing is cut short.
+        if (c.fills_lines) EXPECT_TRUE(inked(img, QRect(width - 8 - 2 * line, 4, 2 * line, line))) << c.name;
         EXPECT_TRUE(inked(img, QRect(8, img.height() - 4 - line, width - 16, line))) << c.name << ": last line";
     }
 }
