@@ -14,9 +14,9 @@
 #
 #                         progress window up   reported     on the clipboard
 #   18 MP   before        2.3-3.4              1.1-2.0      with the window
-#           after         1.0-1.8              the same     0.15-0.2 later
+#           after         1.0-1.8              the same     0.15-0.3 later
 #   108 MP  before        14.5-24.1            5.9-11.5     with the window
-#           after         6.2-9.4              the same     1.0-3.3 later
+#           after         6.2-9.4              the same     1.0-3.6 later
 #
 # The GUI thread's longest stall was 15-200 ms in both, the machine's own
 # scheduling at that load. What remains after the save is mostly the
