@@ -7,7 +7,7 @@
 # Usage: bench/completion.sh [BUILD_DIR]   (default: build)
 #
 # Seconds from the drop, three runs each, on 2 cores that other builds and
-# benchmarks kept busy (load 6-7), the same binary of each version run in
+# benchmarks kept busy (load 6-9), the same binary of each version run in
 # turn. Before: the payloads (the PNG encoded again, both bitmaps on the
 # ordinary heap) were built before the outcome was handed over, so the
 # progress window waited for them and the reported time left them out.
@@ -18,7 +18,7 @@
 #   108 MP  before        14.5-24.1            5.9-11.5     with the window
 #           after         6.2-9.4              the same     1.0-3.6 later
 #
-# The GUI thread's longest stall was 15-200 ms in both, the machine's own
+# The GUI thread's longest stall was 10-320 ms in both alike, the machine's own
 # scheduling at that load. What remains after the save is mostly the
 # kernel clearing fresh pages for the 24-bit bitmap and the PNG read back
 # (Windows also builds the 32-bit bitmap, which its clipboard alone takes).
