@@ -21,7 +21,8 @@ Size image_file_size(const std::filesystem::path& path);
 
 // load_image at a reduced size where that is cheaper than decoding it all:
 // a JPEG file is decoded at 1/shrink of each side (rounded down) by its
-// scaled DCT, for shrink 2, 4 or 8; other files come at full size.
+// scaled DCT, for shrink 2, 4 or 8, halved until it is no larger than
+// either side; other files come at full size. Throws like load_image.
 Image load_image_reduced(const std::filesystem::path& path, int shrink);
 
 }  // namespace orvane
