@@ -18,8 +18,8 @@ namespace orvane::bmp {
 // alpha only when the header declares it (an alpha mask with BITFIELDS or in
 // a version 4 or 5 header), and an image whose declared alpha is zero
 // everywhere is taken as opaque, as the common viewers take it. Pixels that
-// RLE data skips (by a delta, an early end of line or of the image) are
-// transparent; palette indices past the palette are opaque black.
+// RLE data skips (by a delta, an early end of line or of the image) take the
+// colour of palette index 0; indices past the palette are opaque black.
 //
 // Throws Error, naming its Fault, for a malformed file or one with a
 // compression it does not read (JPEG, PNG, OS/2 Huffman or RLE24): headers

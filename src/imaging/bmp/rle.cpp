@@ -9,7 +9,7 @@ namespace orvane::bmp {
 
 Image decode_rle(std::span<const uint8_t> data, bool four_bits, int width, int height,
                  const std::function<uint32_t(size_t)>& colour) {
-    Image img(width, height, 0);
+    Image img(width, height, colour(0));
     const size_t w = size_t(width);
     size_t x = 0, row = 0, p = 0;  // rows counted from the bottom
     const auto put = [&](size_t index) {

@@ -138,9 +138,9 @@ TEST(BmpReader, DecodesEveryStoredForm) {
 }
 
 // RLE data: a run, an absolute stretch (odd length, padded), a delta, an
-// early end of line and an end of bitmap. Skipped pixels stay transparent.
+// early end of line and an end of bitmap. Skipped pixels take index 0.
 TEST(BmpReader, ExpandsRunLengthData) {
-    const uint32_t T = rgba(0, 0, 0, 0);
+    const uint32_t T = colour(0);
     const std::string rle8 = std::string("\x03\x02", 2) + std::string("\x00\x03\x05\x06\x07\x00", 6) +  // row 0: 2 2 2 5 6 7
                              std::string("\x00\x00", 2) +                                                  // end of row 0
                              std::string("\x02\x01\x00\x02\x02\x01", 6) +                                  // row 1: 1 1, then a delta to x 4 of row 2

@@ -4,9 +4,12 @@
 #include <cstring>
 
 #include "imaging/effects/corners_border.h"
+#include "support/rounded_shape.h"
 
 namespace orvane {
 namespace {
+
+using testing::in_rounded_box;
 
 constexpr uint32_t GREY = rgba(90, 100, 110, 255);
 
@@ -30,15 +33,6 @@ TEST(RoundedCorners, NothingToDoReturnsTheSamePixels) {
     img = apply_rounded_corners(std::move(img), 0.1);  // 0.1 % of 500 truncates to radius 0
     EXPECT_EQ(img.data(), pixels);
     EXPECT_TRUE(pixel_is(img, 0, 0, GREY));
-}
-
-// Whether the centre of pixel (x, y) lies in the box from (x0, y0) to
-// (x1, y1), measured on the pixels' outer edges, with corners of radius r.
-bool in_rounded_box(int x, int y, double x0, double y0, double x1, double y1, double r) {
-    const double px = x + 0.5, py = y + 0.5;
-    if (px < x0 || px > x1 || py < y0 || py > y1) return false;
-    const double cx = std::clamp(px, x0 + r, x1 - r), cy = std::clamp(py, y0 + r, y1 - r);
-    return (px - cx) * (px - cx) + (py - cy) * (py - cy) <= r * r;
 }
 
 TEST(RoundedCorners, ArcsMeetTheSidesAtThePercentRadius) {
