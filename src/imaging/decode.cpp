@@ -57,6 +57,16 @@ Format sniff(const fs::path& path) {
     return Format::unknown;
 }
 
+// libvips keeps its errors in one buffer for the whole process: each call
+// starts and ends with it empty, so that no text stays behind to be glued
+// to the next file's message.
+struct VipsErrorScope {
+    VipsErrorScope() { vips_error_clear(); }
+    ~VipsErrorScope() { vips_error_clear(); }
+    VipsErrorScope(const VipsErrorScope&) = delete;
+    VipsErrorScope& operator=(const VipsErrorScope&) = delete;
+};
+
 std::string vips_message() {
     std::string text = vips_error_buffer();
     vips_error_clear();
@@ -187,7 +197,7 @@ struct OwnDecoded {
 };
 
 Image with_profile(const fs::path& path, Image pixels, const std::vector<uint8_t>& profile, bool grey) {
-    vips_error_clear();
+    const VipsErrorScope errors;
     try {
         VImage img = VImage::new_from_memory(pixels.data(), pixels.byte_size(), pixels.width(), pixels.height(), 4,
                                              VIPS_FORMAT_UCHAR);
@@ -242,7 +252,7 @@ Image load(const fs::path& path, bool upright, int shrink) {
         if (!upright || own.orientation == 1) return std::move(own.pixels);
         return turn_upright(own.pixels, own.orientation);
     }
-    vips_error_clear();
+    const VipsErrorScope errors;
     try {
         if (shrink > 1) {  // the full size decides
             const VImage full = open_vips(path, format, 1);
@@ -285,7 +295,7 @@ Size image_file_size(const fs::path& path) {
             fail(path, e.what());
         }
     }
-    vips_error_clear();
+    const VipsErrorScope errors;
     try {
         const VImage img = open_vips(path, format, 1);
         check_pixel_limit(path, img);

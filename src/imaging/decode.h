@@ -7,7 +7,10 @@
 namespace orvane {
 
 // Decodes the first frame of an image file to 8-bit RGBA, turned upright by
-// its EXIF orientation. Throws std::runtime_error naming the file.
+// its EXIF orientation. PNG and BMP go to our own readers (a PNG's colour
+// profile is then applied by libvips), JPEG, TIFF and WebP to libvips, which
+// stops at the first error; no damaged picture comes back as whole. Throws
+// std::runtime_error naming the file and saying why.
 Image load_image(const std::filesystem::path& src);
 // An image is taken as it is (a copy).
 Image load_image(const Image& src);

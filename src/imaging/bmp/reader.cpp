@@ -13,15 +13,20 @@ namespace {
 
 void put(uint8_t* out, uint32_t v) { std::memcpy(out, &v, 4); }
 
-// A channel of a masked pixel scaled to 8 bits, rounded.
+// A channel of a masked pixel widened to 8 bits by repeating its bits (5
+// bits abcde become abcdeabc), as the browsers and ImageMagick widen 5- and
+// 6-bit channels: full stays full. Wider channels keep their top 8 bits.
 struct Channel {
     uint32_t mask = 0;
-    int shift = 0;
-    uint64_t max = 0;
+    int shift = 0, bits = 0;
 
-    explicit Channel(uint32_t m) : mask(m), shift(m ? std::countr_zero(m) : 0), max(m >> shift) {}
+    explicit Channel(uint32_t m) : mask(m), shift(m ? std::countr_zero(m) : 0), bits(std::popcount(m)) {}
     uint8_t operator()(uint32_t px, uint8_t absent) const {
-        return max ? uint8_t((((px & mask) >> shift) * 255 + max / 2) / max) : absent;
+        if (!bits) return absent;
+        const uint32_t v = (px & mask) >> shift;
+        uint32_t out = 0;
+        for (int s = 8 - bits; s > -bits; s -= bits) out |= s >= 0 ? v << s : v >> -s;
+        return uint8_t(out);
     }
 };
 
