@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path DATA = fs::path(ORVANE_TEST_DATA) / "third_party";
+const fs::path DATA = fs::path(ORVANE_SOURCE_DIR) / "tests" / "data" / "third_party";
 
 std::string bytes_of(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);

@@ -98,7 +98,7 @@ TEST(BmpAgainstImageMagick, EveryFormDecodesAlike) {
     }
     const std::map<std::string, Difference> third_party = {
         {"bit16_a444", FOUR_BITS_NO_ALPHA}, {"bit16_x444", FOUR_BITS}, {"bit32_alpha", NO_ALPHA}, {"yellow_rose-small", NO_ALPHA}};
-    for (const auto& e : fs::recursive_directory_iterator(fs::path(ORVANE_TEST_DATA) / "third_party" / "bmp")) {
+    for (const auto& e : fs::recursive_directory_iterator(fs::path(ORVANE_SOURCE_DIR) / "tests" / "data" / "third_party" / "bmp")) {
         const std::string stem = e.path().stem().string();
         // ImageMagick 6 refuses this RLE8 file at its end-of-bitmap code; we read it as its plain twin.
         if (e.path().extension() != ".bmp" || stem == "bit8_RLE") continue;
