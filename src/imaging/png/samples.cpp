@@ -44,19 +44,18 @@ void sixteen(const Contents& c, const uint8_t* in, uint8_t* out, size_t w) {
     }
 }
 
-// Palette indices or grey levels of 1, 2 or 4 bits, packed from the high bit.
+// Palette indices or grey levels of 1, 2 or 4 bits, packed from the high
+// bit: each byte's pixels through a table of the 2, 4 or 16 colours.
 void packed(const Contents& c, const uint8_t* in, uint8_t* out, size_t w) {
-    const int bits = c.head.depth, per_byte = 8 / bits, mask = (1 << bits) - 1, scale = 255 / mask;
-    const bool palette = c.head.colour == PALETTE;
-    for (size_t x = 0; x < w; ++x, out += 4) {
-        const int shift = 8 - bits * (int(x % size_t(per_byte)) + 1);
-        const int v = in[x / size_t(per_byte)] >> shift & mask;
-        if (palette) {
-            put(out, c.palette[size_t(v)]);
-        } else {
-            const uint8_t g = uint8_t(v * scale);
-            put(out, rgba(g, g, g, c.colour_key && v == c.key[0] ? 0 : 255));
-        }
+    const int bits = c.head.depth, per_byte = 8 / bits, mask = (1 << bits) - 1;
+    uint32_t colours[16];
+    for (int v = 0; v <= mask; ++v) {
+        const uint8_t g = uint8_t(v * (255 / mask));
+        colours[v] = c.head.colour == PALETTE ? c.palette[size_t(v)] : rgba(g, g, g, c.colour_key && v == c.key[0] ? 0 : 255);
+    }
+    for (size_t x = 0; x < w; ++in) {
+        const unsigned byte = *in;
+        for (int k = 1; k <= per_byte && x < w; ++k, ++x, out += 4) put(out, colours[byte >> (8 - bits * k) & unsigned(mask)]);
     }
 }
 
