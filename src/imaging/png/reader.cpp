@@ -203,7 +203,7 @@ Image decode(const Contents& c) {
     return c.head.interlaced ? decode_interlaced(c, raw.get()) : decode_sequential(c, raw.get());
 }
 
-// Profiles are a few kilobytes to a few megabytes; libpng too refuses more.
+// Profiles are a few kilobytes to a few megabytes; a larger one is ignored.
 constexpr size_t MAX_PROFILE = 16 << 20;
 
 }  // namespace
