@@ -19,11 +19,10 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include <vips/vips8>
-
 #include "dialogs/crop/crop_dialog.h"
 #include "dialogs/crop/effect_panel.h"
 #include "imaging/display_copy.h"
+#include "imaging/vips_start.h"
 #include "ui/preview_canvas.h"
 #include "ui/services.h"
 #include "ui/style.h"
@@ -152,7 +151,7 @@ void register_benchmarks() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (VIPS_INIT(argv[0])) return 1;
+    if (!orvane::start_image_library(argv[0])) return 1;
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (argc < 2) {

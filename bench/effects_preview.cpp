@@ -8,11 +8,10 @@
 
 #include <cstdio>
 
-#include <vips/vips8>
-
 #include "imaging/decode.h"
 #include "imaging/effects/region_effects.h"
 #include "imaging/kernels/resize.h"
+#include "imaging/vips_start.h"
 #include "platform/base/paths.h"
 
 using namespace orvane;
@@ -44,7 +43,7 @@ BENCHMARK(BM_BlurHide)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (VIPS_INIT(argv[0])) return 1;
+    if (!orvane::start_image_library(argv[0])) return 1;
     benchmark::Initialize(&argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s <image> [benchmark flags]\n", argv[0]);

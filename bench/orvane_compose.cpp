@@ -14,9 +14,8 @@
 #include <filesystem>
 #include <vector>
 
-#include <vips/vips8>
-
 #include "imaging/png/writer.h"
+#include "imaging/vips_start.h"
 #include "watermark/apply.h"
 #include "settings/keys.h"
 
@@ -38,7 +37,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s [--repeat N] PHOTO LOGO OUT.png\n", argv[0]);
         return 2;
     }
-    if (VIPS_INIT(argv[0])) return 1;
+    if (!orvane::start_image_library(argv[0])) return 1;
     namespace key = orvane::key;
     const orvane::Config cfg{{key::WM_TYPE, "image"},          {key::WATERMARK_PATH, argv[2]},
                              {key::POSITION, "右下"},          {key::SIZE_PERCENT, 20.0},

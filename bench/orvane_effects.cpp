@@ -12,12 +12,11 @@
 #include <string>
 #include <vector>
 
-#include <vips/vips8>
-
 #include "imaging/decode.h"
 #include "imaging/effects/region_effects.h"
 #include "imaging/kernels/gaussian_blur.h"
 #include "imaging/png/writer.h"
+#include "imaging/vips_start.h"
 #include "platform/base/paths.h"
 
 using namespace orvane;
@@ -36,7 +35,7 @@ Image run(const std::string& op, const Image& img, double sigma, double feather)
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (VIPS_INIT(argv[0])) return 1;
+    if (!orvane::start_image_library(argv[0])) return 1;
     if (argc < 5) {
         std::fprintf(stderr, "usage: %s <image> <soft|soft_blur|blur_hide|blur> <sigma> <feather> [repeat] [out.png]\n",
                      argv[0]);

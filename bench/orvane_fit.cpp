@@ -14,10 +14,9 @@
 #include <string>
 #include <vector>
 
-#include <vips/vips8>
-
 #include "imaging/decode.h"
 #include "imaging/display_copy.h"
+#include "imaging/vips_start.h"
 #include "platform/base/paths.h"
 
 namespace {
@@ -37,7 +36,7 @@ double median_ms(int repeat, const std::function<void()>& run) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (VIPS_INIT(argv[0])) return 1;
+    if (!orvane::start_image_library(argv[0])) return 1;
     int repeat = 5, first = 1;
     bool once = false;
     if (argc > 2 && std::strcmp(argv[1], "--repeat") == 0) repeat = std::max(1, std::atoi(argv[2])), first = 3;

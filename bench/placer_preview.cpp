@@ -12,14 +12,13 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
-#include <vips/vips8>
-
 #include <chrono>
 #include <cstdio>
 #include <memory>
 
 #include "dialogs/placer/placer_dialog.h"
 #include "imaging/kernels/resize.h"
+#include "imaging/vips_start.h"
 #include "ui/preview_canvas.h"
 #include "ui/services.h"
 #include "watermark/geometry.h"
@@ -126,7 +125,7 @@ void BM_WheelBurst(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (VIPS_INIT(argv[0])) return 1;
+    if (!orvane::start_image_library(argv[0])) return 1;
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (argc != 3) {

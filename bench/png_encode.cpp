@@ -15,6 +15,7 @@
 #include "imaging/decode.h"
 #include "imaging/png/reader.h"
 #include "imaging/png/writer.h"
+#include "imaging/vips_start.h"
 #include "platform/base/paths.h"
 
 namespace {
@@ -80,7 +81,7 @@ void measure(const char* file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (VIPS_INIT(argv[0])) return 1;
+    if (!orvane::start_image_library(argv[0])) return 1;
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s IMAGE...\n", argv[0]);
         return 2;

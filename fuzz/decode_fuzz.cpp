@@ -7,6 +7,7 @@
 
 #include "scratch_file.h"
 #include "imaging/decode.h"
+#include "imaging/vips_start.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ void check(Decode decode, const std::filesystem::path& path) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char*** argv) { return VIPS_INIT((*argv)[0]); }
+extern "C" int LLVMFuzzerInitialize(int*, char*** argv) { return orvane::start_image_library((*argv)[0]) ? 0 : 1; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto path = scratch_dir() / "input";

@@ -2,7 +2,7 @@
 # Installs what is missing, builds everything and runs the whole test suite headless.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh xvfb xauth xclip wine64 imagemagick
+scripts/deps.sh xvfb xauth xclip wine64 openbox x11-utils xdotool imagemagick
 scripts/build.sh
 scripts/check-win32.sh
 cd build

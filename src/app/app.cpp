@@ -18,6 +18,7 @@
 #include "app/sample_placer.h"
 #include "ui/style.h"
 #include "app/summary.h"
+#include "ui/dialog_position.h"
 #include "ui/window_geometry.h"
 #include "dialogs/settings/settings_dialog.h"
 #include "platform/base/paths.h"
@@ -70,6 +71,7 @@ App::App(AppServices services, JobRunner::PayloadBuilder build_payloads)
     setup_app_style(root);
     if (const fs::path icon = APP_DIR() / "icon.ico"; fs::exists(icon)) root->setWindowIcon(icon_of(icon));
     _restore_geometry();
+    keep_on_screen(root);
 
     root->on_close = [this] { on_close(); };
     root->on_configure = [this] { on_root_configure(); };
@@ -77,6 +79,7 @@ App::App(AppServices services, JobRunner::PayloadBuilder build_payloads)
     connect(&geometry_save_timer, &QTimer::timeout, this, &App::save_geometry_now);
     QTimer::singleShot(1500, this, &App::enable_geometry_save);
 
+    if (store.record()) remove_stale_temporaries(*store.record(), _services.clock);
     _build_widgets();
     update_summary();
     if (store.found_unreadable()) set_status("設定ファイルを読めなかったため config.json.bak に保存しました");
@@ -128,9 +131,7 @@ void App::_build_widgets() {
 
 int App::run() {
     root->show();
-    const int code = QApplication::exec();
-    _runner.wait_until_done();
-    return code;
+    return QApplication::exec();
 }
 
 void App::set_status(const QString& msg) { status->set_full_text(msg); }

@@ -32,8 +32,10 @@ public:
     explicit App(AppServices services, JobRunner::PayloadBuilder build_payloads = build_clipboard_payloads);
     ~App() override;
 
-    // Runs the event loop until the main window closes; a job still running
-    // then is let finish, so its result is saved and its original filed.
+    // Runs the event loop until the main window closes. A job still running
+    // then is not waited for (processing() stays true): it may never end,
+    // and it publishes its files only by complete renames, so the caller can
+    // end the process without it.
     int run();
     void set_status(const QString& msg);
     void open_output();

@@ -1,6 +1,5 @@
 #include "app/job_runner.h"
 
-#include <chrono>
 #include <thread>
 
 namespace orvane {
@@ -59,12 +58,6 @@ void JobRunner::poll() {
     running_.reset();
     Done done = std::move(on_done_);
     done(std::move(*job));
-}
-
-void JobRunner::wait_until_done() {
-    while (running_ && !running_->take()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    running_.reset();
-    poll_timer_.stop();
 }
 
 }  // namespace orvane

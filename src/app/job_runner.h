@@ -50,9 +50,6 @@ public:
     bool busy() const { return static_cast<bool>(running_); }
     void start(JobSource base_src, Config cfg_this, std::filesystem::path dropped, Clock clock, bool with_payloads,
                Done on_done);
-    // Blocks until a running job has saved its result and filed its original;
-    // its outcome is dropped.
-    void wait_until_done();
 
 private:
     void poll();

@@ -3,14 +3,15 @@
 #include <QLocale>
 #include <QTranslator>
 
-#include <vips/vips8>
+#include <cstdlib>
 
 #include "app/app.h"
 #include "app/real_services.h"
 #include "app/startup.h"
+#include "imaging/vips_start.h"
 
 int main(int argc, char** argv) {
-    if (VIPS_INIT(argv[0])) return 1;
+    if (!orvane::start_image_library(argv[0])) return 1;
     QApplication qt(argc, argv);
     // Qt's own dialogs (file and folder pickers, the colour chooser) in Japanese.
     QTranslator qt_ja;
@@ -19,6 +20,10 @@ int main(int argc, char** argv) {
     const orvane::AppServices services = orvane::real_services();
     return orvane::run_or_report(services.prompts, [&] {
         orvane::App app(services);
-        return app.run();
+        const int code = app.run();
+        // A job still running is abandoned: the process ends without running
+        // the destructors of what its worker thread may still be using.
+        if (app.processing()) std::quick_exit(code);
+        return code;
     });
 }

@@ -1,6 +1,7 @@
 #include "app/sample_placer.h"
 
 #include "dialogs/placer/placer_dialog.h"
+#include "dialogs/placer/style_panel.h"
 
 namespace orvane {
 
@@ -10,6 +11,7 @@ PlaceOnSample sample_placer(Prompts& prompts) {
         WatermarkStyle style = start.style;
         PlacerDialog dialog(parent, prompts, sample, std::cref(watermark), start.size_pct, start.opacity,
                             start.x_ratio, start.y_ratio, &style);
+        dialog.panel->lock_unkept_controls();
         dialog.exec();
         const auto* chosen = std::get_if<PlacementChoice>(&dialog.result);
         if (!chosen) return std::nullopt;

@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-#include <vips/vips8>
-
+#include "imaging/vips_start.h"
 #include "job/job.h"
 #include "platform/base/paths.h"
 #include "settings/constants.h"
@@ -32,7 +31,7 @@ std::string status_line(const JobOutcome& outcome) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (VIPS_INIT(argv[0])) return usage_error("画像ライブラリを初期化できませんでした");
+    if (!orvane::start_image_library(argv[0])) return usage_error("画像ライブラリを初期化できませんでした");
     fs::path config_path = CONFIG_PATH();
     std::vector<fs::path> images;
     for (int i = 1; i < argc; ++i) {
@@ -55,6 +54,7 @@ int main(int argc, char** argv) {
     const std::optional<Config> cfg = load_config(config_path);
     if (!cfg) return usage_error("設定ファイルを読めません: " + platform::utf8_of(config_path));
     if (cfg->empty()) return usage_error("設定ファイルが空です: " + platform::utf8_of(config_path));
+    remove_stale_temporaries(*cfg);
 
     bool all_ok = true;
     for (const fs::path& image : images) {

@@ -16,6 +16,7 @@
 #include "imaging/format_error.h"
 #include "imaging/kernels/rotate.h"
 #include "imaging/png/reader.h"
+#include "platform/base/error_text.h"
 #include "platform/base/paths.h"
 
 namespace fs = std::filesystem;
@@ -77,8 +78,11 @@ std::string vips_message() {
 Format checked_format(const fs::path& path) {
     std::error_code ec;
     const fs::file_status st = fs::status(path, ec);
+    if (st.type() == fs::file_type::none) fail(path, platform::error_text(ec));  // a link loop, say
     if (!fs::exists(st)) fail(path, "ファイルがありません");
     if (fs::is_directory(st)) fail(path, "画像ファイルではなくフォルダです");
+    // A pipe or a device could keep the reader waiting for ever.
+    if (!fs::is_regular_file(st)) fail(path, "通常のファイルではありません (パイプやデバイスは読めません)");
     const Format format = sniff(path);
     if (format == Format::unknown) fail(path, "JPEG・PNG・BMP・TIFF・WebP のいずれでもありません");
     return format;

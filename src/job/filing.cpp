@@ -1,7 +1,8 @@
 #include "job/filing.h"
 
-#include "settings/behaviour_view.h"
+#include "platform/base/error_text.h"
 #include "platform/base/paths.h"
+#include "settings/behaviour_view.h"
 #include "settings/templates.h"
 #include "settings/text.h"
 
@@ -28,22 +29,32 @@ fs::path numbered(const fs::path& dst_dir, const fs::path& target, unsigned i) {
     return dst_dir / name;
 }
 
-// Copies to a target that must not exist yet, then deletes the source. A
-// failed copy takes its partial file away, so the original stays the only
-// one; a failed delete leaves both and throws.
-void copy_then_delete(const fs::path& src, const fs::path& target, const FileMoveOps& ops) {
-    if (std::error_code ec = ops.copy(src, target)) {
-        if (ec != std::errc::file_exists) ops.remove(target);
-        throw fs::filesystem_error("原本をコピーできません", src, target, ec);
+// The first free name from `wanted` on: wanted itself, then stem_1.ext, ...
+struct FreeNames {
+    fs::path dst_dir, wanted, src;
+    unsigned n = 0;
+    fs::path next(fs::path target) {
+        while (is_collision(target, src)) target = numbered(dst_dir, wanted, ++n);
+        return target;
     }
-    if (std::error_code ec = ops.remove(src)) throw fs::filesystem_error("原本を削除できません", src, ec);
-}
+    fs::path after_taken() { return next(numbered(dst_dir, wanted, ++n)); }
+};
 
-std::error_code copy_with_times(const fs::path& src, const fs::path& target) {
-    std::error_code ec;
-    fs::copy_file(src, target, fs::copy_options::none, ec);
-    if (!ec) platform::copy_file_times(src, target);  // times are a courtesy; the bytes are what count
-    return ec;
+// The copy is published under a free name only once it is complete and on
+// the disk; the source is deleted after that. A failed delete leaves both
+// and throws.
+fs::path copy_then_delete(const fs::path& src, fs::path target, FreeNames& names, const FileMoveOps& ops) {
+    platform::TempFile copy;
+    std::error_code ec = copy.create(names.dst_dir);
+    if (!ec) ec = ops.copy(src, copy);
+    if (!ec) ec = copy.finish();
+    if (ec) throw platform::FileError(ec, "原本をコピーできません \"" + utf8_of(src) + "\"");
+    platform::copy_file_times(src, copy.path());  // times are a courtesy; the bytes are what count
+    while ((ec = copy.publish(target, platform::TempFile::Replace::never)) == std::errc::file_exists)
+        target = names.after_taken();
+    if (ec) throw platform::FileError(ec, "原本をコピーできません \"" + utf8_of(target) + "\"");
+    if ((ec = ops.remove(src))) throw platform::FileError(ec, "原本を削除できません \"" + utf8_of(src) + "\"");
+    return target;
 }
 
 }  // namespace
@@ -55,7 +66,7 @@ const FileMoveOps& real_file_ops() {
                                      fs::remove(p, ec);
                                      return ec;
                                  },
-                                 copy_with_times};
+                                 platform::copy_content};
     return ops;
 }
 
@@ -75,26 +86,16 @@ std::string expand_filename_placeholders(const std::string& pattern, const fs::p
 
 fs::path move_with_unique_name(const fs::path& src, const fs::path& dst_dir, const std::string& target_name,
                                const FileMoveOps& ops) {
-    fs::create_directories(dst_dir);
-    const fs::path wanted = dst_dir / (target_name.empty() ? src.filename() : path_from_utf8(target_name));
-    fs::path target = wanted;
-    unsigned n = 0;
-    auto skip_taken = [&] {
-        while (is_collision(target, src)) target = numbered(dst_dir, wanted, ++n);
-    };
-    skip_taken();
-    for (;;) {
-        std::error_code ec = ops.rename(src, target);
-        if (!ec) return target;
-        if (ec == std::errc::cross_device_link) {
-            copy_then_delete(src, target, ops);
-            return target;
-        }
-        if (ec != std::errc::file_exists) throw fs::filesystem_error("原本を移動できません", src, target, ec);
-        // Someone else took the name between the check and the move.
-        target = numbered(dst_dir, wanted, ++n);
-        skip_taken();
-    }
+    std::error_code ec;
+    fs::create_directories(dst_dir, ec);
+    if (ec) throw platform::FileError(ec, "フォルダを作れません \"" + utf8_of(dst_dir) + "\"");
+    FreeNames names{dst_dir, dst_dir / (target_name.empty() ? src.filename() : path_from_utf8(target_name)), src};
+    fs::path target = names.next(names.wanted);
+    // Someone else may take the name between the check and the move.
+    while ((ec = ops.rename(src, target)) == std::errc::file_exists) target = names.after_taken();
+    if (!ec) return target;
+    if (ec == std::errc::cross_device_link) return copy_then_delete(src, target, names, ops);
+    throw platform::FileError(ec, "原本を移動できません \"" + utf8_of(src) + "\"");
 }
 
 MovedTo file_original(const Config& cfg, const fs::path& src, const Clock& clock, const FileMoveOps& ops) {
@@ -116,6 +117,9 @@ MovedTo file_original(const Config& cfg, const fs::path& src, const Clock& clock
         if (src_exists && (!same_folder || new_name != utf8_of(src.filename())))
             return move_with_unique_name(src, dir, new_name, ops);
         return std::monostate{};
+    } catch (const fs::filesystem_error& e) {  // the library's own text is English
+        return FilingError{"原本の移動先を確認できません \"" + utf8_of(e.path1()) + "\": " +
+                           platform::error_text(e.code())};
     } catch (const std::exception& e) {
         return FilingError{e.what()};
     }

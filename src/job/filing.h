@@ -6,6 +6,7 @@
 #include <system_error>
 #include <variant>
 
+#include "platform/base/temp_file.h"
 #include "settings/config.h"
 #include "settings/local_time.h"
 
@@ -23,14 +24,17 @@ struct FileMoveOps {
     // another volume as errc::cross_device_link.
     std::function<std::error_code(const std::filesystem::path&, const std::filesystem::path&)> rename;
     std::function<std::error_code(const std::filesystem::path&)> remove;
-    // Copies a file with its times to a target that must not exist yet.
-    std::function<std::error_code(const std::filesystem::path&, const std::filesystem::path&)> copy;
+    // Writes the content of a file into a temporary file in the target folder.
+    std::function<std::error_code(const std::filesystem::path&, platform::TempFile&)> copy;
 };
 const FileMoveOps& real_file_ops();
 
 // Moves `src` into `dst_dir` under `target_name` (its own name when empty),
 // adding _1, _2, ... before the extension instead of ever overwriting.
-// Returns the new path; throws std::filesystem::filesystem_error.
+// Across volumes the content goes to a temporary file in `dst_dir`, is
+// flushed to the disk and renamed into place before `src` is deleted, so an
+// interrupted move never leaves a partial file under a final name. Returns
+// the new path; throws std::system_error whose text says why in Japanese.
 std::filesystem::path move_with_unique_name(const std::filesystem::path& src,
                                             const std::filesystem::path& dst_dir,
                                             const std::string& target_name,

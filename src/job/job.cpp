@@ -5,9 +5,13 @@
 
 #include "imaging/png/writer.h"
 #include "watermark/apply.h"
+#include "platform/base/error_text.h"
 #include "platform/base/paths.h"
+#include "platform/base/temp_file.h"
+#include "settings/behaviour_view.h"
 #include "settings/config_values.h"
 #include "settings/keys.h"
+#include "settings/text.h"
 
 namespace fs = std::filesystem;
 
@@ -39,13 +43,22 @@ fs::path unique_output_path(const fs::path& dir, const fs::path& dropped) {
     return out;
 }
 
+void remove_stale_temporaries(const Config& cfg, const Clock& clock) {
+    const FilingSettings filing = read_filing_settings(cfg);
+    for (const std::string& folder : {string_or(cfg, key::OUTPUT_DIR, ""), filing.enabled ? trim(filing.dir) : ""})
+        if (!folder.empty()) platform::remove_stale_temporaries(platform::path_from_utf8(expand_path_placeholders(folder, clock)));
+}
+
 JobOutcome run_job(JobSource base_src, const Config& cfg_this, const fs::path& dropped, const Clock& clock) {
     const auto t0 = std::chrono::steady_clock::now();
+    remove_stale_temporaries(cfg_this, clock);
     JobOutcome outcome;
     try {
         outcome.result = std::visit([&](auto& src) { return apply_watermark(std::move(src), cfg_this); }, base_src);
         const fs::path dir = platform::path_from_utf8(expand_path_placeholders(required_string(cfg_this, key::OUTPUT_DIR), clock));
-        if (!dir.empty()) fs::create_directories(dir);  // empty names the working folder
+        std::error_code ec;
+        if (!dir.empty()) fs::create_directories(dir, ec);  // empty names the working folder
+        if (ec) throw platform::FileError(ec, "出力フォルダを作れません \"" + platform::utf8_of(dir) + "\"");
         outcome.out_path = save_unique(outcome.result, dir, dropped);
     } catch (const std::exception& e) {
         JobOutcome failed;

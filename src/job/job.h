@@ -31,6 +31,11 @@ std::filesystem::path unique_output_path(const std::filesystem::path& dir, const
 JobOutcome run_job(JobSource base_src, const Config& cfg_this, const std::filesystem::path& dropped,
                    const Clock& clock = system_clock);
 
+// Removes the temporary files that killed runs of the program left in the
+// folders a job writes to: the output folder and, when filing is on, the
+// archive folder, both as they expand now. Never throws.
+void remove_stale_temporaries(const Config& cfg, const Clock& clock = system_clock);
+
 // "完了: {file} ({elapsed}s)" for a finished job.
 std::string completion_text(const JobOutcome& outcome);
 // The status part for the filing, empty when nothing was moved.

@@ -4,13 +4,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <random>
 #include <system_error>
 
+#include "platform/base/error_text.h"
 #include "platform/base/file_io.h"
 #include "platform/base/paths.h"
+#include "platform/base/temp_file.h"
 #include "settings/constants.h"
 #include "settings/templates.h"
 
@@ -124,16 +123,39 @@ void write_value(std::string& out, const Config& v, int depth) {
     }
 }
 
-std::optional<std::string> read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
-}
+// Limits past which a file is taken as unusable. Deeper nesting would
+// exhaust the stack when the record is copied; and the keys of an ordered
+// record are found by a linear search, so a file of a million keys would
+// take many minutes to load. The program itself writes one flat object of
+// some fifty keys.
+constexpr int MAX_DEPTH = 64;
+constexpr size_t MAX_KEYS = 10'000;
+
+// Walks the JSON text without building anything and stops at the first
+// sign of an unusable record.
+struct ShapeCheck {
+    int depth = 0;
+    size_t keys = 0;
+
+    bool null() { return true; }
+    bool boolean(bool) { return true; }
+    bool number_integer(Config::number_integer_t) { return true; }
+    bool number_unsigned(Config::number_unsigned_t) { return true; }
+    bool number_float(Config::number_float_t, const Config::string_t&) { return true; }
+    bool string(Config::string_t&) { return true; }
+    bool binary(Config::binary_t&) { return true; }
+    bool start_object(size_t) { return ++depth <= MAX_DEPTH; }
+    bool end_object() { return --depth, true; }
+    bool start_array(size_t) { return ++depth <= MAX_DEPTH; }
+    bool end_array() { return --depth, true; }
+    bool key(Config::string_t&) { return ++keys <= MAX_KEYS; }
+    bool parse_error(size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+};
 
 std::optional<Config> parse_record(const std::string& bytes) {
     if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) return std::nullopt;  // the parser would skip it silently
+    ShapeCheck shape;
+    if (!Config::sax_parse(bytes, &shape)) return std::nullopt;
     Config parsed = Config::parse(bytes, nullptr, /*allow_exceptions=*/false);
     if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
     return parsed;
@@ -147,13 +169,6 @@ void keep_backup(const fs::path& path) {
     if (!ec) platform::copy_file_times(path, backup);
 }
 
-fs::path temp_sibling(const fs::path& path) {
-    std::random_device rd;
-    fs::path tmp = path;
-    tmp += ".tmp" + std::to_string(rd() % 1000000);
-    return tmp;
-}
-
 }  // namespace
 
 std::string serialize_config(const Config& cfg) {
@@ -165,8 +180,9 @@ std::string serialize_config(const Config& cfg) {
 std::optional<Config> load_config(const fs::path& path) {
     std::error_code ec;
     if (!fs::exists(path, ec)) return std::nullopt;
-    std::optional<std::string> bytes = read_file(path);
-    std::optional<Config> cfg = bytes ? parse_record(*bytes) : std::nullopt;
+    std::string bytes;
+    // A folder, a pipe or a failing disk under the name is unreadable like bad bytes.
+    std::optional<Config> cfg = platform::read_regular_file(path, bytes) ? std::nullopt : parse_record(bytes);
     if (!cfg) keep_backup(path);
     return cfg;
 }
@@ -189,15 +205,20 @@ fs::path link_target(fs::path path) {
 
 void save_config(const Config& cfg, const fs::path& link) {
     const fs::path path = link_target(link);
-    const std::string text = serialize_config(cfg);
-    const fs::path tmp = temp_sibling(path);
-    std::error_code err = platform::write_new_file(tmp, text);
-    if (!err) fs::rename(tmp, path, err);
-    if (err) {
-        std::error_code ignored;
-        fs::remove(tmp, ignored);
-        throw std::system_error(err, platform::utf8_of(path));
-    }
+    const std::string name = "設定ファイル \"" + platform::utf8_of(path) + "\"";
+    std::error_code ec;
+    const fs::file_status previous = fs::status(path, ec);
+    // A file the user made read-only is not replaced behind their back.
+    if (fs::exists(previous) && (previous.permissions() & fs::perms::owner_write) == fs::perms::none)
+        throw platform::FileError(std::make_error_code(std::errc::permission_denied),
+                                  name + " は読み取り専用のため保存できません");
+    platform::TempFile tmp;
+    ec = tmp.create(path.parent_path());
+    if (!ec) ec = tmp.write(serialize_config(cfg));
+    if (!ec) ec = tmp.finish();
+    if (!ec && fs::exists(previous)) fs::permissions(tmp.path(), previous.permissions(), ec);
+    if (!ec) ec = tmp.publish(path, platform::TempFile::Replace::existing);
+    if (ec) throw platform::FileError(ec, name + " を保存できません");
 }
 
 std::string expand_path_placeholders(const std::string& path_str, const Clock& clock) {

@@ -15,13 +15,16 @@ namespace orvane {
 using Config = nlohmann::ordered_json;
 
 // Reads `path`. A missing file gives none; an unreadable or invalid one
-// (bad bytes, a byte-order mark, broken JSON, not an object) gives none and
-// leaves an exact copy of it at `path` + ".bak".
+// (not a regular file, a read error, bad bytes, a byte-order mark, broken
+// JSON, not an object, nesting deeper than 64 levels or more than 10 000
+// keys) gives none and leaves an exact copy of it at `path` + ".bak" where
+// it can be copied.
 std::optional<Config> load_config(const std::filesystem::path& path);
 
 // Writes the whole record to `path` through a temporary file in the same
-// folder, so a failed write leaves the previous file intact. Throws
-// std::system_error with the system's text on failure.
+// folder, so a failed write leaves the previous file intact; the file keeps
+// its access mode. A file without write permission is left as it is and
+// refused. Throws std::system_error whose text says why in Japanese.
 void save_config(const Config& cfg, const std::filesystem::path& path);
 
 // The exact bytes save_config writes.

@@ -1,21 +1,30 @@
 #include "settings/crop_view.h"
 
+#include <algorithm>
+
 #include "settings/config_values.h"
 
 namespace orvane {
+namespace {
+
+double number_in(const Config& cfg, const char* key, double fallback, defaults::Range range) {
+    return std::clamp(number_or(cfg, key, fallback), range.lo, range.hi);
+}
+
+}  // namespace
 
 CropState read_crop_state(const Config& cfg) {
     CropState s;
     s.mode = string_or(cfg, key::CROP_MODE, s.mode);
-    s.blur_radius = number_or(cfg, key::BLUR_RADIUS, s.blur_radius);
-    s.feather_pct = number_or(cfg, key::FEATHER_PCT, s.feather_pct);
+    s.blur_radius = number_in(cfg, key::BLUR_RADIUS, s.blur_radius, defaults::BLUR_RADIUS_RANGE);
+    s.feather_pct = number_in(cfg, key::FEATHER_PCT, s.feather_pct, defaults::FEATHER_PCT_RANGE);
     s.soft_color = string_or(cfg, key::SOFT_COLOR, s.soft_color);
-    s.soft_opacity = number_or(cfg, key::SOFT_OPACITY, s.soft_opacity);
+    s.soft_opacity = number_in(cfg, key::SOFT_OPACITY, s.soft_opacity, defaults::SOFT_OPACITY_RANGE);
     s.round_corners_enabled = truthy(cfg, key::ROUND_CORNERS_ENABLED, false);
-    s.round_corners_radius_pct = number_or(cfg, key::ROUND_CORNERS_RADIUS_PCT, s.round_corners_radius_pct);
+    s.round_corners_radius_pct = number_in(cfg, key::ROUND_CORNERS_RADIUS_PCT, s.round_corners_radius_pct, defaults::ROUND_CORNERS_RADIUS_PCT_RANGE);
     s.border_enabled = truthy(cfg, key::BORDER_ENABLED, false);
     s.border_color = string_or(cfg, key::BORDER_COLOR, s.border_color);
-    s.border_width_pct = number_or(cfg, key::BORDER_WIDTH_PCT, s.border_width_pct);
+    s.border_width_pct = number_in(cfg, key::BORDER_WIDTH_PCT, s.border_width_pct, defaults::BORDER_WIDTH_PCT_RANGE);
     s.border_outset = truthy(cfg, key::BORDER_OUTSET, false);
     return s;
 }

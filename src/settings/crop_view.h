@@ -23,6 +23,7 @@ struct CropState {
     bool operator==(const CropState&) const = default;
 };
 
+// Numbers outside their control's range are clamped to it.
 CropState read_crop_state(const Config& cfg);
 // Writes all eleven keys in their order: numbers as reals, switches as
 // booleans, colours and the mode as text.

@@ -90,6 +90,17 @@ inline constexpr double ROUND_CORNERS_RADIUS_PCT = 8;
 inline constexpr std::string_view BORDER_COLOR = "#ffffff";
 inline constexpr double BORDER_WIDTH_PCT = 2;
 
+// The ranges of the crop dialog's controls. Values read from the file are
+// clamped to them, so that a hand-edited record shows what it will do.
+struct Range {
+    double lo, hi;
+};
+inline constexpr Range BLUR_RADIUS_RANGE{5, 150};
+inline constexpr Range FEATHER_PCT_RANGE{0, 30};
+inline constexpr Range SOFT_OPACITY_RANGE{0, 100};
+inline constexpr Range ROUND_CORNERS_RADIUS_PCT_RANGE{0, 50};
+inline constexpr Range BORDER_WIDTH_PCT_RANGE{0, 30};
+
 inline constexpr std::string_view POST_URL = "https://x.com/intent/post";
 // How a moved original is named when no pattern is set.
 inline constexpr std::string_view ORIGINAL_PATTERN = "{NAME}.{EXT}";

@@ -1,14 +1,17 @@
 #include "settings/store.h"
 
+#include "platform/base/temp_file.h"
 #include "settings/keys.h"
 
 namespace orvane {
 
 SettingsStore::SettingsStore(std::filesystem::path path) : path_(std::move(path)) {
+    // What a save interrupted by a kill left beside the file.
+    platform::remove_stale_temporaries(path_.has_parent_path() ? path_.parent_path() : ".");
     std::error_code ec;
-    const bool exists = std::filesystem::exists(path_, ec);
+    const bool is_file = std::filesystem::is_regular_file(path_, ec);  // only a file is kept as a backup
     cfg_ = load_config(path_);
-    unreadable_ = exists && !cfg_;
+    unreadable_ = is_file && !cfg_;
 }
 
 bool SettingsStore::is_set_up() const { return cfg_ && cfg_->contains(key::WM_TYPE); }

@@ -10,7 +10,8 @@ namespace orvane {
 
 // The live settings record and the one way to write it to its file. Loading
 // follows load_config (an unreadable file is kept as a backup and counts as
-// none). Every writer changes the record in memory and then saves the whole
+// none), after removing what saves killed midway left beside the file.
+// Every writer changes the record in memory and then saves the whole
 // record; a failed save leaves the change in memory for the next save.
 class SettingsStore {
 public:

@@ -95,12 +95,17 @@ Geometry default_main_geometry(int w, int h, const Desktop& d) {
     return {w, h, floor_half(d.primary_w - w), floor_half(d.primary_h - h)};
 }
 
-Position center_on_parent(const ScreenRect& parent, int ww, int wh, const Desktop& d) {
-    int x = parent.x + floor_half(parent.w - ww);
-    int y = parent.y + floor_half(parent.h - wh);
-    x = std::max(0, std::min(x, d.primary_w - ww));
-    y = std::max(0, std::min(y, d.primary_h - wh));
-    return {x, y};
+ScreenRect keep_inside(const ScreenRect& frame, const ScreenRect& area) {
+    ScreenRect r = frame;
+    r.x = std::max(area.x, std::min(r.x, area.x + area.w - r.w));
+    r.y = std::max(area.y, std::min(r.y, area.y + area.h - r.h));
+    return r;
+}
+
+Position center_on_parent(const ScreenRect& parent, int ww, int wh, const ScreenRect& area) {
+    const ScreenRect r = keep_inside(
+        {parent.x + floor_half(parent.w - ww), parent.y + floor_half(parent.h - wh), ww, wh}, area);
+    return {r.x, r.y};
 }
 
 }  // namespace orvane

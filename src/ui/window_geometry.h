@@ -31,8 +31,13 @@ bool is_pos_visible(const std::string& s, const Desktop& desktop);
 // primary screen (halves rounded down).
 Geometry default_main_geometry(int w, int h, const Desktop& desktop);
 
-// Where a dialog of size ww x wh goes when centred over its parent's content
-// area, kept on the primary screen.
-Position center_on_parent(const ScreenRect& parent, int ww, int wh, const Desktop& desktop);
+// `frame` moved as little as possible so that it lies inside `area` (the
+// screen minus its task bars). A frame larger than the area keeps its top-left
+// corner inside, so the title bar and close box stay within reach.
+ScreenRect keep_inside(const ScreenRect& frame, const ScreenRect& area);
+
+// Where a window frame of size ww x wh goes when centred over its parent's
+// frame (halves rounded down), kept inside `area`.
+Position center_on_parent(const ScreenRect& parent, int ww, int wh, const ScreenRect& area);
 
 }  // namespace orvane

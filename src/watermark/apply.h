@@ -9,7 +9,8 @@ namespace orvane {
 
 // The finished image: the watermark the settings describe, prepared for the
 // base's width (prepare_watermark), placed by `position` (watermark_corner)
-// and laid over the base, which keeps its size. Kind "none" returns the base
+// and laid over the base, which keeps its size. Only the part of the
+// watermark that lands on the base is made. Kind "none" returns the base
 // untouched and reads no other key. Throws naming the key when
 // `watermark_path`, `size_percent`, `opacity` or `position` is needed but
 // missing, and naming the sizes when the watermark would scale to nothing.

@@ -1,12 +1,23 @@
 #include "watermark/geometry.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
 
 #include "imaging/kernels/composite.h"
 #include "imaging/kernels/resize.h"
 #include "imaging/truncate.h"
 
 namespace orvane {
+namespace {
+
+// The largest outlined side that every later size and position still fits
+// an int for; only hand-edited settings come near it.
+constexpr int64_t MAX_SIDE = int64_t(1) << 30;
+
+}  // namespace
 
 Size scaled_watermark_size(Size source, int base_w, double size_percent, bool at_least_one) {
     int w = truncate_to_int(base_w * size_percent / 100);
@@ -19,8 +30,12 @@ Size scaled_watermark_size(Size source, int base_w, double size_percent, bool at
 
 Size outlined_size(Size scaled, const WatermarkStyle& style) {
     if (!style.outline_enabled) return scaled;
-    const int px = outline_px(scaled.width, style);
-    return {scaled.width + 2 * px, scaled.height + 2 * px};
+    const int64_t px = outline_px(scaled.width, style);
+    const int64_t w = scaled.width + 2 * px, h = scaled.height + 2 * px;
+    if (w > MAX_SIDE || h > MAX_SIDE)
+        throw std::invalid_argument("縁取りを含めたウォーターマークが " + std::to_string(w) + " x " + std::to_string(h) +
+                                    " ピクセルになり、扱える大きさを超えます。大きさか縁取りの太さを小さくしてください");
+    return {int(w), int(h)};
 }
 
 Size prepared_size(Size source, int base_w, double size_percent, const WatermarkStyle& style, bool at_least_one) {
@@ -46,9 +61,26 @@ Ratios ratios_of_corner(double x, double y, int width, int height) { return {x /
 
 Image prepare_watermark(const Image& source, int base_w, double size_percent, const WatermarkStyle& style,
                         double opacity, bool at_least_one) {
-    const Size size = scaled_watermark_size({source.width(), source.height()}, base_w, size_percent, at_least_one);
-    Image wm = resize_lanczos(source, size.width, size.height);
-    wm = apply_transform(apply_color_and_outline(wm, style), style);
+    const Size size = prepared_size({source.width(), source.height()}, base_w, size_percent, style, at_least_one);
+    return prepare_watermark_part(source, base_w, size_percent, style, opacity,
+                                  {0, 0, size.width - 1, size.height - 1}, at_least_one);
+}
+
+Image prepare_watermark_part(const Image& source, int base_w, double size_percent, const WatermarkStyle& style,
+                             double opacity, const Rect& window, bool at_least_one) {
+    const Size scaled = scaled_watermark_size({source.width(), source.height()}, base_w, size_percent, at_least_one);
+    if (scaled.width <= 0 || scaled.height <= 0)
+        return resize_lanczos(source, scaled.width, scaled.height);  // refuses the empty size, naming both sizes
+    const Size outlined = outlined_size(scaled, style);
+    const int px = style.outline_enabled ? outline_px(scaled.width, style) : 0;
+    // Back from the window through the turn and the outline to the resized
+    // pixels it needs; only those are made.
+    const std::optional<Rect> o = transform_source_rect(outlined, style, window);
+    if (!o) return Image(window.x1 - window.x0 + 1, window.y1 - window.y0 + 1, 0);  // the turned canvas's empty corner
+    const Rect from{std::max(0, o->x0 - 2 * px), std::max(0, o->y0 - 2 * px), std::min(scaled.width - 1, o->x1),
+                    std::min(scaled.height - 1, o->y1)};
+    const Image resized = resize_lanczos(source, scaled.width, scaled.height, from);
+    Image wm = apply_transform_part(apply_color_and_outline_part(resized, from, style, px, *o), outlined, style, window);
     fade(wm, opacity / 100);
     return wm;
 }

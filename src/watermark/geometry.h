@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/image.h"
+#include "imaging/rect.h"
 #include "settings/watermark_view.h"
 #include "watermark/style.h"
 
@@ -17,7 +18,8 @@ struct Corner {
 // refuses that, a preview asks for at_least_one.
 Size scaled_watermark_size(Size source, int base_w, double size_percent, bool at_least_one = false);
 
-// The size after apply_color_and_outline, before any rotation.
+// The size after apply_color_and_outline, before any rotation. Throws,
+// saying so, when a side would exceed 2^30 pixels.
 Size outlined_size(Size scaled, const WatermarkStyle& style);
 
 // The size prepare_watermark gives, worked out without building it.
@@ -43,5 +45,12 @@ Ratios ratios_of_corner(double x, double y, int width, int height);
 // `at_least_one` keeps at least one pixel (a preview).
 Image prepare_watermark(const Image& source, int base_w, double size_percent, const WatermarkStyle& style,
                         double opacity, bool at_least_one = false);
+// The pixels inside `window` (corners inclusive, within prepared_size()) of
+// prepare_watermark(...), made alone: only the resized pixels, outline and
+// turned canvas that the window shows are computed, so a watermark far
+// larger than the picture it lands on (a size near 100 % with a wide
+// outline, a hand-edited setting) costs what the window costs.
+Image prepare_watermark_part(const Image& source, int base_w, double size_percent, const WatermarkStyle& style,
+                             double opacity, const Rect& window, bool at_least_one = false);
 
 }  // namespace orvane

@@ -14,7 +14,11 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
+#include <memory>
 #include <thread>
 
 #include "app/app.h"
@@ -149,6 +153,31 @@ TEST_F(AppFixture, ProgressWindowLayoutAndClosingOrder) {
     app->on_drop({QString::fromStdString((dir / "broken.png").string())});
     ASSERT_TRUE(wait_idle());
     EXPECT_EQ(progress_seen, QStringList{"error:0"});
+}
+
+// A job that never ends (a file on a dead network drive, say) does not
+// hold the program open: the event loop ends with the window, the worker is
+// left running, and main() ends the process without it.
+TEST_F(AppFixture, ClosingTheWindowDoesNotWaitForAStuckJob) {
+    auto release = std::make_shared<std::promise<void>>();
+    auto builder_done = std::make_shared<std::atomic<bool>>(false);
+    start(direct_settings(dir), [gate = release->get_future().share(), builder_done](const orvane::Image& img) {
+        gate.wait_for(std::chrono::seconds(20));
+        *builder_done = true;
+        return orvane::build_clipboard_payloads(img);
+    });
+    write_test_png(dir / "p.png");
+    app->on_drop({QString::fromStdString((dir / "p.png").string())});
+    ASSERT_TRUE(app->processing());
+    QTimer::singleShot(50, app->root, [this] {
+        app->root->close();
+        app->root = nullptr;  // closing deletes it
+        QApplication::quit();
+    });
+    app->run();
+    EXPECT_TRUE(app->processing());
+    EXPECT_FALSE(*builder_done) << "the window's close waited for the job";
+    release->set_value();
 }
 
 TEST_F(AppFixture, DropWithoutSettingsIsRefused) {

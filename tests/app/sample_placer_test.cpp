@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QPushButton>
+#include <QSlider>
+
 #include "app/sample_placer.h"
+#include "dialogs/placer/angle_spin_box.h"
 #include "dialogs/placer/placer_dialog.h"
+#include "dialogs/placer/style_panel.h"
 #include "support/fake_services.h"
 #include "support/fixtures.h"
 #include "support/gui_input.h"
@@ -18,6 +24,12 @@ TEST(SamplePlacer, SkipCountsAsOkAndCancelGivesNothing) {
 
     when_modal_opens<orvane::PlacerDialog>([](orvane::PlacerDialog& d) {
         EXPECT_FALSE(d.redo_button);  // no way back to a crop dialog here
+        // The sample placement keeps neither the rotation, the flips nor another watermark.
+        for (QWidget* unkept : std::initializer_list<QWidget*>{d.panel->rot_slider, d.panel->rot_spin,
+                                                                d.panel->flip_h_button, d.panel->flip_v_button,
+                                                                d.panel->reset_button, d.panel->change_button})
+            EXPECT_FALSE(unkept->isEnabled());
+        EXPECT_TRUE(d.panel->outline_check->isEnabled());
         d.skip_watermark();
     });
     const std::optional<orvane::SamplePlacement> skipped = place(nullptr, dir / "sample.png", watermark, start);

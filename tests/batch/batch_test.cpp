@@ -55,6 +55,7 @@ TEST(Batch, UnusableArgumentsOrSettingsExitWithTwo) {
     TempDir dir;
     write_bytes(dir / "empty.json", "{}");
     write_bytes(dir / "broken.json", "{");
+    fs::create_directory(dir / "folder.json");
     const std::string d = dir.path().string() + "/";
     const std::pair<std::string, const char*> cases[] = {
         {"", "画像が指定されていません"},
@@ -62,6 +63,7 @@ TEST(Batch, UnusableArgumentsOrSettingsExitWithTwo) {
         {"--config " + d + "missing.json x.png", "設定ファイルがありません"},
         {"--config " + d + "empty.json x.png", "設定ファイルが空です"},
         {"--config " + d + "broken.json x.png", "設定ファイルを読めません"},
+        {"--config " + d + "folder.json x.png", "設定ファイルを読めません"},
     };
     for (const auto& [args, message] : cases) {
         const BatchRun run = run_batch(args);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <libdeflate.h>
 #include <vips/vips8>
 
@@ -343,6 +345,9 @@ TEST(DecodeImage, UnreadableFilesFailWithAMessageNamingThem) {
     const FailureCase cases[] = {
         {"missing file", "missing.png", [](const fs::path&) {}, "ファイルがありません"},
         {"folder", "folder.png", [](const fs::path& p) { fs::create_directory(p); }, "フォルダ"},
+        // A pipe would keep the reader waiting for a writer for ever.
+        {"pipe", "pipe.png", [](const fs::path& p) { mkfifo(p.c_str(), 0600); }, "通常のファイルではありません"},
+        {"link loop", "loop.png", [](const fs::path& p) { fs::create_symlink(p.filename(), p); }, "リンクが循環"},
         {"text named .png", "notes.png", [](const fs::path& p) { write_bytes(p, "just some text\n"); }, "いずれでもありません"},
         {"empty file", "empty.jpg", [](const fs::path& p) { write_bytes(p, ""); }, "いずれでもありません"},
         {"truncated png", "cut.png", [](const fs::path& p) { write_bytes(p, truncated(encoded(".png"))); }, ""},

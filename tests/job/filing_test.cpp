@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include "job/filing.h"
 #include "settings/config_values.h"
 #include "settings/text.h"
+#include "support/killed_child.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -99,24 +102,55 @@ TEST(MoveWithUniqueName, AcrossVolumesFailedDeleteKeepsCopyAndFails) {
     ops.rename = [](const fs::path&, const fs::path&) { return std::make_error_code(std::errc::cross_device_link); };
     ops.remove = [](const fs::path&) { return std::make_error_code(std::errc::permission_denied); };
 
-    EXPECT_THROW(orvane::move_with_unique_name(dir / "a.png", dir / "other", "", ops), fs::filesystem_error);
+    EXPECT_THROW(orvane::move_with_unique_name(dir / "a.png", dir / "other", "", ops), std::system_error);
     EXPECT_EQ(read_bytes(dir / "other" / "a.png"), "pixels");
     EXPECT_EQ(read_bytes(dir / "a.png"), "pixels");
 }
 
-TEST(MoveWithUniqueName, AcrossVolumesFailedCopyLeavesOnlyTheOriginal) {
+TEST(MoveWithUniqueName, AcrossVolumesFailedCopyLeavesOnlyTheOriginalAndSaysWhy) {
     TempDir dir;
     touch(dir / "a.png", "pixels");
     FileMoveOps ops = orvane::real_file_ops();
     ops.rename = [](const fs::path&, const fs::path&) { return std::make_error_code(std::errc::cross_device_link); };
-    ops.copy = [](const fs::path&, const fs::path& target) {  // the disk fills up half-way
-        write_bytes(target, "pix");
+    ops.copy = [](const fs::path&, orvane::platform::TempFile& into) {  // the disk fills up half-way
+        into.write("pix");
         return std::make_error_code(std::errc::no_space_on_device);
     };
 
-    EXPECT_THROW(orvane::move_with_unique_name(dir / "a.png", dir / "other", "", ops), fs::filesystem_error);
-    EXPECT_FALSE(fs::exists(dir / "other" / "a.png"));
+    try {
+        orvane::move_with_unique_name(dir / "a.png", dir / "other", "", ops);
+        ADD_FAILURE() << "the move succeeded";
+    } catch (const std::system_error& e) {
+        EXPECT_NE(std::string(e.what()).find("ディスクの空き容量が足りません"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(fs::is_empty(dir / "other"));
     EXPECT_EQ(read_bytes(dir / "a.png"), "pixels");
+}
+
+// kill -9 in the middle of a copy to another volume: the final name never
+// holds a partial copy, the original stays, and the next run removes the
+// temporary file and files the original under its own name.
+TEST(MoveWithUniqueName, AcrossVolumesKilledCopyLeavesNoPartialFileUnderTheFinalName) {
+    TempDir dir;
+    const std::string pixels(100'000, 'p');
+    touch(dir / "big.png", pixels);
+    FileMoveOps ops = orvane::real_file_ops();
+    ops.rename = [](const fs::path&, const fs::path&) { return std::make_error_code(std::errc::cross_device_link); };
+    FileMoveOps killed = ops;
+    killed.copy = [&](const fs::path&, orvane::platform::TempFile& into) {
+        into.write(pixels.substr(0, pixels.size() / 2));
+        raise(SIGKILL);
+        return std::error_code();
+    };
+    const ChildEnd child = run_killed([&] { orvane::move_with_unique_name(dir / "big.png", dir / "archive", "", killed); });
+    ASSERT_EQ(child.signal, SIGKILL);
+    EXPECT_FALSE(fs::exists(dir / "archive" / "big.png"));
+    EXPECT_EQ(read_bytes(dir / "big.png"), pixels);
+
+    orvane::platform::remove_stale_temporaries(dir / "archive");
+    EXPECT_TRUE(fs::is_empty(dir / "archive"));
+    EXPECT_EQ(orvane::move_with_unique_name(dir / "big.png", dir / "archive", "", ops), dir / "archive" / "big.png");
+    EXPECT_EQ(read_bytes(dir / "archive" / "big.png"), pixels);
 }
 
 TEST(FileOriginal, DecidesWhetherAndWhereToMove) {

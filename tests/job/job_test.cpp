@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <string>
+#include <vector>
+
 #include "job/job.h"
 #include "support/fixtures.h"
+#include "support/killed_child.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -78,7 +85,8 @@ TEST(Job, FailuresBecomeTheErrorOutcomeAndFileNothing) {
     unwritable["original_dir"] = (dir / "orig").string();
     const JobOutcome no_folder = orvane::run_job(dir / "a.png", unwritable, dir / "a.png");
     EXPECT_FALSE(no_folder.ok);
-    EXPECT_NE(no_folder.error.find("blocker"), std::string::npos) << no_folder.error;
+    EXPECT_EQ(no_folder.error, "出力フォルダを作れません \"" + (dir / "blocker" / "out").string() +
+                                   "\": 途中の名前がフォルダではありません");
     EXPECT_TRUE(fs::exists(dir / "a.png")) << "the original is not filed";
     EXPECT_FALSE(fs::exists(dir / "orig"));
 
@@ -93,6 +101,43 @@ TEST(Job, FailuresBecomeTheErrorOutcomeAndFileNothing) {
     text_size["size_percent"] = "abc";
     const JobOutcome bad_number = orvane::run_job(dir / "a.png", text_size, dir / "a.png");
     EXPECT_EQ(bad_number.error, "設定 \"size_percent\" が数値ではありません: \"abc\"");
+}
+
+// A name the file system takes is saved, however little room its
+// temporary name would leave.
+TEST(Job, NamesUpToTheSystemsLimitAreSaved) {
+    TempDir dir;
+    for (size_t stem : {231, 248}) {  // "<stem>_wm.png" up to 255 bytes
+        const fs::path dropped = dir / (std::string(stem, 'a') + ".png");
+        const JobOutcome outcome = orvane::run_job(orvane::Image(5, 4, orvane::rgba(1, 2, 3)), plain_job(dir / "out"), dropped);
+        ASSERT_TRUE(outcome.ok) << stem << ": " << outcome.error;
+        EXPECT_EQ(outcome.out_path.filename().string().size(), stem + 7);
+        EXPECT_TRUE(fs::exists(outcome.out_path));
+    }
+}
+
+// A save killed while it writes leaves no file under an output name; the
+// next job removes its temporary file and takes the name.
+TEST(Job, SaveKilledMidwayLeavesNoOutputAndTheNextJobCleansUp) {
+    TempDir dir;
+    write_test_png(dir / "a.png");
+    fs::create_directories(dir / "out");
+    const ChildEnd child = run_killed([&] {
+        signal(SIGXFSZ, SIG_DFL);  // writing past the cap kills the process
+        const rlimit cap{100, 100};
+        setrlimit(RLIMIT_FSIZE, &cap);
+        orvane::run_job(dir / "a.png", plain_job(dir / "out"), dir / "a.png");
+    });
+    ASSERT_EQ(child.signal, SIGXFSZ);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir / "out")) left.push_back(entry.path().filename().string());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(left[0].starts_with(".orvane-" + std::to_string(child.pid) + "-")) << left[0];
+
+    const JobOutcome outcome = orvane::run_job(dir / "a.png", plain_job(dir / "out"), dir / "a.png");
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    EXPECT_EQ(outcome.out_path, dir / "out" / "a_wm.png");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()), 1);
 }
 
 TEST(Job, StatusTexts) {

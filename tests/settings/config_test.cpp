@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "settings/config.h"
+#include "settings/store.h"
+#include "support/killed_child.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -102,20 +108,68 @@ TEST(ConfigFile, UnusableFileGivesNoneAndExactBackup) {
     }
 }
 
+namespace {
+
+std::string nested(int depth) { return "{\"a\": " + std::string(depth, '[') + std::string(depth, ']') + "}"; }
+
+std::string many_keys(int count) {
+    std::string text = "{";
+    for (int i = 0; i < count; ++i) text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":0";
+    return text + "}";
+}
+
+}  // namespace
+
+// Files that would crash the program at every start (a stack overflow when
+// the record is copied) or keep it loading for many minutes are unusable.
+TEST(ConfigFile, AbsurdlyDeepOrLargeFilesAreUnusable) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"nested 100 000 deep", nested(100'000)},
+        {"nested 65 deep", nested(64)},
+        {"a million keys", many_keys(1'000'000)},
+        {"10 001 keys", many_keys(10'001)},
+    };
+    for (const auto& [what, bytes] : cases) {
+        TempDir dir;
+        write_bytes(dir / "config.json", bytes);
+        EXPECT_FALSE(orvane::load_config(dir / "config.json")) << what;
+        EXPECT_EQ(fs::file_size(dir / "config.json.bak"), bytes.size()) << what;
+    }
+    TempDir dir;
+    for (const std::string& usable : {nested(63), many_keys(10'000)}) {
+        write_bytes(dir / "config.json", usable);
+        EXPECT_TRUE(orvane::load_config(dir / "config.json")) << usable.substr(0, 40);
+    }
+}
+
+// A name that cannot be read as a file: none, as on the first start, and
+// never a hang or an exception.
+TEST(ConfigFile, NameThatIsNoReadableFileGivesNone) {
+    TempDir dir;
+    fs::create_directory(dir / "folder.json");
+    ASSERT_EQ(mkfifo((dir / "fifo.json").c_str(), 0600), 0);
+    for (const char* name : {"folder.json", "fifo.json"}) {
+        EXPECT_FALSE(orvane::load_config(dir / name)) << name;
+        const orvane::SettingsStore store(dir / name);
+        EXPECT_FALSE(store.has_settings()) << name;
+        EXPECT_FALSE(store.found_unreadable()) << name << ": nothing was kept as a backup";
+    }
+}
+
 TEST(ConfigFile, CrLfAndLfBothRead) {
     TempDir dir;
     write_bytes(dir / "config.json", "{\r\n  \"a\": \"x\",\n  \"b\": 1\r\n}");
     EXPECT_EQ(*orvane::load_config(dir / "config.json"), (Config{{"a", "x"}, {"b", 1}}));
 }
 
-TEST(ConfigFile, FailedSaveKeepsOldSettingsAndReportsSystemText) {
+TEST(ConfigFile, FailedSaveKeepsOldSettingsAndSaysWhyInJapanese) {
     TempDir dir;
     Config cfg = {{"a", 1}};
     try {
         orvane::save_config(cfg, dir / "missing-folder" / "config.json");
         ADD_FAILURE() << "expected a failure";
     } catch (const std::system_error& e) {
-        EXPECT_NE(std::string(e.what()).find("No such file or directory"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("ファイルまたはフォルダがありません"), std::string::npos) << e.what();
     }
 
     // A folder in the way: the rename fails and nothing is left behind.
@@ -170,6 +224,54 @@ TEST(ConfigFile, SaveReplacesExistingFile) {
     write_bytes(dir / "config.json", "{\"old\": true}");
     orvane::save_config(Config{{"new", 1}}, dir / "config.json");
     EXPECT_EQ(read_bytes(dir / "config.json"), "{\r\n  \"new\": 1\r\n}");
+}
+
+// A file made read-only is never replaced; any other keeps its mode.
+TEST(ConfigFile, SaveRespectsTheFilesMode) {
+    TempDir dir;
+    const std::string old = "{\"old\": true}";
+    write_bytes(dir / "config.json", old);
+    fs::permissions(dir / "config.json", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    try {
+        orvane::save_config(Config{{"new", 1}}, dir / "config.json");
+        ADD_FAILURE() << "a read-only file was replaced";
+    } catch (const std::system_error& e) {
+        EXPECT_NE(std::string(e.what()).find("読み取り専用のため保存できません"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(read_bytes(dir / "config.json"), old);
+    EXPECT_EQ(fs::status(dir / "config.json").permissions(), fs::perms(0444));
+
+    fs::permissions(dir / "config.json", fs::perms::owner_read | fs::perms::owner_write);
+    orvane::save_config(Config{{"new", 1}}, dir / "config.json");
+    EXPECT_EQ(read_bytes(dir / "config.json"), "{\r\n  \"new\": 1\r\n}");
+    EXPECT_EQ(fs::status(dir / "config.json").permissions(), fs::perms(0600));
+}
+
+// A save killed while it writes leaves the old file as it was, and only a
+// temporary file of its own, which the next start removes.
+TEST(ConfigFile, SaveKilledMidwayLeavesTheOldFileAndATemporaryTheNextStartRemoves) {
+    TempDir dir;
+    const std::string old = "{\"wm_type\": \"none\"}";
+    write_bytes(dir / "config.json", old);
+    const ChildEnd child = run_killed([&] {
+        signal(SIGXFSZ, SIG_DFL);  // writing past the cap kills the process
+        const rlimit cap{16, 16};
+        setrlimit(RLIMIT_FSIZE, &cap);
+        orvane::save_config(Config{{"wm_text", std::string(200, 'x')}}, dir / "config.json");
+    });
+    ASSERT_EQ(child.signal, SIGXFSZ);
+    EXPECT_EQ(read_bytes(dir / "config.json"), old);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir.path())) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    ASSERT_EQ(left.size(), 2u);
+    const std::string prefix = ".orvane-" + std::to_string(child.pid) + "-";
+    EXPECT_TRUE(left[0].starts_with(prefix) && left[0].ends_with(".tmp") && left[0].size() == prefix.size() + 16)
+        << left[0];
+
+    const orvane::SettingsStore next_start(dir / "config.json");
+    EXPECT_EQ(*next_start.record(), (Config{{"wm_type", "none"}}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
 TEST(ConfigFile, SaveWritesThroughSymbolicLinks) {

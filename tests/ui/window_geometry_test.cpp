@@ -74,8 +74,8 @@ TEST(WindowGeometry, DialogRuleIsStrict) {
     }
 }
 
-TEST(WindowGeometry, CentresOnParentAndStaysOnThePrimaryScreen) {
-    const Desktop d{std::nullopt, 1920, 1080};
+TEST(WindowGeometry, CentresOnParentAndStaysInsideTheArea) {
+    const ScreenRect area{0, 0, 1920, 1040};  // a 1080 px screen above a 40 px task bar
     const struct {
         ScreenRect parent;
         int ww, wh;
@@ -84,13 +84,34 @@ TEST(WindowGeometry, CentresOnParentAndStaysOnThePrimaryScreen) {
         {{100, 100, 480, 320}, 200, 101, 240, 209},
         {{100, 100, 480, 320}, 201, 100, 239, 210},   // odd difference rounds down
         {{-1500, 200, 480, 320}, 200, 100, 0, 310},   // parent on a monitor to the left
-        {{1800, 1000, 480, 320}, 300, 200, 1620, 880},
-        {{0, 0, 480, 320}, 2000, 1200, 0, 0},         // larger than the screen
+        {{1800, 1000, 480, 320}, 300, 200, 1620, 840},  // the task bar is not covered
+        {{0, 0, 480, 320}, 2000, 1200, 0, 0},         // larger than the screen: top-left stays in reach
     };
     for (const auto& c : cases) {
-        const Position p = center_on_parent(c.parent, c.ww, c.wh, d);
+        const Position p = center_on_parent(c.parent, c.ww, c.wh, area);
         EXPECT_EQ(p.x, c.x);
         EXPECT_EQ(p.y, c.y);
+    }
+}
+
+TEST(WindowGeometry, KeepInsideMovesAFrameTheLeastNeeded) {
+    const ScreenRect area{-1280, 0, 3200, 1040};  // a monitor left of the primary one
+    const struct {
+        ScreenRect frame;
+        int x, y;
+    } cases[] = {
+        {{100, 100, 400, 300}, 100, 100},      // inside: unchanged
+        {{236, -8, 900, 700}, 236, 0},         // title bar above the top
+        {{1800, 900, 400, 300}, 1520, 740},    // past the right and the bottom
+        {{-1400, 50, 400, 300}, -1280, 50},    // past the left monitor's edge
+        {{500, 500, 4000, 1200}, -1280, 0},    // larger than the area
+    };
+    for (const auto& c : cases) {
+        const ScreenRect r = keep_inside(c.frame, area);
+        EXPECT_EQ(r.x, c.x);
+        EXPECT_EQ(r.y, c.y);
+        EXPECT_EQ(r.w, c.frame.w);
+        EXPECT_EQ(r.h, c.frame.h);
     }
 }
 

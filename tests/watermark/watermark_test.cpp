@@ -3,7 +3,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "imaging/kernels/composite.h"
+#include "imaging/kernels/crop.h"
 #include "watermark/apply.h"
+#include "watermark/geometry.h"
 #include "watermark/source.h"
 #include "watermark/style.h"
 #include "support/image_fixtures.h"
@@ -242,7 +245,7 @@ TEST(WatermarkStyle, OutlineWidthFollowsThePercentage) {
 }
 
 TEST(WatermarkStyle, LargeOutlinesDilateLikeOneWindow) {
-    // 25 pixels run as passes of 10, 10 and 5: a single dot grows into a 51-pixel square.
+    // An outline of 25 pixels: a single dot grows into a 51-pixel square.
     Image src(100, 4, 0);
     std::copy_n("\x10\x20\x30\xff", 4, src.at(0, 0));
     const Image out = outlined(
@@ -286,6 +289,101 @@ TEST(WatermarkStyle, FreeAnglesGrowTheCanvas) {
     EXPECT_EQ(pixel(turned, 107, 107), BLUE);
     const Image flipped = transformed(src, Config{{"wm_rotation_deg", 45}, {"wm_flip_h", true}});
     EXPECT_EQ(flipped.width(), 214);
+}
+
+// A logo-like source: colours that vary, soft and transparent parts.
+Image soft_logo(int w, int h) {
+    Image img(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = img.at(x, y);
+            const int ring = (x - w / 2) * (x - w / 2) + (y - h / 2) * (y - h / 2);
+            p[0] = uint8_t(x * 5), p[1] = uint8_t(y * 7), p[2] = uint8_t(x ^ y);
+            p[3] = ring < w * h / 8 ? 255 : ring < w * h / 5 ? uint8_t(ring % 200) : 0;
+        }
+    return img;
+}
+
+// Any window of the prepared watermark, made alone, holds exactly the pixels
+// of that window of the whole: through the resize, the outline, the flips
+// and every kind of turn.
+TEST(WatermarkStyle, AWindowMadeAloneEqualsThatWindowOfTheWhole) {
+    const Image source = soft_logo(90, 60);
+    auto style = [](double outline, int degrees, bool flip_h = false, bool flip_v = false) {
+        WatermarkStyle s;
+        s.outline_enabled = outline > 0;
+        s.outline_width_pct = outline;
+        s.outline_color = "#20c040";
+        s.rotation_deg = degrees;
+        s.flip_h = flip_h, s.flip_v = flip_v;
+        return s;
+    };
+    WatermarkStyle tinted = style(45, 315, true, true);
+    tinted.color = "#ff0000";
+    const WatermarkStyle styles[] = {style(0, 0, false, true), style(10, 0), style(50, 90), style(30, 33),
+                                     style(5, 200, true), tinted};
+    for (const WatermarkStyle& s : styles) {
+        const Image whole = prepare_watermark(source, 300, 100, s, 70);
+        const int w = whole.width(), h = whole.height();
+        for (const Rect window : {Rect{0, 0, w - 1, h - 1}, Rect{0, 0, 119, 79}, Rect{w - 100, h - 70, w - 1, h - 1},
+                                  Rect{w / 3, h / 4, w / 3 + 50, h / 4 + 90}, Rect{w / 2, h / 2, w / 2, h / 2}}) {
+            const Image part = prepare_watermark_part(source, 300, 100, s, 70, window);
+            const Image expected = crop_image(whole, window.x0, window.y0, window.x1 + 1, window.y1 + 1);
+            ASSERT_EQ(part.width(), expected.width());
+            ASSERT_EQ(part.height(), expected.height());
+            EXPECT_TRUE(std::equal(part.data(), part.data() + part.byte_size(), expected.data()))
+                << "outline " << s.outline_width_pct << " turn " << s.rotation_deg << " window " << window.x0 << ","
+                << window.y0 << "-" << window.x1 << "," << window.y1;
+        }
+    }
+}
+
+// The job makes only what lands on the picture, and lands it where the whole
+// watermark would have landed.
+TEST(WatermarkStyle, TheJobLandsTheSamePixelsAsTheWholeWatermark) {
+    TempDir dir;
+    testing::write_png(soft_logo(90, 60), dir.path() / "logo.png");
+    const Image base = soft_logo(160, 100);
+    const Config common{{"wm_type", "image"}, {"watermark_path", (dir.path() / "logo.png").string()},
+                        {"size_percent", 100.0}, {"opacity", 80.0}, {"outline_enabled", true},
+                        {"outline_width_pct", 50.0}, {"outline_color", "#102030"}};
+    const Config placements[] = {{{"position", "右下"}, {"wm_rotation_deg", 20}},
+                                 {{"position", "中央"}},
+                                 {{"position", "左上"}, {"wm_flip_h", true}, {"wm_rotation_deg", 90}},
+                                 {{"position", "カスタム"}, {"x_ratio", 0.5}, {"y_ratio", 0.25}, {"wm_rotation_deg", 181}}};
+    for (const Config& placement : placements) {
+        Config cfg = common;
+        cfg.update(placement);
+        const WatermarkStyle style = read_style(cfg);
+        const Image whole = prepare_watermark(load_watermark_file(dir.path() / "logo.png"), 160, 100, style, 80);
+        const Corner at = watermark_corner(read_placement(cfg, PlacementReader::Job), {160, 100},
+                                           {whole.width(), whole.height()});
+        Image expected = base.clone();
+        composite_over(expected, whole, std::max(0, at.x), std::max(0, at.y));
+        const Image got = apply_watermark(base.clone(), cfg);
+        EXPECT_TRUE(std::equal(got.data(), got.data() + got.byte_size(), expected.data())) << placement.dump();
+    }
+}
+
+// Hand-edited sizes far beyond the dialog's (an outline of 10 000 %, a size
+// of 5 000 %) cost what lands on the picture, not what the whole would.
+TEST_F(Watermark, HugeHandEditedSizesCostOnlyWhatLands) {
+    Config cfg = settings();
+    cfg["outline_enabled"] = true;
+    cfg["outline_width_pct"] = 10'000.0;  // a 48 240 x 48 120 canvas on 240 x 120 pixels
+    const Image out = apply_watermark(Image(1200, 900, rgba(9, 9, 9)), cfg);
+    EXPECT_EQ(pixel(out, 0, 0), rgba(255, 255, 255));  // the picture lies inside the outline
+    cfg["size_percent"] = 5'000.0;
+    cfg["outline_enabled"] = false;
+    EXPECT_EQ(pixel(apply_watermark(Image(1200, 900, rgba(9, 9, 9)), cfg), 1199, 899), BLUE);
+    cfg["outline_enabled"] = true;
+    cfg["outline_width_pct"] = 1e9;
+    try {
+        apply_watermark(Image(1200, 900, rgba(9, 9, 9)), cfg);
+        ADD_FAILURE() << "an outline beyond any size was drawn";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find("縁取りの太さを小さくしてください"), std::string::npos) << e.what();
+    }
 }
 
 }  // namespace

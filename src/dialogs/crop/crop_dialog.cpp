@@ -21,6 +21,7 @@
 #include "ui/dialog_position.h"
 #include "ui/preview_canvas.h"
 #include "ui/return_key.h"
+#include "ui/screen_fit.h"
 #include "ui/services.h"
 #include "ui/style.h"
 
@@ -57,15 +58,10 @@ CropDialog::CropDialog(QWidget* parent, const std::filesystem::path& image_path,
       _prompts(prompts),
       _store(store),
       _size(image_file_size(image_path)),
-      _fit(display_fit(_size.width, _size.height, MAX_W, MAX_H)),
-      _display(load_display_copy(image_path, MAX_W, MAX_H)),
       _source(image_path),
-      _editor({_fit.width, _fit.height}, whole_canvas({_fit.width, _fit.height})) {
+      _editor({1, 1}, {}) {
     img_w = _size.width;
     img_h = _size.height;
-    scale = _fit.scale;
-    disp_w = _fit.width;
-    disp_h = _fit.height;
     setup_app_style(this);
     setWindowTitle(QString("トリミング — %1").arg(QString::fromStdString(platform::utf8_of(image_path.filename()))));
 
@@ -75,20 +71,37 @@ CropDialog::CropDialog(QWidget* parent, const std::filesystem::path& image_path,
     layout->setSizeConstraint(QLayout::SetFixedSize);  // not resizable; follows its content
     panel = new EffectPanel(this, initial_state(store), prompts, _build_aspect_row(start.aspect));
     layout->addLayout(row_with(panel, 4, 4));
-    canvas = new PreviewCanvas(this, _display, _fit);
-    canvas->viewport()->setCursor(Qt::CrossCursor);
-    canvas->viewport()->setMouseTracking(true);
-    _overlay.emplace(canvas->scene(), CanvasSize{disp_w, disp_h});
-    layout->addLayout(row_with(canvas, 4, 4, Qt::AlignHCenter));
     layout->addLayout(_build_button_row());
     layout->addLayout(row_with(new QLabel(HINT, this), 0, 4, Qt::AlignHCenter));
+    _build_canvas(image_path, layout);
 
     _start_from(start);
     _connect_controls();
     setModal(true);
     ok_button->setFocus();
-    QTimer::singleShot(0, this, [this] { restore_dialog_position(this, {_store, key::CROP_WINDOW_POS}); });
     _update_params_visibility();
+    restore_dialog_position(this, {_store, key::CROP_WINDOW_POS});
+    keep_on_screen(this);
+}
+
+// The picture is shown at most MAX_W x MAX_H, less where the screen cannot
+// hold that and the rest of the dialog with its frame.
+void CropDialog::_build_canvas(const std::filesystem::path& image_path, QVBoxLayout* layout) {
+    constexpr int SIDE = 8, ABOVE_BELOW = 4;
+    ensurePolished();  // measured in the style's fonts
+    const QSize area = largest_picture(this, {MAX_W, MAX_H},
+                                       {2 * SIDE, layout->sizeHint().height() + 2 * ABOVE_BELOW});
+    _fit = display_fit(_size.width, _size.height, area.width(), area.height());
+    _display = load_display_copy(image_path, area.width(), area.height());
+    scale = _fit.scale;
+    disp_w = _fit.width;
+    disp_h = _fit.height;
+    _editor = SelectionEditor({disp_w, disp_h}, whole_canvas({disp_w, disp_h}));
+    canvas = new PreviewCanvas(this, _display, _fit);
+    canvas->viewport()->setCursor(Qt::CrossCursor);
+    canvas->viewport()->setMouseTracking(true);
+    _overlay.emplace(canvas->scene(), CanvasSize{disp_w, disp_h});
+    layout->insertLayout(1, row_with(canvas, ABOVE_BELOW, ABOVE_BELOW, Qt::AlignHCenter));
 }
 
 void CropDialog::_start_from(const CropStart& start) {
@@ -172,16 +185,24 @@ void CropDialog::ok() {
         _prompts.error(this, "エラー", "範囲が小さすぎます");
         return;
     }
+    const CropState& state = panel->state();
+    const bool full = range == whole;
+    const std::vector<Rect> stored = to_image_rects(blur_rects, scale, img_w, img_h);
+    CropResult outcome = CropSkip{};
+    if (!crop_changes_nothing(state, full, stored)) {  // only then the full-size picture is needed
+        try {
+            outcome = crop_outcome(_source.get(), state, range, full, stored);
+        } catch (const std::exception& e) {
+            // Nothing is kept: the dialog stays open for another try, a skip or a cancel.
+            _prompts.error(this, "エラー", QString("画像を処理できませんでした\n%1").arg(QString::fromUtf8(e.what())));
+            return;
+        }
+    }
     last_rect = range;
     last_aspect = aspect_box->currentText().toStdString();
-    last_blur_rects = to_image_rects(blur_rects, scale, img_w, img_h);
-    const CropState& state = panel->state();
+    last_blur_rects = stored;
     if (_store) write_crop_state(_store->live(), state);
-    try {
-        result = crop_outcome(_source.get(), state, range, range == whole, last_blur_rects);
-    } catch (const std::exception&) {
-        return;  // the dialog stays open for another try, a skip or a cancel
-    }
+    result = std::move(outcome);
     accept();
 }
 

@@ -19,6 +19,7 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 namespace orvane {
 
@@ -88,6 +89,7 @@ protected:
 private:
     QWidget* _build_aspect_row(const std::optional<std::string>& initial);
     QLayout* _build_button_row();
+    void _build_canvas(const std::filesystem::path& image_path, QVBoxLayout* layout);
     void _start_from(const CropStart& start);
     void _connect_controls();
     bool _on_canvas_mouse(QEvent* event);

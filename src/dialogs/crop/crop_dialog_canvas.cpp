@@ -101,7 +101,7 @@ void CropDialog::_draw_rect() {
     look.outline = s.mode == mode::BLUR ? BLUR_OUTLINE : OUTLINE;
     if (rounding_active(s)) look.round_pct = s.round_corners_radius_pct;
     if (s.mode == mode::BLUR) look.stored = blur_rects;
-    look.border = border_preview(look.selection, s);
+    look.border = border_preview(look.selection, s, {disp_w, disp_h});
     look.border_color = QColor(QString::fromStdString(s.border_color));  // as Qt reads it
     if (look.effect_mode) _schedule_effect_preview();
     _overlay->draw(look);

@@ -9,6 +9,9 @@
 
 namespace orvane {
 
+// Whether OK would leave the picture as it is ("skip"), which needs no pixels.
+bool crop_changes_nothing(const CropState& state, bool full, const std::vector<Rect>& stored);
+
 // The result of OK on the full-size source: `range` is the selection in
 // image pixels (x1, y1 one past its last column and row), `full` whether it
 // is the whole picture, `stored` the further blur regions in image pixels.

@@ -43,16 +43,17 @@ EffectPanel::EffectPanel(QWidget* parent, const CropState& state, Prompts& promp
     auto* rows = new QVBoxLayout(this);
     rows->setContentsMargins(6, 4, 6, 2);
     rows->setSpacing(3);
-    // The aspect controls share the mode row, which leaves the canvas room on
-    // a 768 px high screen.
+    // The aspect controls share the mode row, the corners and the frame take
+    // the second row, the groups of the effect modes the third (in trim mode
+    // it holds the transparency hint instead), so that no mode makes the
+    // dialog wider than a 1280 px screen and changing the mode moves nothing.
     QHBoxLayout* top = _build_mode_row();
     top->addSpacing(24);
     top->addWidget(aspect_row);
     top->addStretch(1);
     rows->addLayout(top);
-    rows->addLayout(_build_params_row());
-    round_hint = plain_label(this, "※ 透明非対応の貼付先では角が白くなる場合があります（保存PNG・対応アプリは透明維持）", "#a55");
-    rows->addWidget(round_hint);
+    rows->addLayout(_build_corners_row());
+    rows->addWidget(_build_effect_row());
 }
 
 QHBoxLayout* EffectPanel::_build_mode_row() {
@@ -75,19 +76,34 @@ QHBoxLayout* EffectPanel::_build_mode_row() {
     return row;
 }
 
-QHBoxLayout* EffectPanel::_build_params_row() {
+QHBoxLayout* EffectPanel::_build_corners_row() {
     auto* row = new QHBoxLayout;
+    row->setSpacing(GROUP_GAP);
+    round_group = _build_round_group();
+    border_group = _build_border_group();
+    row->addWidget(round_group);
+    row->addSpacing(GROUP_GAP);
+    row->addWidget(border_group);
+    row->addStretch(1);
+    return row;
+}
+
+QWidget* EffectPanel::_build_effect_row() {
+    auto* holder = new QWidget(this);
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(GROUP_GAP);
     blur_group = _build_blur_group();
     feather_group = _build_feather_group();
     color_group = _build_color_group();
-    round_group = _build_round_group();
-    border_group = _build_border_group();
     multi_group = _build_multi_group();
-    for (QWidget* g : {blur_group, feather_group, color_group, round_group, border_group, multi_group})
-        row->addWidget(g);
+    round_hint = plain_label(this, "※ 透明非対応の貼付先では角が白くなる場合があります（保存PNG・対応アプリは透明維持）", "#a55");
+    for (QWidget* w : std::initializer_list<QWidget*>{blur_group, feather_group, color_group, multi_group, round_hint})
+        row->addWidget(w);
     row->addStretch(1);
-    return row;
+    // Every mode gets the height of the tallest: the canvas below never jumps.
+    holder->setMinimumHeight(holder->sizeHint().height());
+    return holder;
 }
 
 DigitSpinBox* EffectPanel::_spin(QWidget* group, int lo, int hi, int step, int chars, double CropState::*field,

@@ -19,8 +19,9 @@ namespace orvane {
 class DigitSpinBox;
 class Prompts;
 
-// The panel above the crop canvas: the mode row, the caller's aspect row,
-// the parameter groups of the current mode and the transparency hint. It
+// The panel above the crop canvas: the mode row with the caller's aspect
+// controls, the corner and frame groups, and the groups of the current mode
+// or the transparency hint. It
 // holds the crop parameters while the dialog is open and says what changed.
 class EffectPanel : public QFrame {
     Q_OBJECT
@@ -73,7 +74,8 @@ Q_SIGNALS:
 
 private:
     QHBoxLayout* _build_mode_row();
-    QHBoxLayout* _build_params_row();
+    QHBoxLayout* _build_corners_row();
+    QWidget* _build_effect_row();
     QWidget* _build_blur_group();
     QWidget* _build_feather_group();
     QWidget* _build_color_group();

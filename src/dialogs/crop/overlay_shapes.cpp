@@ -28,19 +28,20 @@ RoundedOutline rounded_outline(const DisplayRect& b, double r) {
             }}};
 }
 
-std::optional<BorderPreview> border_preview(const DisplayRect& r, const CropState& s) {
+std::optional<BorderPreview> border_preview(const DisplayRect& norm, const CropState& s, CanvasSize canvas) {
     if (!border_applies(s)) return std::nullopt;
+    const bool whole = is_effect_mode(s.mode);
+    const DisplayRect r = whole ? whole_canvas(canvas) : norm;
     const double short_side = std::min(r.width(), r.height());
     if (short_side <= 0) return std::nullopt;
     const int bw = std::max(1, truncate_to_int(short_side * s.border_width_pct / 100));
-    const double off = s.border_outset ? -bw / 2.0 : bw / 2.0;  // the path lies half a line in or out
+    const bool outside = s.border_outset && !whole;
+    const double off = outside ? -bw / 2.0 : bw / 2.0;  // the path lies half a line in or out
     const DisplayRect path{r.x0 + off, r.y0 + off, r.x1 - off, r.y1 - off};
     if (path.width() <= 1 || path.height() <= 1) return std::nullopt;
-    double radius = 0;
-    if (rounding_active(s)) {
-        radius = short_side * s.round_corners_radius_pct / 100 - off;
-        radius = std::max(0.0, std::min(radius, std::min(path.width(), path.height()) / 2));
-    }
+    const double pct = whole ? corner_pct(s) : (rounding_active(s) ? s.round_corners_radius_pct : 0);
+    if (pct <= 0) return BorderPreview{path, 0, bw};
+    const double radius = std::max(0.0, std::min(short_side * pct / 100 - off, std::min(path.width(), path.height()) / 2));
     return BorderPreview{path, radius, bw};
 }
 

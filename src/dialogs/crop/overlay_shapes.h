@@ -27,14 +27,17 @@ struct RoundedOutline {
 };
 RoundedOutline rounded_outline(const DisplayRect& r, double radius);
 
-// The line that previews the frame around (or inside) the selection: `width`
-// pixels wide, centred on `path`, its corners cut by `radius` when that is at
-// least 1. None when no frame applies or the path collapses.
+// The line that previews the frame the result gets: `width` pixels wide,
+// centred on `path`, its corners cut by `radius` when that is at least 1.
+// Trimming frames the selection; the effect modes keep the whole picture and
+// frame it, which the canvas can only show inside its edges, so a frame
+// outside the picture is drawn over its outer band there. None when no frame
+// applies or the path collapses.
 struct BorderPreview {
     DisplayRect path;
     double radius = 0;
     int width = 0;
 };
-std::optional<BorderPreview> border_preview(const DisplayRect& norm, const CropState& s);
+std::optional<BorderPreview> border_preview(const DisplayRect& norm, const CropState& s, CanvasSize canvas);
 
 }  // namespace orvane

@@ -6,8 +6,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -21,6 +19,7 @@
 #include "ui/dialog_position.h"
 #include "ui/preview_canvas.h"
 #include "ui/return_key.h"
+#include "ui/screen_fit.h"
 #include "ui/text_entry.h"
 #include "watermark/geometry.h"
 
@@ -29,7 +28,6 @@ namespace {
 
 constexpr int MARGIN = 8;           // around the dialog's content
 constexpr int PADDING = 8;          // around the canvas
-constexpr int FRAME_ALLOWANCE = 16; // the window frame's borders, which a dialog cannot measure before it is shown
 
 const char* const HINT =
     "ドラッグ=移動 / ホイール=サイズ / Shift+ホイール=微調整 / Ctrl+ホイール=不透明度 / 右クリック=OK";
@@ -58,6 +56,7 @@ PlacerDialog::PlacerDialog(QWidget* master, Prompts& prompts, const ImageInput& 
     QVBoxLayout* layout = _build_layout(new QLabel(HINT, this));
     setLayout(layout);
 
+    ensurePolished();  // measured in the style's fonts
     const Image display_copy = _load_sample(sample_path, _display_area(layout->sizeHint()));
     wm_src = load_watermark(wm_path);
     canvas = new PreviewCanvas(this, display_copy, DisplayFit{scale, disp_w, disp_h});
@@ -76,22 +75,17 @@ PlacerDialog::PlacerDialog(QWidget* master, Prompts& prompts, const ImageInput& 
     connect(panel, &StylePanel::change_watermark_clicked, this, &PlacerDialog::change_watermark);
 
     setModal(true);
-    QTimer::singleShot(0, this, [this] { restore_dialog_position(this, DialogPlace{_cfg, key::PLACER_WINDOW_POS}); });
     _watch_input();
+    restore_dialog_position(this, DialogPlace{_cfg, key::PLACER_WINDOW_POS});
+    keep_on_screen(this);
 }
 
 // The largest picture the dialog shows: MAX_W x MAX_H, or less where the
 // screen its parent is on cannot hold that and the rest of the dialog
-// (`rest`) with a title bar: a 3:2 picture at 600 pixels high leaves a 768
-// pixel high screen no room for the buttons. Without a parent it is always
-// MAX_W x MAX_H.
+// (`rest`) with its frame: a 3:2 picture at 600 pixels high leaves a 768
+// pixel high screen no room for the buttons.
 QSize PlacerDialog::_display_area(QSize rest) const {
-    const QWidget* master = parentWidget();
-    if (!master || !master->screen()) return {MAX_W, MAX_H};
-    const QRect screen = master->screen()->availableGeometry();
-    const int frame = FRAME_ALLOWANCE + style()->pixelMetric(QStyle::PM_TitleBarHeight);
-    return {std::clamp(screen.width() - 2 * (MARGIN + PADDING) - FRAME_ALLOWANCE, 1, MAX_W),
-            std::clamp(screen.height() - rest.height() - 2 * PADDING - frame, 1, MAX_H)};
+    return largest_picture(this, {MAX_W, MAX_H}, {2 * (MARGIN + PADDING), rest.height() + 2 * PADDING});
 }
 
 Image PlacerDialog::_load_sample(const ImageInput& sample, QSize area) {

@@ -1,5 +1,6 @@
 // The watermark's preview: built through the job's own steps, debounced.
 #include <QGraphicsPixmapItem>
+#include <QGuiApplication>
 
 #include <exception>
 
@@ -11,22 +12,22 @@
 namespace orvane {
 namespace {
 
-// The busy cursor for as long as it lives, also when the build fails.
+// The busy cursor for as long as it lives, also when the build fails. An
+// application-wide cursor, because the canvas under the pointer has a cursor
+// of its own; the window system takes it at once, without pending events
+// being run (they could start another rebuild inside this one).
 class BusyCursor {
 public:
-    explicit BusyCursor(QWidget* w) : w_(w) { w_->setCursor(Qt::WaitCursor); }
-    ~BusyCursor() { w_->unsetCursor(); }
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
-
-private:
-    QWidget* w_;
 };
 
 }  // namespace
 
 void PlacerDialog::rebuild_wm() {
-    const BusyCursor busy(this);
+    const BusyCursor busy;
     const Image shown = prepare_preview_watermark(wm_src, base_w, size_pct, *_style, opacity, scale);
     wm_disp_w = shown.width();
     wm_disp_h = shown.height();

@@ -120,4 +120,10 @@ QLayout* StylePanel::_transform_row() {
     return row;
 }
 
+void StylePanel::lock_unkept_controls() {
+    for (QWidget* w : std::initializer_list<QWidget*>{change_button, rot_slider, rot_spin, flip_h_button, flip_v_button,
+                                                      reset_button, transform_label})
+        w->setEnabled(false);
+}
+
 }  // namespace orvane

@@ -27,6 +27,11 @@ public:
     // `style` is the dialog's record; it outlives the panel.
     StylePanel(QWidget* parent, WatermarkStyle& style, Prompts& prompts);
 
+    // For a placement that keeps only where the watermark goes and its tint
+    // and outline: the rotation, the flips and the change of watermark are
+    // shown as they are but cannot be changed, so nothing the user does is lost.
+    void lock_unkept_controls();
+
     void placer_pick_color();
     void placer_reset_color();
     void placer_pick_outline_color();

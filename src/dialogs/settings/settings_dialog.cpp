@@ -13,12 +13,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <filesystem>
 #include <system_error>
 
+#include "ui/dialog_position.h"
+#include "ui/fitted_tabs.h"
 #include "ui/return_key.h"
 #include "ui/style.h"
 #include "ui/text_entry.h"
@@ -95,7 +96,7 @@ SettingsDialog::SettingsDialog(QWidget* parent, SettingsStore& store, const AppS
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(8);
     layout->setSizeConstraint(QLayout::SetFixedSize);  // not resizable; follows its content
-    auto* notebook = new QTabWidget(this);
+    auto* notebook = new FittedTabs(this);
     notebook->addTab(_build_basic_tab(), "基本");
     notebook->addTab(_build_behaviour_tab(), "動作");
     notebook->addTab(_build_post_tab(), "投稿先");
@@ -106,6 +107,8 @@ SettingsDialog::SettingsDialog(QWidget* parent, SettingsStore& store, const AppS
     _update_wm_type_visibility();
     _update_orig_visibility();
     setModal(true);
+    center_dialog_on_parent(this);
+    keep_on_screen(this);
 }
 
 QPushButton* SettingsDialog::_button(const QString& text, void (SettingsDialog::*slot)()) {
@@ -232,10 +235,12 @@ QWidget* SettingsDialog::_build_post_tab() {
     v_url = new QLineEdit(box);
     grid->addWidget(v_url, 0, 1);
     grid->addWidget(_button("接続テスト", &SettingsDialog::test_url), 0, 2);
+    url_check_line = new QLabel(box);
+    grid->addWidget(url_check_line, 1, 1, 1, 2);
 
-    grid->addWidget(new QLabel("X初期テキスト\n(任意・改行可)", box), 1, 0, Qt::AlignTop | Qt::AlignLeft);
+    grid->addWidget(new QLabel("X初期テキスト\n(任意・改行可)", box), 2, 0, Qt::AlignTop | Qt::AlignLeft);
     tweet_text = text_area(box, 42, 5);
-    grid->addWidget(tweet_text, 1, 1, 1, 2);
+    grid->addWidget(tweet_text, 2, 1, 1, 2);
     page->layout()->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
     return page;
 }

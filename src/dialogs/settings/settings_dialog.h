@@ -14,6 +14,7 @@
 
 class QCheckBox;
 class QGridLayout;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -60,6 +61,7 @@ public:
     QLineEdit* v_orig_dir = nullptr;
     QLineEdit* v_orig_pattern = nullptr;
     QLineEdit* v_url = nullptr;
+    QLabel* url_check_line = nullptr;  // says that the URL test is running
     QPlainTextEdit* tweet_text = nullptr;
 
 protected:

@@ -4,8 +4,8 @@
 #include <QLineEdit>
 
 #include <filesystem>
-#include <system_error>
 
+#include "platform/base/error_text.h"
 #include "platform/base/paths.h"
 #include "settings/text.h"
 #include "settings/keys.h"
@@ -43,7 +43,7 @@ bool SettingsDialog::_create_output_folder(const std::string& folder_template) {
     std::error_code ec;
     fs::create_directories(platform::path_from_utf8(folder), ec);
     if (!ec) return true;
-    _services.prompts.error(this, "エラー", QString::fromStdString(std::system_error(ec, folder).what()));
+    _services.prompts.error(this, "エラー", QString::fromStdString("フォルダを作れません \"" + folder + "\": " + platform::error_text(ec)));
     return false;
 }
 

@@ -1,5 +1,7 @@
 #include "dialogs/settings/settings_dialog.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QUrl>
 
@@ -7,6 +9,29 @@
 #include "settings/text.h"
 
 namespace orvane {
+namespace {
+
+// While the requests run: a wait cursor over every window and a line that
+// says what is happening, both gone before any message box shows.
+class CheckingSign {
+public:
+    explicit CheckingSign(QLabel* line) : line_(line) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        line_->setText("接続を確認しています…");
+        line_->repaint();  // seen before the first request starts
+    }
+    ~CheckingSign() {
+        line_->clear();
+        QApplication::restoreOverrideCursor();
+    }
+    CheckingSign(const CheckingSign&) = delete;
+    CheckingSign& operator=(const CheckingSign&) = delete;
+
+private:
+    QLabel* line_;
+};
+
+}  // namespace
 
 void SettingsDialog::test_url() {
     const QString url = QString::fromStdString(trim(v_url->text().toStdString()));
@@ -18,8 +43,12 @@ void SettingsDialog::test_url() {
         _services.prompts.error(this, "エラー", "URLは http:// または https:// で始めてください");
         return;
     }
-    UrlProbe probe = probe_url(QUrl(url), HttpMethod::Head, url_timeout_ms);
-    if (!probe.reachable()) probe = probe_url(QUrl(url), HttpMethod::Get, url_timeout_ms);
+    UrlProbe probe;
+    {
+        const CheckingSign sign(url_check_line);
+        probe = probe_url(QUrl(url), HttpMethod::Head, url_timeout_ms);
+        if (!probe.reachable()) probe = probe_url(QUrl(url), HttpMethod::Get, url_timeout_ms);
+    }
     if (probe.reachable()) {
         _services.prompts.info(this, "接続OK", QString("URLは到達可能です (HTTP %1)\n%2").arg(QString::number(probe.status), url));
         return;

@@ -61,9 +61,19 @@ void underlay(Image& img, Rgb color, const uint8_t* alpha) {
 }
 
 Image padded(const Image& src, int border) {
-    Image out(src.width() + 2 * border, src.height() + 2 * border, 0);
-    parallel_rows(src.height(), [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) std::memcpy(out.at(border, y + border), src.row(y), src.stride());
+    return clear_field_part(src, border, border,
+                            {0, 0, src.width() + 2 * border - 1, src.height() + 2 * border - 1});
+}
+
+Image clear_field_part(const Image& src, int left, int top, const Rect& window) {
+    Image out(window.x1 - window.x0 + 1, window.y1 - window.y0 + 1, 0);
+    // The columns and rows of the window that src covers, in window coordinates.
+    const int x0 = std::max(0, left - window.x0), x1 = std::min(out.width(), left + src.width() - window.x0);
+    const int y0 = std::max(0, top - window.y0), y1 = std::min(out.height(), top + src.height() - window.y0);
+    if (x0 >= x1 || y0 >= y1) return out;
+    parallel_rows(y1 - y0, [&](int r0, int r1) {
+        for (int y = y0 + r0; y < y0 + r1; ++y)
+            std::memcpy(out.at(x0, y), src.at(x0 + window.x0 - left, y + window.y0 - top), size_t(x1 - x0) * 4);
     });
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include "imaging/color.h"
 #include "imaging/image.h"
+#include "imaging/rect.h"
 
 namespace orvane {
 
@@ -18,6 +19,10 @@ void underlay(Image& img, Rgb color, const uint8_t* alpha);
 // pixels unchanged (so that what is laid under it later shows through its
 // soft edges once, not twice).
 Image padded(const Image& src, int border);
+// The pixels inside `window` (corners inclusive) of a transparent field on
+// which `src` lies with its top-left corner at (left, top), src's pixels
+// unchanged: a part of padded() without the rest of it.
+Image clear_field_part(const Image& src, int left, int top, const Rect& window);
 
 // A copy in which every pixel has `color` and keeps its own alpha.
 Image tinted(const Image& src, Rgb color);

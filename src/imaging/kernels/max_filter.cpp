@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "imaging/parallel_rows.h"
-#include "imaging/pixel_memory.h"
 
 namespace orvane {
 namespace {
@@ -13,49 +12,45 @@ namespace {
 // Columns handled together: their working rows stay in the cache.
 constexpr int CHUNK = 512;
 
-// Running maxima along one column chunk, van Herk / Gil-Werman: blocks of
-// k = 2r + 1 rows get prefix maxima `pre` and suffix maxima `suf`; any
-// window of k rows is then max(suf at its first row, pre at its last row).
-// Rows outside the plane read as 0, which never wins a maximum.
-void vertical_pass(uint8_t* plane, int width, int height, int x0, int n, int r, uint8_t* pre, uint8_t* suf) {
-    const int k = 2 * r + 1;
-    const int len = height + 2 * r;
-    auto src = [&](int i) -> const uint8_t* {
-        const int y = i - r;
-        return (y >= 0 && y < height) ? plane + size_t(y) * size_t(width) + size_t(x0) : nullptr;
-    };
-    auto put = [n](uint8_t* dst, const uint8_t* s, const uint8_t* prev) {
-        if (!s) {
-            if (prev) std::memcpy(dst, prev, size_t(n));
-            else std::memset(dst, 0, size_t(n));
-        } else if (!prev) {
-            std::memcpy(dst, s, size_t(n));
-        } else {
-            for (int x = 0; x < n; ++x) dst[x] = std::max(s[x], prev[x]);
+// Maxima down columns over windows of positions: input row i is position
+// s0 + i of a line that is 0 elsewhere, and output row j gets the maximum
+// over positions [o0 + j - r, o0 + j + r]. The input rows fall into blocks
+// of k = 2r + 1 from s0 with running maxima from each block's start (`pre`)
+// and to its end (`suf`), van Herk / Gil-Werman: a window, clipped to the
+// input, covers at most two blocks, so it is one or two look-ups.
+void window_columns(const uint8_t* in, int cols, int n, int64_t s0, int64_t r, int64_t o0, int o_count,
+                    uint8_t* out) {
+    const int64_t k = 2 * r + 1;
+    parallel_rows(cols, [&](int c0, int c1) {
+        std::vector<uint8_t> pre(size_t(n) * CHUNK), suf(size_t(n) * CHUNK);
+        for (int x0 = c0; x0 < c1; x0 += CHUNK) {
+            const int m = std::min(CHUNK, c1 - x0);
+            auto src = [&](int i) { return in + size_t(i) * size_t(cols) + size_t(x0); };
+            auto running = [m](uint8_t* dst, const uint8_t* s, const uint8_t* prev) {
+                if (!prev) std::memcpy(dst, s, size_t(m));
+                else for (int x = 0; x < m; ++x) dst[x] = std::max(s[x], prev[x]);
+            };
+            for (int i = 0; i < n; ++i)
+                running(&pre[size_t(i) * size_t(m)], src(i), i % k == 0 ? nullptr : &pre[size_t(i - 1) * size_t(m)]);
+            for (int i = n - 1; i >= 0; --i)
+                running(&suf[size_t(i) * size_t(m)], src(i),
+                        (i % k == k - 1 || i == n - 1) ? nullptr : &suf[size_t(i + 1) * size_t(m)]);
+            for (int j = 0; j < o_count; ++j) {
+                uint8_t* dst = out + size_t(j) * size_t(cols) + size_t(x0);
+                const int64_t lo = std::max<int64_t>(o0 + j - r - s0, 0);
+                const int64_t hi = std::min<int64_t>(o0 + j + r - s0, n - 1);
+                if (lo > hi) {
+                    std::memset(dst, 0, size_t(m));
+                    continue;
+                }
+                const uint8_t* a = &suf[size_t(lo) * size_t(m)];
+                const uint8_t* b = &pre[size_t(hi) * size_t(m)];
+                if (lo / k != hi / k)
+                    for (int x = 0; x < m; ++x) dst[x] = std::max(a[x], b[x]);
+                else  // one block: the window starts at its start, or ends at the input's end
+                    std::memcpy(dst, lo % k == 0 ? b : a, size_t(m));
+            }
         }
-    };
-    for (int i = 0; i < len; ++i)
-        put(pre + size_t(i) * size_t(n), src(i), i % k == 0 ? nullptr : pre + size_t(i - 1) * size_t(n));
-    for (int i = len - 1; i >= 0; --i)
-        put(suf + size_t(i) * size_t(n), src(i), (i % k == k - 1 || i == len - 1) ? nullptr : suf + size_t(i + 1) * size_t(n));
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* a = suf + size_t(y) * size_t(n);
-        const uint8_t* b = pre + size_t(y + 2 * r) * size_t(n);
-        uint8_t* out = plane + size_t(y) * size_t(width) + size_t(x0);
-        for (int x = 0; x < n; ++x) out[x] = std::max(a[x], b[x]);
-    }
-}
-
-void vertical_passes(uint8_t* plane, int width, int height, std::span<const int> radii) {
-    const int max_r = *std::max_element(radii.begin(), radii.end());
-    const size_t buf = size_t(height + 2 * max_r) * CHUNK;
-    parallel_rows(width, [&](int c0, int c1) {
-        std::vector<uint8_t> scratch(buf * 2);
-        for (int x0 = c0; x0 < c1; x0 += CHUNK)
-            for (int r : radii)
-                if (r > 0)
-                    vertical_pass(plane, width, height, x0, std::min(CHUNK, c1 - x0), r, scratch.data(),
-                                  scratch.data() + buf);
     }, CHUNK);
 }
 
@@ -96,16 +91,24 @@ void transpose(const uint8_t* src, int width, int height, uint8_t* dst) {
 
 }  // namespace
 
-void max_filter(uint8_t* plane, int width, int height, std::span<const int> radii) {
-    if (radii.empty() || width <= 0 || height <= 0) return;
-    // The square window is a column window followed by a row window, and the
-    // passes commute, so all column passes run first; the row passes run as
-    // column passes on the transposed plane, where they read whole rows.
-    vertical_passes(plane, width, height, radii);
-    const LargeBuffer<uint8_t> t = large_buffer<uint8_t>(size_t(width) * size_t(height));
-    transpose(plane, width, height, t.get());
-    vertical_passes(t.get(), height, width, radii);
-    transpose(t.get(), height, width, plane);
+LargeBuffer<uint8_t> max_filter(const PlacedPlane& plane, int radius, const Rect& window) {
+    const int ww = window.x1 - window.x0 + 1, wh = window.y1 - window.y0 + 1;
+    LargeBuffer<uint8_t> out = large_buffer<uint8_t>(size_t(ww) * size_t(wh));
+    if (plane.width <= 0 || plane.height <= 0) {
+        std::memset(out.get(), 0, size_t(ww) * size_t(wh));
+        return out;
+    }
+    // The square is a column window followed by a row window. The columns
+    // of the plane first, at the window's rows; the rows then run as columns
+    // of the transposed result, where they read whole rows.
+    const LargeBuffer<uint8_t> columns = large_buffer<uint8_t>(size_t(wh) * size_t(plane.width));
+    window_columns(plane.values, plane.width, plane.height, plane.top, radius, window.y0, wh, columns.get());
+    const LargeBuffer<uint8_t> turned = large_buffer<uint8_t>(size_t(plane.width) * size_t(wh));
+    transpose(columns.get(), plane.width, wh, turned.get());
+    const LargeBuffer<uint8_t> rows = large_buffer<uint8_t>(size_t(ww) * size_t(wh));
+    window_columns(turned.get(), wh, plane.width, plane.left, radius, window.x0, ww, rows.get());
+    transpose(rows.get(), wh, ww, out.get());
+    return out;
 }
 
 }  // namespace orvane

@@ -35,18 +35,21 @@ struct Taps {
     int stride = 0;
 };
 
-Taps make_taps(int in_size, int out_size) {
+// The taps of output positions [from, to) of `out_size`.
+Taps make_taps(int in_size, int out_size, int from, int to) {
     const double scale = double(in_size) / out_size;
     const double filter_scale = std::max(scale, 1.0);
     const double support = LANCZOS_A * filter_scale;
+    const int count = to - from;
     Taps t;
     t.stride = int(std::ceil(support)) * 2 + 1;
-    t.first.resize(size_t(out_size));
-    t.count.resize(size_t(out_size));
-    t.weight.assign(size_t(out_size) * size_t(t.stride), 0.f);
+    t.first.resize(size_t(count));
+    t.count.resize(size_t(count));
+    t.weight.assign(size_t(count) * size_t(t.stride), 0.f);
     std::vector<double> k(size_t(t.stride));
-    for (int i = 0; i < out_size; ++i) {
-        const double centre = (i + 0.5) * scale;
+    for (int o = from; o < to; ++o) {
+        const int i = o - from;
+        const double centre = (o + 0.5) * scale;
         const int lo = std::max(int(centre - support + 0.5), 0);
         const int hi = std::min(int(centre + support + 0.5), in_size);
         const int n = std::min(hi - lo, t.stride);
@@ -100,13 +103,18 @@ void sum_rows(const float* const* rows, const float* w, int n, size_t floats, fl
 }  // namespace
 
 Image resize_lanczos(const Image& src, int width, int height) {
-    const bool empty = width <= 0 || height <= 0 || src.empty();
+    return resize_lanczos(src, width, height, Rect{0, 0, width - 1, height - 1});
+}
+
+Image resize_lanczos(const Image& src, int full_width, int full_height, const Rect& window) {
+    const int width = window.x1 - window.x0 + 1, height = window.y1 - window.y0 + 1;
+    const bool empty = full_width <= 0 || full_height <= 0 || width <= 0 || height <= 0 || src.empty();
     if (empty || int64_t(width) * height > MAX_PIXELS)
         throw std::invalid_argument(std::to_string(src.width()) + " x " + std::to_string(src.height()) +
-                                    " の画像を " + std::to_string(width) + " x " + std::to_string(height) +
+                                    " の画像を " + std::to_string(full_width) + " x " + std::to_string(full_height) +
                                     (empty ? " に縮小できません" : " に拡大できません (大きすぎます)"));
-    const Taps tx = make_taps(src.width(), width);
-    const Taps ty = make_taps(src.height(), height);
+    const Taps tx = make_taps(src.width(), full_width, window.x0, window.x1 + 1);
+    const Taps ty = make_taps(src.height(), full_height, window.y0, window.y1 + 1);
     Image out(width, height);
     // Each band of output rows resamples the source rows it needs to the new
     // width as it goes, into a ring that holds one output row's taps: it

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/image.h"
+#include "imaging/rect.h"
 
 namespace orvane {
 
@@ -9,6 +10,10 @@ namespace orvane {
 // alpha, so transparent surroundings leave no dark fringe. Throws
 // std::invalid_argument naming both sizes when width or height is <= 0.
 Image resize_lanczos(const Image& src, int width, int height);
+// The pixels inside `window` (corners inclusive, within the full size) of
+// resize_lanczos(src, full_width, full_height), computed alone: a result
+// far larger than what is needed of it costs only the window.
+Image resize_lanczos(const Image& src, int full_width, int full_height, const Rect& window);
 
 // Each `factor` x `factor` block averaged to one pixel, colour weighted by
 // alpha as above; blocks cut by the right or bottom edge average the pixels

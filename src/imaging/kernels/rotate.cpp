@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "imaging/kernels/premultiplied.h"
@@ -91,8 +92,10 @@ Span span_where(double start, double step, double lo, double hi, int count) {
 // pixel, so that the empty parts of a logo cost one look-up per pixel.
 class Sampler {
 public:
-    explicit Sampler(const Image& src)
-        : pitch_((src.width() + 2 * MARGIN) * 4),
+    // `src` holds the source pixels from (left, top) on; samples are asked
+    // for in the whole source's indices.
+    Sampler(const Image& src, int left, int top)
+        : left_(left), top_(top), pitch_((src.width() + 2 * MARGIN) * 4),
           rows_(src.height() + 2 * MARGIN),
           tiles_w_((src.width() + 2 * MARGIN + TILE - 1) / TILE),
           tiles_h_((rows_ + TILE - 1) / TILE),
@@ -116,7 +119,7 @@ public:
     void sample(double u, double v, uint8_t* px) const {
         // u, v >= -1, so truncation of u + 1 is the floor.
         const int iu = int(u + 1) - 1, iv = int(v + 1) - 1;
-        const int cu = iu + MARGIN, cv = iv + MARGIN;
+        const int cu = iu - left_ + MARGIN, cv = iv - top_ + MARGIN;
         if (!near_visible_[size_t(cv / TILE) * size_t(tiles_w_) + size_t(cu / TILE)]) {
             std::memset(px, 0, 4);
             return;
@@ -155,7 +158,7 @@ private:
             }
     }
 
-    int pitch_, rows_, tiles_w_, tiles_h_;
+    int left_, top_, pitch_, rows_, tiles_w_, tiles_h_;
     LargeBuffer<float> buf_;
     std::vector<uint8_t> near_visible_;
 };
@@ -189,12 +192,50 @@ Size rotated_canvas(int width, int height, double degrees) {
     return canvas;
 }
 
-Image rotate_bicubic(const Image& src, double degrees) {
+Rect reoriented_source_rect(Size whole, bool mirror, int quarter_turns, const Rect& window) {
+    const Walk walk = walk_of(whole.width, whole.height, mirror, quarter_turns);
+    auto source = [&](int x, int y) {
+        const int64_t at = walk.origin + x * walk.dx + y * walk.dy;
+        return std::array<int, 2>{int(at % whole.width), int(at / whole.width)};
+    };
+    const auto [ax, ay] = source(window.x0, window.y0);
+    const auto [bx, by] = source(window.x1, window.y1);
+    return {std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)};
+}
+
+std::optional<Rect> rotated_source_rect(Size whole, double degrees, const Rect& window) {
     Size canvas;
-    const Affine m = rotation_map(src.width(), src.height(), degrees, canvas);
-    const Sampler sampler(src);
-    Image out(canvas.width, canvas.height);
-    const double w = src.width(), h = src.height();
+    const Affine m = rotation_map(whole.width, whole.height, degrees, canvas);
+    double u_lo = INFINITY, u_hi = -INFINITY, v_lo = INFINITY, v_hi = -INFINITY;
+    for (const double x : {window.x0 + 0.5, window.x1 + 0.5})
+        for (const double y : {window.y0 + 0.5, window.y1 + 0.5}) {
+            const auto [u, v] = m(x, y);
+            u_lo = std::min(u_lo, u - 0.5), u_hi = std::max(u_hi, u - 0.5);
+            v_lo = std::min(v_lo, v - 0.5), v_hi = std::max(v_hi, v - 0.5);
+        }
+    // The four taps around a sample reach one pixel before its floor and two
+    // after; one more on each side absorbs the rounding of the corners' map.
+    const Rect reach{int(std::max(-1.0, std::floor(u_lo) - 2)), int(std::max(-1.0, std::floor(v_lo) - 2)),
+                     int(std::min(double(whole.width), std::floor(u_hi) + 3)),
+                     int(std::min(double(whole.height), std::floor(v_hi) + 3))};
+    const Rect inside{std::max(0, reach.x0), std::max(0, reach.y0), std::min(whole.width - 1, reach.x1),
+                      std::min(whole.height - 1, reach.y1)};
+    if (inside.x0 > inside.x1 || inside.y0 > inside.y1) return std::nullopt;
+    return inside;
+}
+
+Image rotate_bicubic(const Image& src, double degrees) {
+    const Size canvas = rotated_canvas(src.width(), src.height(), degrees);
+    return rotate_bicubic_part(src, 0, 0, {src.width(), src.height()}, degrees,
+                               {0, 0, canvas.width - 1, canvas.height - 1});
+}
+
+Image rotate_bicubic_part(const Image& part, int left, int top, Size whole, double degrees, const Rect& window) {
+    Size canvas;
+    const Affine m = rotation_map(whole.width, whole.height, degrees, canvas);
+    const Sampler sampler(part, left, top);
+    Image out(window.x1 - window.x0 + 1, window.y1 - window.y0 + 1);
+    const double w = whole.width, h = whole.height;
     // Tiles of the output keep the source pixels they read in the cache.
     constexpr int TILE = 64;
     parallel_rows(out.height(), [&](int y0, int y1) {
@@ -203,17 +244,19 @@ Image rotate_bicubic(const Image& src, double degrees) {
             for (int y = ty; y < ty1; ++y) std::memset(out.row(y), 0, out.stride());
             for (int tx = 0; tx < out.width(); tx += TILE) {
                 for (int y = ty; y < ty1; ++y) {
-                    // Source position of pixel x, in pixel indices (centres at whole numbers).
-                    const auto [su, sv] = m(0.5, y + 0.5);
+                    // Source position of pixel x, in pixel indices (centres at
+                    // whole numbers), worked out on the whole canvas's rows.
+                    const auto [su, sv] = m(0.5, window.y0 + y + 0.5);
                     const double u0 = su - 0.5, v0 = sv - 0.5;
                     // Outside -1 <= u < w, -1 <= v < h every tap that is not
                     // transparent has a negative weight: the pixel stays transparent.
-                    const Span xs = span_where(u0, m.a, -1, w, out.width()) & span_where(v0, m.d, -1, h, out.width()) &
-                                    Span{tx, std::min(out.width(), tx + TILE)};
-                    uint8_t* px = out.at(0, y);
+                    const Span xs = span_where(u0, m.a, -1, w, canvas.width) & span_where(v0, m.d, -1, h, canvas.width) &
+                                    Span{window.x0 + tx, window.x0 + std::min(out.width(), tx + TILE)};
+                    uint8_t* row = out.row(y);
                     for (int x = xs.begin; x < xs.end; ++x) {
                         const double u = u0 + x * m.a, v = v0 + x * m.d;
-                        if (u >= -1 && u < w && v >= -1 && v < h) sampler.sample(u, v, px + size_t(x) * 4);
+                        if (u >= -1 && u < w && v >= -1 && v < h)
+                            sampler.sample(u, v, row + size_t(x - window.x0) * 4);
                     }
                 }
             }

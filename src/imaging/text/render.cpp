@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -81,8 +84,16 @@ Ink rasterize(FT_Face face, unsigned glyph, FT_Pos x, FT_Pos y) {
     return trimmed(slot->bitmap, int(ix) + slot->bitmap_left, int(iy) - slot->bitmap_top);
 }
 
-// Shapes one line and adds the ink of its glyphs, the pen starting at (0, baseline).
-void lay_out_line(FT_Face face, hb_font_t* font, std::string_view line, int baseline, std::vector<Ink>& out) {
+// A glyph and its origin in 26.6 pixels, y downwards.
+struct Placed {
+    unsigned glyph;
+    FT_Pos x, y;
+};
+
+// Shapes one line, the pen starting at (0, baseline), and notes how far the
+// pens reach left and right.
+void shape_line(hb_font_t* font, std::string_view line, int baseline, std::vector<Placed>& out, FT_Pos& left,
+                FT_Pos& right) {
     if (line.empty()) return;
     hb_buffer_t* buffer = hb_buffer_create();
     hb_buffer_add_utf8(buffer, line.data(), int(line.size()), 0, int(line.size()));
@@ -95,12 +106,26 @@ void lay_out_line(FT_Face face, hb_font_t* font, std::string_view line, int base
     const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
     FT_Pos pen_x = 0, pen_y = FT_Pos(baseline) * 64;
     for (unsigned i = 0; i < count; ++i) {
-        Ink ink = rasterize(face, info[i].codepoint, pen_x + pos[i].x_offset, pen_y - pos[i].y_offset);
-        if (ink.w > 0) out.push_back(std::move(ink));
+        out.push_back({info[i].codepoint, pen_x + pos[i].x_offset, pen_y - pos[i].y_offset});
+        left = std::min({left, pen_x, pen_x + pos[i].x_offset});
         pen_x += pos[i].x_advance;
         pen_y -= pos[i].y_advance;
+        right = std::max(right, pen_x);
     }
     hb_buffer_destroy(buffer);
+}
+
+// Refuses, before a glyph is drawn, text whose image would be larger than a
+// watermark can sensibly be: one long line of some thousand characters
+// would take minutes and gigabytes and is shrunk to the picture's width
+// afterwards anyway. The ink may overhang the pens by about an em.
+void check_size(int64_t width, int64_t height) {
+    constexpr int64_t MAX_SIDE = 65'536, MAX_PIXELS = 64'000'000;
+    if (width <= MAX_SIDE && height <= MAX_SIDE && width * height <= MAX_PIXELS) return;
+    throw std::invalid_argument("テキストが大きすぎます: 描くと約 " + std::to_string(width) + " x " +
+                                std::to_string(height) + " ピクセルになり、上限 (一辺 " + std::to_string(MAX_SIDE) +
+                                "、計 " + std::to_string(MAX_PIXELS / 1'000'000) +
+                                " メガピクセル) を超えます。行を短くするか行数を減らしてください");
 }
 
 // The ink of all lines; the origin (0, 0) is the left end of the first line's ascender.
@@ -110,12 +135,21 @@ std::vector<Ink> lay_out(const Font& font, std::string_view text, int spacing) {
     hb_ft_font_set_load_flags(shaper, LOAD_FLAGS);
     const int ascender = pixels(face->size->metrics.ascender);
     const int advance = pixels(face->size->metrics.height) + spacing;
+    const int em = pixels(face->size->metrics.y_ppem * 64);
 
-    std::vector<Ink> inks;
+    std::vector<Placed> glyphs;
+    FT_Pos left = 0, right = 0;
     const auto lines = split_lines(text);
     for (size_t i = 0; i < lines.size(); ++i)
-        lay_out_line(face, shaper, lines[i], ascender + int(i) * advance, inks);
+        shape_line(shaper, lines[i], ascender + int(i) * advance, glyphs, left, right);
     hb_font_destroy(shaper);
+    check_size(int64_t((right - left + 32) >> 6) + 2 * int64_t(em), int64_t(lines.size()) * advance + em);
+
+    std::vector<Ink> inks;
+    for (const Placed& g : glyphs) {
+        Ink ink = rasterize(face, g.glyph, g.x, g.y);
+        if (ink.w > 0) inks.push_back(std::move(ink));
+    }
     return inks;
 }
 

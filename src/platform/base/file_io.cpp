@@ -2,15 +2,22 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 namespace orvane::platform {
+namespace {
+
+constexpr size_t PIECE = size_t(1) << 20;
+
+}  // namespace
 
 #ifdef _WIN32
 
@@ -18,14 +25,20 @@ namespace {
 
 std::error_code last_error(DWORD err = GetLastError()) { return {int(err), std::system_category()}; }
 
+struct Handle {
+    HANDLE h;
+    ~Handle() { CloseHandle(h); }
+};
+
 }  // namespace
 
 NewFile::~NewFile() {
     if (handle_) CloseHandle(handle_);
 }
 
-std::error_code NewFile::create(const std::filesystem::path& path) {
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+std::error_code NewFile::create(const std::filesystem::path& path, bool hidden) {
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           hidden ? FILE_ATTRIBUTE_HIDDEN : FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return last_error();
     handle_ = h;
     return {};
@@ -47,21 +60,49 @@ std::error_code NewFile::finish() {
     return err ? last_error(err) : std::error_code();
 }
 
+std::error_code read_in_pieces(const std::filesystem::path& path,
+                               const std::function<std::error_code(std::string_view)>& sink) {
+    // Without FILE_FLAG_BACKUP_SEMANTICS a folder cannot be opened at all.
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return last_error();
+    const Handle file{h};
+    if (GetFileType(h) != FILE_TYPE_DISK) return std::make_error_code(std::errc::invalid_argument);
+    std::vector<char> buf(PIECE);
+    for (;;) {
+        DWORD n = 0;
+        if (!ReadFile(h, buf.data(), DWORD(buf.size()), &n, nullptr)) return last_error();
+        if (n == 0) return {};
+        if (std::error_code ec = sink({buf.data(), n})) return ec;
+    }
+}
+
 #else
+
+namespace {
+
+std::error_code errno_code(int err = errno) { return {err, std::generic_category()}; }
+
+struct Descriptor {
+    int fd;
+    ~Descriptor() { ::close(fd); }
+};
+
+}  // namespace
 
 NewFile::~NewFile() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-std::error_code NewFile::create(const std::filesystem::path& path) {
+std::error_code NewFile::create(const std::filesystem::path& path, bool) {
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    return fd_ < 0 ? std::error_code(errno, std::generic_category()) : std::error_code();
+    return fd_ < 0 ? errno_code() : std::error_code();
 }
 
 std::error_code NewFile::write(std::string_view bytes) {
     for (size_t done = 0; done < bytes.size();) {
         const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno != EINTR) return {errno, std::generic_category()};
+        if (n < 0 && errno != EINTR) return errno_code();
         if (n > 0) done += size_t(n);
     }
     return {};
@@ -71,16 +112,36 @@ std::error_code NewFile::finish() {
     int err = ::fsync(fd_) != 0 ? errno : 0;
     if (::close(fd_) != 0 && !err) err = errno;
     fd_ = -1;
-    return err ? std::error_code(err, std::generic_category()) : std::error_code();
+    return err ? errno_code(err) : std::error_code();
+}
+
+std::error_code read_in_pieces(const std::filesystem::path& path,
+                               const std::function<std::error_code(std::string_view)>& sink) {
+    // Non-blocking, so that opening a pipe does not wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return errno_code();
+    const Descriptor file{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return errno_code();
+    if (!S_ISREG(st.st_mode)) return std::make_error_code(std::errc::invalid_argument);
+    std::vector<char> buf(PIECE);
+    for (;;) {
+        const ssize_t n = ::read(fd, buf.data(), buf.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno_code();
+        if (n == 0) return {};
+        if (std::error_code ec = sink({buf.data(), size_t(n)})) return ec;
+    }
 }
 
 #endif
 
-std::error_code write_new_file(const std::filesystem::path& path, std::string_view bytes) {
-    NewFile file;
-    std::error_code ec = file.create(path);
-    if (!ec) ec = file.write(bytes);
-    return ec ? ec : file.finish();
+std::error_code read_regular_file(const std::filesystem::path& path, std::string& out) {
+    out.clear();
+    return read_in_pieces(path, [&out](std::string_view piece) {
+        out += piece;
+        return std::error_code();
+    });
 }
 
 }  // namespace orvane::platform

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -23,8 +25,9 @@ public:
 #endif
     ~NewFile();
 
-    // Creates `path`, failing with errc::file_exists if it exists.
-    std::error_code create(const std::filesystem::path& path);
+    // Creates `path`, failing with errc::file_exists if it exists. `hidden`
+    // marks it hidden where a leading dot in the name does not (Windows).
+    std::error_code create(const std::filesystem::path& path, bool hidden = false);
     std::error_code write(std::string_view bytes);
     std::error_code finish();
 
@@ -36,8 +39,14 @@ private:
 #endif
 };
 
-// Creates `path` (failing if it exists), writes `bytes` and flushes them to
-// the disk before closing.
-std::error_code write_new_file(const std::filesystem::path& path, std::string_view bytes);
+// Hands the content of the regular file `path` to `sink` front to back, in
+// pieces of at most 1 MiB; a failure from `sink` ends the reading and is
+// returned. Anything but a regular file (a folder, a pipe, a device) fails
+// with errc::invalid_argument before a byte is read: reading it could block
+// or never end.
+std::error_code read_in_pieces(const std::filesystem::path& path,
+                               const std::function<std::error_code(std::string_view)>& sink);
+// The whole content of the regular file `path`, refused like read_in_pieces.
+std::error_code read_regular_file(const std::filesystem::path& path, std::string& out);
 
 }  // namespace orvane::platform

@@ -70,7 +70,11 @@ TEST(CropOutcome, SkipWhenNothingWouldChange) {
     for (const Case& c : cases) {
         const CropResult r = crop_outcome(src, c.state, WHOLE, /*full=*/true, {});
         EXPECT_EQ(std::holds_alternative<CropSkip>(r), c.skip) << c.what;
+        // The dialog decides a skip without waiting for the full-size picture.
+        EXPECT_EQ(crop_changes_nothing(c.state, true, {}), c.skip) << c.what;
     }
+    EXPECT_FALSE(crop_changes_nothing(with_mode("blur"), true, {Rect{0, 0, 10, 10}}));
+    EXPECT_FALSE(crop_changes_nothing(with_mode("trim"), false, {}));
 }
 
 TEST(CropOutcome, TrimCropsTheRangeAndRoundsIt) {
@@ -214,28 +218,54 @@ TEST(CropShapes, FiftyPercentOnASquareIsACircle) {
     EXPECT_EQ(o.arc_boxes[2], QRectF(100, 100, 200, 200));
 }
 
-TEST(CropShapes, BorderPreviewFramesTheSelection) {
+TEST(CropShapes, BorderPreviewFramesTheSelectionWhenTrimming) {
     const DisplayRect sel{100, 50, 500, 350};  // 400 x 300
+    const CanvasSize canvas{900, 600};
     CropState s;
     s.border_enabled = true;
     s.border_width_pct = 2;  // 6 px, half of it 3
     s.round_corners_enabled = true;
     s.round_corners_radius_pct = 8;  // 24 px
-    const auto inside = border_preview(sel, s);
+    const auto inside = border_preview(sel, s, canvas);
     ASSERT_TRUE(inside);
     EXPECT_EQ(inside->width, 6);
     EXPECT_EQ(inside->path, (DisplayRect{103, 53, 497, 347}));
     EXPECT_EQ(inside->radius, 21);
     s.border_outset = true;
-    const auto outside = border_preview(sel, s);
+    const auto outside = border_preview(sel, s, canvas);
     ASSERT_TRUE(outside);
     EXPECT_EQ(outside->path, (DisplayRect{97, 47, 503, 353}));
     EXPECT_EQ(outside->radius, 27);
     s.round_corners_enabled = false;
-    EXPECT_EQ(border_preview(sel, s)->radius, 0);
+    EXPECT_EQ(border_preview(sel, s, canvas)->radius, 0);
     s.border_width_pct = 0;
-    EXPECT_FALSE(border_preview(sel, s));
+    EXPECT_FALSE(border_preview(sel, s, canvas));
     s.border_width_pct = 2;
     s.border_enabled = false;
-    EXPECT_FALSE(border_preview(sel, s));
+    EXPECT_FALSE(border_preview(sel, s, canvas));
+}
+
+// The effect modes keep the whole picture and the job frames all of it, with
+// the width and the corners measured on the whole picture.
+TEST(CropShapes, BorderPreviewFramesTheWholePictureInTheEffectModes) {
+    const DisplayRect sel{100, 50, 500, 350};
+    const CanvasSize canvas{600, 450};  // short side 450: 3 % is 13 px
+    CropState s;
+    s.border_enabled = true;
+    s.border_width_pct = 3;
+    s.round_corners_enabled = true;
+    s.round_corners_radius_pct = 0;  // square corners whatever the switch
+    for (const char* effect : {"soft", "soft_blur", "blur"}) {
+        s.mode = effect;
+        for (const bool outset : {false, true}) {
+            s.border_outset = outset;  // outside the picture cannot be shown: drawn over its edge
+            const auto frame = border_preview(sel, s, canvas);
+            ASSERT_TRUE(frame) << effect;
+            EXPECT_EQ(frame->width, 13) << effect;
+            EXPECT_EQ(frame->path, (DisplayRect{6.5, 6.5, 593.5, 443.5})) << effect;
+            EXPECT_EQ(frame->radius, 0) << effect;
+        }
+    }
+    s.round_corners_radius_pct = 10;  // 45 px less half the line
+    EXPECT_EQ(border_preview(sel, s, canvas)->radius, 38.5);
 }

@@ -45,12 +45,13 @@ TEST_F(PlacerDialogTest, PictureIsFittedIntoNineHundredBySixHundredAndNeverEnlar
     }
 }
 
-TEST_F(PlacerDialogTest, OnAScreenTooLowForSixHundredThePictureShrinksAndTheDialogFits) {
+// How far the picture shrinks on which screen is tested on picture_room; here
+// the dialog uses it: on the test platform's screen, whatever its size, the
+// dialog fits and the picture keeps its proportions.
+TEST_F(PlacerDialogTest, OnAnyScreenTheDialogFitsAndThePictureKeepsItsProportions) {
     QWidget master;
     const QRect screen = master.screen()->availableGeometry();
-    ASSERT_LE(screen.height(), 800);  // the test platform's: too low for 600 and the rest
     const PlacerDialog d(&master, fake, std::cref(sample), std::cref(mark), 20, 70, 0, 0);
-    EXPECT_LT(d.disp_h, 600);
     EXPECT_NEAR(double(d.disp_w) / d.disp_h, 1.5, 0.01);
     EXPECT_LE(d.sizeHint().height(), screen.height());
     EXPECT_LE(d.sizeHint().width(), screen.width());
@@ -208,16 +209,27 @@ TEST_F(PlacerDialogTest, AWatermarkWiderThanThePictureSitsAtTheLeftEdge) {
     EXPECT_EQ(corner(*d).x(), 0);
 }
 
+TEST_F(PlacerDialogTest, ARebuildShowsTheBusyCursorUntilItIsDone) {
+    auto d = open(20);
+    std::optional<Qt::CursorShape> during;
+    QObject::connect(d.get(), &PlacerDialog::preview_rebuilt, [&] {
+        if (const QCursor* c = QGuiApplication::overrideCursor()) during = c->shape();
+    });
+    d->rebuild_wm();
+    EXPECT_EQ(during, Qt::WaitCursor);
+    EXPECT_FALSE(QGuiApplication::overrideCursor());
+}
+
 TEST_F(PlacerDialogTest, AFailedRebuildResetsTheBusyCursorAndTheDialogStaysUsable) {
     auto d = open(100);
     const qint64 shown = d->wm_id->pixmap().cacheKey();
     d->wm_src = Image(1, 20000, orvane::rgba(1, 2, 3));  // 1800 wide: far too many pixels
     EXPECT_THROW(d->rebuild_wm(), std::invalid_argument);
-    EXPECT_EQ(d->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_FALSE(QGuiApplication::overrideCursor());
     d->panel->flip_h_button->click();  // the control's rebuild fails and is dropped
     EXPECT_TRUE(d->style_cfg().flip_h);
     EXPECT_EQ(d->wm_id->pixmap().cacheKey(), shown);
-    EXPECT_EQ(d->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_FALSE(QGuiApplication::overrideCursor());
 }
 
 TEST_F(PlacerDialogTest, OkAndSkipHandBackTheRatiosSizeOpacityAndStyle) {
@@ -292,9 +304,10 @@ TEST_F(PlacerDialogTest, WindowPlaceIsRememberedOnlyWithSettings) {
     orvane::save_config({{"wm_type", "image"}, {"placer_window_pos", "+40+60"}}, path);
     orvane::SettingsStore store(path);
 
+    sample = Image(300, 200, orvane::rgba(1, 2, 3));  // a dialog small enough to move on the test screen
     auto d = open(20, 70, 0, 0, nullptr, &store);
     d->show();
-    QApplication::processEvents();
+    QTest::qWait(10);  // placed again once its frame is known
     EXPECT_EQ(d->pos(), QPoint(40, 60));
     d->move(70, 90);
     d->ok_button->click();

@@ -122,33 +122,50 @@ TEST(ResizeLanczos, EmptyTargetNamesTheSizes) {
     }
 }
 
-std::vector<uint8_t> brute_max(const std::vector<uint8_t>& in, int w, int h, int r) {
-    std::vector<uint8_t> out(in.size());
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
+// The maximum over the square around each pixel of `window`, one position
+// at a time, of a field that is `in` at (left, top) and 0 elsewhere.
+std::vector<uint8_t> brute_max(const std::vector<uint8_t>& in, int w, int h, int left, int top, int r,
+                               const Rect& window) {
+    std::vector<uint8_t> out;
+    for (int y = window.y0; y <= window.y1; ++y)
+        for (int x = window.x0; x <= window.x1; ++x) {
             uint8_t m = 0;
-            for (int v = std::max(0, y - r); v <= std::min(h - 1, y + r); ++v)
-                for (int u = std::max(0, x - r); u <= std::min(w - 1, x + r); ++u) m = std::max(m, in[size_t(v * w + u)]);
-            out[size_t(y * w + x)] = m;
+            for (int v = std::max(top, y - r); v <= std::min(top + h - 1, y + r); ++v)
+                for (int u = std::max(left, x - r); u <= std::min(left + w - 1, x + r); ++u)
+                    m = std::max(m, in[size_t((v - top) * w + (u - left))]);
+            out.push_back(m);
         }
     return out;
 }
 
-TEST(MaxFilter, MatchesTheSquareWindowMaximum) {
+TEST(MaxFilter, MatchesTheSquareWindowMaximumAtAnyRadius) {
     struct Case {
-        int w, h;
-        std::vector<int> radii;
+        int w, h, left, top, r;
+        Rect window;
     };
-    const Case cases[] = {{37, 23, {1}}, {37, 23, {3}}, {40, 61, {10, 10, 5}}, {3, 50, {10}}, {600, 5, {2, 4}},
-                          {1, 1, {6}}, {1100, 9, {10}}};
+    const Case cases[] = {
+        {37, 23, 0, 0, 1, {0, 0, 36, 22}},
+        {37, 23, 0, 0, 3, {0, 0, 36, 22}},
+        {40, 61, 25, 25, 25, {0, 0, 89, 110}},     // an outline of 25 around the whole plane
+        {3, 50, 0, 0, 10, {0, 0, 2, 49}},
+        {600, 5, 0, 0, 4, {0, 0, 599, 4}},
+        {1, 1, 6, 6, 6, {0, 0, 12, 12}},
+        {1100, 9, 0, 0, 10, {0, 0, 1099, 8}},
+        {60, 40, 30, 30, 30, {0, 0, 49, 19}},      // the top-left corner of the outline only
+        {60, 40, 30, 30, 30, {70, 55, 119, 99}},   // the bottom-right corner
+        {60, 40, 30, 30, 30, {-20, 10, 10, 200}},  // reaching past the field on both sides
+        {50, 30, 1'000'000, 1'000'000, 1'000'000, {0, 0, 40, 20}},  // far beyond the plane
+        {50, 30, 1'000'000, 1'000'000, 1'000'000, {999'990, 1'000'010, 1'000'060, 1'000'020}},
+        {50, 30, 5, 5, 5, {20, 10, 20, 10}},       // one pixel
+    };
     std::mt19937 rng(3);
     for (const Case& c : cases) {
         std::vector<uint8_t> plane(size_t(c.w * c.h));
         for (auto& v : plane) v = rng() % 40 == 0 ? uint8_t(rng()) : 0;
-        std::vector<uint8_t> expected = plane;
-        for (int r : c.radii) expected = brute_max(expected, c.w, c.h, r);
-        max_filter(plane.data(), c.w, c.h, c.radii);
-        EXPECT_EQ(plane, expected) << c.w << " x " << c.h;
+        const LargeBuffer<uint8_t> got = max_filter({plane.data(), c.w, c.h, c.left, c.top}, c.r, c.window);
+        const std::vector<uint8_t> expected = brute_max(plane, c.w, c.h, c.left, c.top, c.r, c.window);
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), got.get()))
+            << c.w << " x " << c.h << " r " << c.r << " window " << c.window.x0 << "," << c.window.y0;
     }
 }
 

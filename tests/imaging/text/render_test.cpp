@@ -70,6 +70,22 @@ TEST(TextRender, SizeBelowOneIsAnError) {
     EXPECT_THROW(render_text_watermark("A", "", "#000000", 0), std::invalid_argument);
 }
 
+// Text that would make an image of gigabytes is refused at once, saying why,
+// before a glyph is drawn; a long but sane line still renders.
+TEST(TextRender, OversizedTextIsRefusedBeforeDrawing) {
+    std::string many_lines;
+    for (int i = 0; i < 400; ++i) many_lines += "あ\n";
+    for (const std::string& text : {std::string(10'000, 'W'), many_lines}) {
+        try {
+            render_text_watermark(text, KARLA, "#000000", 200);
+            ADD_FAILURE() << text.size() << " bytes were drawn";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find("テキストが大きすぎます"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_GT(render_text_watermark(std::string(100, 'W'), KARLA, "#000000", 200).width(), 100 * 100);
+}
+
 TEST(TextRender, InkBoxIsPaddedExactlyOnEverySide) {
     struct Case {
         std::string text, font;
