@@ -8,6 +8,7 @@
 #include <vips/vips8>
 
 #include "job/job.h"
+#include "platform/base/command_line.h"
 #include "platform/base/paths.h"
 #include "settings/constants.h"
 
@@ -32,14 +33,16 @@ std::string status_line(const JobOutcome& outcome) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::use_utf8_console();
     if (VIPS_INIT(argv[0])) return usage_error("画像ライブラリを初期化できませんでした");
+    const std::vector<std::string> args = platform::utf8_arguments(argc, argv);
     fs::path config_path = CONFIG_PATH();
     std::vector<fs::path> images;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
         if (arg == "--config") {
-            if (++i == argc) return usage_error("--config には設定ファイルを指定してください");
-            config_path = platform::path_from_utf8(argv[i]);
+            if (++i == args.size()) return usage_error("--config には設定ファイルを指定してください");
+            config_path = platform::path_from_utf8(args[i]);
         } else if (arg == "-h" || arg == "--help") {
             std::fputs(USAGE, stdout);
             return 0;
