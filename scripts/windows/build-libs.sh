@@ -5,20 +5,24 @@
 # The directory is named after the toolchain files; each library's stamp holds
 # the hash of its recipe, its Debian version and its dependencies' stamps, so
 # a library already built is never built again and a stopped build resumes.
-# Usage: scripts/windows/build-libs.sh [--prefix] [library...]
+# Usage: scripts/windows/build-libs.sh [--prefix | --check | library...]
 #   --prefix   print the cache directory and exit (nothing is built)
+#   --check    exit with 0 when every library is in the cache (nothing is
+#              built or fetched), with 1 otherwise
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
 
 # Longest first, so that it is under way while the small ones are tried.
 all=(qtbase zlib libpng libjpeg-turbo libdeflate libwebp tiff lcms2 libexif expat
-     libffi pcre2 gettext glib vips freetype harfbuzz googletest nlohmann-json)
+     libffi pcre2 gettext glib vips freetype harfbuzz googletest nlohmann-json qttranslations)
 
 root=${ORVANE_WIN_CACHE:-$HOME/.cache/orvane-win64}
 toolchain_hash=$(cat "$toolchain" "$here/meson-cross.ini" "$here/lib.sh" | sha256sum | cut -c1-16)
 prefix=$root/$toolchain_hash
 if [ "${1:-}" = --prefix ]; then echo "$prefix"; exit 0; fi
+checking=
+if [ "${1:-}" = --check ]; then checking=1; shift; fi
 wanted=("$@")
 [ ${#wanted[@]} -gt 0 ] || wanted=("${all[@]}")
 
@@ -66,6 +70,7 @@ resolved() {
   if [ -f "$memo" ] && read -r linux built <"$memo" && [ "$linux" = "$ver" ]; then
     echo "$built"; return
   fi
+  [ -z "$checking" ] || return 1
   local upstream=$(upstream_of "$ver") v
   mkdir -p "$root/src"
   for v in "$ver" $(apt-cache showsrc "$pkg" | awk '/^Version:/ { print $2 }' | sort -urV); do
@@ -104,10 +109,19 @@ key_of() { # library: hash of its recipe, its source version and its dependencie
   } | sha256sum | cut -c1-16
 }
 
-# The work is in functions, read whole before anything starts: editing this
-# file while a build runs cannot change what that build does.
+in_cache() { # library: whether its stamp matches its recipe, version and dependencies
+  local lib=$1 pkg ver
+  read -r pkg ver < <(source "$here/libs/$lib.sh"; source_of "$from")
+  ver=$(resolved "$pkg" "$ver") || return 1
+  [ "$(cat "$prefix/.stamps/$lib" 2>/dev/null)" = "$(key_of "$lib")" ]
+}
+
 main() {
-  mkdir -p "$prefix/.stamps"
+  if [ -n "$checking" ]; then
+    for lib in "${wanted[@]}"; do in_cache "$lib" || exit 1; done
+    exit 0
+  fi
+  mkdir -p "$prefix/.stamps" "$prefix/lib"
   ensure_deb_src
   for lib in "${all[@]}"; do
     [[ " ${wanted[*]} " == *" $lib "* ]] || continue
@@ -124,15 +138,16 @@ build_one() {
   for d in $(source "$here/libs/$lib.sh"; echo "${deps[*]}"); do
     [ -f "$prefix/.stamps/$d" ] || { echo "$lib needs $d, which is not built" >&2; exit 1; }
   done
-  read -r pkg ver < <(source "$here/libs/$lib.sh"; source_of "$from")
-  ver=$(resolved "$pkg" "$ver")
-  key=$(key_of "$lib")
-  if [ "$(cat "$prefix/.stamps/$lib" 2>/dev/null)" = "$key" ]; then
+  if in_cache "$lib"; then
     echo "== $lib: in the cache"
     return
   fi
+  read -r pkg ver < <(source "$here/libs/$lib.sh"; source_of "$from")
+  ver=$(resolved "$pkg" "$ver")
+  key=$(key_of "$lib")
   start=$SECONDS
   echo "== $lib: building $pkg $ver"
+  unpack "$pkg" "$ver"
   src=$root/src/$pkg-$(upstream_of "$ver")
   bld=$root/build/$lib-$key
   (
@@ -141,10 +156,14 @@ build_one() {
     build
   )
   find "$prefix/lib" -name '*.la' -delete
+  # The package carries every library's licence.
+  install -D -m644 "$src/debian/copyright" "$prefix/share/licenses/$lib/copyright"
   rm -rf "$bld" "$bld.cross.ini"
   echo "$key" >"$prefix/.stamps/$lib"
   exec {lock}>&-
   echo "== $lib: done in $(( (SECONDS - start) / 60 )) min $(( (SECONDS - start) % 60 )) s"
 }
 
-main
+# Everything above is functions, read whole before anything starts: editing
+# this file while a build runs cannot change what that build does.
+main; exit
