@@ -13,10 +13,10 @@ corpus=$(bench/setup.sh 2>/dev/null)
 work=$(mktemp -d)
 display=:$((90 + RANDOM % 100))
 Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 & xvfb=$!
-trap 'stop_wine; kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 export DISPLAY=$display
 sleep 1
-openbox >/dev/null 2>&1 &
+openbox >/dev/null 2>&1 & wm=$!
+trap 'stop_wine; kill $wm $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 rm -rf "$shots" && mkdir -p "$shots"
 
 fails=0
