@@ -150,6 +150,9 @@ build_one() {
   unpack "$pkg" "$ver"
   src=$root/src/$pkg-$(upstream_of "$ver")
   bld=$root/build/$lib-$key
+  # What an earlier recipe of this library left half-built is of no more use.
+  find "$root/build" -maxdepth 1 -regextype egrep -regex ".*/$lib-[0-9a-f]{16}(\.src|\.cross\.ini)?" \
+    ! -name "$lib-$key*" -exec rm -rf {} + 2>/dev/null || true
   (
     source "$here/libs/$lib.sh"
     cd "$src"

@@ -1,7 +1,12 @@
-# Expat: libvips' XML (its .vips metadata and XMP).
+# Expat: libvips' XML (its .vips metadata and XMP). Built with autotools as
+# Debian builds it: Debian's security patches test XML_DTD == 1, which only
+# the autotools configuration defines. The configure script is made here, in
+# a copy of the source's expat/ folder.
 from=libexpat1-dev
 deps=()
 build() {
-  cmake_lib -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF \
-    -DEXPAT_BUILD_DOCS=OFF -DEXPAT_BUILD_PKGCONFIG=ON
+  cp -a expat "$bld.src"
+  (cd "$bld.src" && autoreconf -fi >/dev/null 2>&1)
+  src=$bld.src autotools_lib --without-docbook --without-xmlwf --without-examples --without-tests
+  rm -rf "$bld.src"
 }

@@ -2,5 +2,5 @@
 from=libpng-dev
 deps=(zlib)
 build() {
-  autotools_lib --disable-tools
+  autotools_lib
 }
