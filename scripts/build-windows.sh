@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
-  dpkg-dev meson nasm autoconf automake libtool autopoint gettext qt6-l10n-tools ccache
+  dpkg-dev meson nasm autoconf automake libtool autopoint gettext ccache
 scripts/windows/build-libs.sh
 scripts/windows/build-orvane.sh --target orvane orvane-batch
 scripts/windows/package.sh "${WIN_OUT:-build-win64}"

@@ -15,7 +15,7 @@ source "$here/lib.sh"
 
 # Longest first, so that it is under way while the small ones are tried.
 all=(qtbase zlib libpng libjpeg-turbo libdeflate libwebp tiff lcms2 libexif expat
-     libffi pcre2 gettext glib vips freetype harfbuzz googletest nlohmann-json qttranslations)
+     libffi pcre2 gettext glib vips freetype harfbuzz googletest nlohmann-json)
 
 root=${ORVANE_WIN_CACHE:-$HOME/.cache/orvane-win64}
 toolchain_hash=$(cat "$toolchain" "$here/meson-cross.ini" "$here/lib.sh" | sha256sum | cut -c1-16)

@@ -47,7 +47,10 @@ while [ ${#pending[@]} -gt 0 ]; do
 done
 find "$stage" -name '*.exe' -o -name '*.dll' | xargs $triple-strip --strip-unneeded
 
-cp "$prefix/translations/qtbase_ja.qm" "$stage/translations/"
+# Qt's Japanese translation is the Linux build's own file (qt6-translations-l10n):
+# the catalogue is the same on every system, and the source package's
+# tarball is out of reach from here.
+cp /usr/share/qt6/translations/qtbase_ja.qm "$stage/translations/"
 # Qt looks for its plugins and translations beside the programs.
 printf '[Paths]\nPrefix = .\nPlugins = .\nTranslations = translations\n' >"$stage/qt.conf"
 cp resources/icon.ico "$stage/"
