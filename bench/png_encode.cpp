@@ -53,9 +53,10 @@ bool same_pixels(const vips::VImage& v, const orvane::Image& img) {
 bool decodes_to(const std::string& png, const orvane::Image& img) {
     const vips::VImage v =
         vips::VImage::new_from_buffer(png, "", vips::VImage::option()->set("fail_on", VIPS_FAIL_ON_WARNING));
-    const auto ours = orvane::png::read_png({reinterpret_cast<const uint8_t*>(png.data()), png.size()}, [](orvane::Size) {});
-    return same_pixels(v, img) && ours && ours->byte_size() == img.byte_size() &&
-           std::equal(img.data(), img.data() + img.byte_size(), ours->data());
+    const orvane::Image ours =
+        orvane::png::read_png({reinterpret_cast<const uint8_t*>(png.data()), png.size()}, [](orvane::Size) {}).pixels;
+    return same_pixels(v, img) && ours.byte_size() == img.byte_size() &&
+           std::equal(img.data(), img.data() + img.byte_size(), ours.data());
 }
 
 // Whether the picture we encode is the one libvips reads from the file: the

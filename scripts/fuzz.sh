@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds one fuzz target with clang's libFuzzer, AddressSanitizer and UBSan,
 # and runs it for the given time over a corpus seeded from fuzz/seeds/TARGET.
-# Usage: scripts/fuzz.sh config|decode|png SECONDS
+# Usage: scripts/fuzz.sh config|decode|png|bmp SECONDS
 set -euo pipefail
 cd "$(dirname "$0")/.."
-target=${1:?target: config, decode or png}
+target=${1:?target: config, decode, png or bmp}
 seconds=${2:?seconds to run}
 [ -d "fuzz/seeds/$target" ] || { echo "no such target: $target" >&2; exit 2; }
 scripts/deps.sh clang libclang-rt-14-dev

@@ -7,6 +7,7 @@
 
 #include "imaging/vips_start.h"
 #include "job/job.h"
+#include "platform/base/command_line.h"
 #include "platform/base/paths.h"
 #include "settings/constants.h"
 
@@ -31,14 +32,16 @@ std::string status_line(const JobOutcome& outcome) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::use_utf8_console();
     if (!orvane::start_image_library(argv[0])) return usage_error("画像ライブラリを初期化できませんでした");
+    const std::vector<std::string> args = platform::utf8_arguments(argc, argv);
     fs::path config_path = CONFIG_PATH();
     std::vector<fs::path> images;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
         if (arg == "--config") {
-            if (++i == argc) return usage_error("--config には設定ファイルを指定してください");
-            config_path = platform::path_from_utf8(argv[i]);
+            if (++i == args.size()) return usage_error("--config には設定ファイルを指定してください");
+            config_path = platform::path_from_utf8(args[i]);
         } else if (arg == "-h" || arg == "--help") {
             std::fputs(USAGE, stdout);
             return 0;

@@ -1,16 +1,18 @@
 #include "imaging/decode.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <vips/vips8>
 
+#include "imaging/bmp/reader.h"
 #include "imaging/format_error.h"
 #include "imaging/kernels/rotate.h"
 #include "imaging/png/reader.h"
@@ -56,6 +58,16 @@ Format sniff(const fs::path& path) {
     return Format::unknown;
 }
 
+// libvips keeps its errors in one buffer for the whole process: each call
+// starts and ends with it empty, so that no text stays behind to be glued
+// to the next file's message.
+struct VipsErrorScope {
+    VipsErrorScope() { vips_error_clear(); }
+    ~VipsErrorScope() { vips_error_clear(); }
+    VipsErrorScope(const VipsErrorScope&) = delete;
+    VipsErrorScope& operator=(const VipsErrorScope&) = delete;
+};
+
 std::string vips_message() {
     std::string text = vips_error_buffer();
     vips_error_clear();
@@ -63,8 +75,6 @@ std::string vips_message() {
     return text.empty() ? "デコードに失敗しました" : text;
 }
 
-// Opens the header only; pixels are decoded later, top to bottom, while they
-// are copied out. `shrink` reduces JPEG files only.
 Format checked_format(const fs::path& path) {
     std::error_code ec;
     const fs::file_status st = fs::status(path, ec);
@@ -78,21 +88,18 @@ Format checked_format(const fs::path& path) {
     return format;
 }
 
-VImage open_image(const fs::path& path, int shrink) {
-    const Format format = checked_format(path);
-
+// Opens the header only; pixels are decoded later, top to bottom, while they
+// are copied out, and the first error ends the decoding. `shrink` reduces
+// JPEG files only.
+VImage open_vips(const fs::path& path, Format format, int shrink) {
     const std::string name = platform::utf8_of(path);
     auto opts = [] {
-        return VImage::option()
-            ->set("access", VIPS_ACCESS_SEQUENTIAL)
-            ->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
+        return VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", VIPS_FAIL_ON_ERROR);
     };
-    if (format == Format::bmp) return VImage::magickload(name.c_str(), opts());
     VSource source = VSource::new_from_file(name.c_str());
     switch (format) {
         case Format::jpeg:
             return VImage::jpegload_source(source, shrink > 1 ? opts()->set("shrink", shrink) : opts());
-        case Format::png: return VImage::pngload_source(source, opts());
         case Format::webp: return VImage::webpload_source(source, opts());
         default: return VImage::tiffload_source(source, opts());
     }
@@ -107,24 +114,17 @@ void check_pixel_limit(const fs::path& path, Size size) {
 
 void check_pixel_limit(const fs::path& path, const VImage& img) { check_pixel_limit(path, {img.width(), img.height()}); }
 
-std::vector<uint8_t> read_whole(const fs::path& path) {
+// The first `limit` bytes of the file, or all of it when it is shorter.
+std::vector<uint8_t> read_start(const fs::path& path, size_t limit) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) fail(path, "ファイルを開けません");
-    std::vector<uint8_t> bytes(size_t(in.tellg()));
+    std::vector<uint8_t> bytes(std::min(size_t(in.tellg()), limit));
     in.seekg(0);
     if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()))) fail(path, "ファイルを読めません");
     return bytes;
 }
 
-// Most artwork PNGs are inflated in one go by our own reader, several times
-// faster than the streaming decoders; the rest go to libvips.
-std::optional<Image> read_png_file(const fs::path& path) {
-    try {
-        return png::read_png(read_whole(path), [&](Size size) { check_pixel_limit(path, size); });
-    } catch (const FormatError& e) {
-        fail(path, e.what());
-    }
-}
+std::vector<uint8_t> read_whole(const fs::path& path) { return read_start(path, SIZE_MAX); }
 
 // Colour management first (an embedded profile describes the stored values),
 // then whatever colour space, depth and band count to 8-bit sRGB + alpha.
@@ -193,12 +193,77 @@ int orientation_of(const VImage& img) {
     }
 }
 
-Image load(const fs::path& path, bool upright, int shrink) {
-    if (checked_format(path) == Format::png)
-        if (std::optional<Image> img = read_png_file(path)) return std::move(*img);
+// Our own readers take PNG and BMP whole: faster and stricter than the
+// general decoders. A PNG's colour profile is then applied by libvips.
+struct OwnDecoded {
+    Image pixels;
+    int orientation = 1;
+};
+
+Image with_profile(const fs::path& path, Image pixels, const std::vector<uint8_t>& profile, bool grey) {
+    const VipsErrorScope errors;
     try {
-        if (shrink > 1) check_pixel_limit(path, open_image(path, 1));  // the full size decides
-        VImage img = open_image(path, shrink);
+        VImage img = VImage::new_from_memory(pixels.data(), pixels.byte_size(), pixels.width(), pixels.height(), 4,
+                                             VIPS_FORMAT_UCHAR);
+        img = grey ? img.extract_band(0).bandjoin(img.extract_band(3)).copy(
+                         VImage::option()->set("interpretation", VIPS_INTERPRETATION_B_W))
+                   : img.copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+        vips_image_set_blob_copy(img.get_image(), VIPS_META_ICC_NAME, profile.data(), profile.size());
+        return decode_rgba(path, to_srgb_rgba8(img));
+    } catch (const vips::VError&) {
+        fail(path, vips_message());
+    }
+}
+
+OwnDecoded read_own(const fs::path& path, Format format) {
+    const std::vector<uint8_t> bytes = read_whole(path);
+    const auto check = [&](Size size) { check_pixel_limit(path, size); };
+    try {
+        if (format == Format::bmp) return {bmp::read_bmp(bytes, check)};
+        png::Decoded png = png::read_png(bytes, check);
+        if (!png.icc_profile.empty()) png.pixels = with_profile(path, std::move(png.pixels), png.icc_profile, png.grey);
+        return {std::move(png.pixels), png.orientation};
+    } catch (const FormatError& e) {
+        fail(path, e.what());
+    }
+}
+
+// The stored size and orientation from as little of the file as holds them.
+png::Info png_info(const fs::path& path) {
+    try {
+        return png::read_png_info(read_start(path, 1 << 16));
+    } catch (const png::Error& e) {
+        if (e.fault() != png::Fault::truncated) fail(path, e.what());
+    }
+    try {
+        return png::read_png_info(read_whole(path));
+    } catch (const FormatError& e) {
+        fail(path, e.what());
+    }
+}
+
+// The JPEG decoder's shrink, no larger than the picture: a side must not
+// come out empty.
+int usable_shrink(Size full, int shrink) {
+    while (shrink > 1 && (full.width < shrink || full.height < shrink)) shrink /= 2;
+    return shrink;
+}
+
+Image load(const fs::path& path, bool upright, int shrink) {
+    const Format format = checked_format(path);
+    if (format == Format::png || format == Format::bmp) {
+        OwnDecoded own = read_own(path, format);
+        if (!upright || own.orientation == 1) return std::move(own.pixels);
+        return turn_upright(own.pixels, own.orientation);
+    }
+    const VipsErrorScope errors;
+    try {
+        if (shrink > 1) {  // the full size decides
+            const VImage full = open_vips(path, format, 1);
+            check_pixel_limit(path, full);
+            shrink = usable_shrink({full.width(), full.height()}, shrink);
+        }
+        VImage img = open_vips(path, format, shrink);
         check_pixel_limit(path, img);
         const int orientation = upright ? orientation_of(img) : 1;
         Image pixels = decode_rgba(path, to_srgb_rgba8(img));
@@ -218,8 +283,25 @@ Image load_image(const Image& src) { return src.clone(); }
 Image load_watermark_file(const fs::path& path) { return load(path, false, 1); }
 
 Size image_file_size(const fs::path& path) {
+    const Format format = checked_format(path);
+    if (format == Format::png) {
+        const png::Info info = png_info(path);
+        check_pixel_limit(path, info.size);
+        if (info.orientation >= 5) return {info.size.height, info.size.width};
+        return info.size;
+    }
+    if (format == Format::bmp) {
+        try {
+            const Size size = bmp::read_bmp_size(read_start(path, 1 << 10));
+            check_pixel_limit(path, size);
+            return size;
+        } catch (const FormatError& e) {
+            fail(path, e.what());
+        }
+    }
+    const VipsErrorScope errors;
     try {
-        const VImage img = open_image(path, 1);
+        const VImage img = open_vips(path, format, 1);
         check_pixel_limit(path, img);
         if (orientation_of(img) >= 5) return {img.height(), img.width()};
         return {img.width(), img.height()};

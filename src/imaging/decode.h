@@ -7,7 +7,10 @@
 namespace orvane {
 
 // Decodes the first frame of an image file to 8-bit RGBA, turned upright by
-// its EXIF orientation. Throws std::runtime_error naming the file.
+// its EXIF orientation. PNG and BMP go to our own readers (a PNG's colour
+// profile is then applied by libvips), JPEG, TIFF and WebP to libvips, which
+// stops at the first error; no damaged picture comes back as whole. Throws
+// std::runtime_error naming the file and saying why.
 Image load_image(const std::filesystem::path& src);
 // An image is taken as it is (a copy).
 Image load_image(const Image& src);
@@ -21,7 +24,8 @@ Size image_file_size(const std::filesystem::path& path);
 
 // load_image at a reduced size where that is cheaper than decoding it all:
 // a JPEG file is decoded at 1/shrink of each side (rounded down) by its
-// scaled DCT, for shrink 2, 4 or 8; other files come at full size.
+// scaled DCT, for shrink 2, 4 or 8, halved until it is no larger than
+// either side; other files come at full size. Throws like load_image.
 Image load_image_reduced(const std::filesystem::path& path, int shrink);
 
 }  // namespace orvane

@@ -269,6 +269,17 @@ struct OrientationCase {
     uint32_t top_left, top_right, bottom_left, bottom_right;
 };
 
+// A PNG of `img` with an eXIf chunk (big-endian TIFF, one entry) after IHDR.
+std::string png_with_orientation(const Image& img, int orientation) {
+    const std::string png = encode_png(img);
+    const std::string exif = std::string("MM\0*\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0", 19) + char(orientation) +
+                             std::string(6, '\0');
+    const std::string body = "eXIf" + exif;
+    const uint32_t crc = libdeflate_crc32(0, body.data(), body.size());
+    const auto be32 = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+    return png.substr(0, 33) + be32(uint32_t(exif.size())) + body + be32(crc) + png.substr(33);
+}
+
 TEST(DecodeImage, ExifOrientationTurnsThePhotoUpright) {
     const OrientationCase cases[] = {
         {1, RED, GREEN, BLUE, WHITE},  {2, GREEN, RED, WHITE, BLUE}, {3, WHITE, BLUE, GREEN, RED},
@@ -277,14 +288,20 @@ TEST(DecodeImage, ExifOrientationTurnsThePhotoUpright) {
     };
     TempDir dir;
     const Image stored = quadrants();
+    for (const char* extension : {".jpg", ".png"})
     for (const OrientationCase& c : cases) {
-        const fs::path file = dir.path() / (std::to_string(c.orientation) + ".jpg");
-        VImage v = rgb_of(vips_view(stored)).copy();
-        v.set(VIPS_META_ORIENTATION, c.orientation);
-        v.jpegsave(file.c_str(), VImage::option()->set("Q", 95));
+        const fs::path file = dir.path() / (std::to_string(c.orientation) + extension);
+        if (extension == std::string(".png")) {
+            write_bytes(file, png_with_orientation(stored, c.orientation));
+        } else {
+            VImage v = rgb_of(vips_view(stored)).copy();
+            v.set(VIPS_META_ORIENTATION, c.orientation);
+            v.jpegsave(file.c_str(), VImage::option()->set("Q", 95));
+        }
 
         const Image out = load_image(file);
         const bool swapped = c.orientation >= 5;
+        EXPECT_EQ(image_file_size(file), (Size{out.width(), out.height()})) << c.orientation << extension;
         ASSERT_EQ(out.width(), swapped ? 16 : 32) << c.orientation;
         ASSERT_EQ(out.height(), swapped ? 32 : 16) << c.orientation;
         const int r = out.width() - 3, b = out.height() - 3;
@@ -342,20 +359,27 @@ TEST(DecodeImage, UnreadableFilesFailWithAMessageNamingThem) {
     TempDir dir;
     const fs::path folder = dir.path() / platform::path_from_utf8("壊れた画像");
     fs::create_directory(folder);
-    for (const FailureCase& c : cases) {
-        const fs::path file = folder / c.file;
-        c.make(file);
-        for (auto load : {+[](const fs::path& p) { return load_image(p); }, +[](const fs::path& p) { return load_watermark_file(p); }}) {
-            try {
-                load(file);
-                ADD_FAILURE() << c.name << " was decoded";
-            } catch (const std::runtime_error& e) {
-                const std::string message = e.what();
-                EXPECT_NE(message.find(platform::utf8_of(file)), std::string::npos) << c.name << ": " << message;
-                EXPECT_NE(message.find(c.reason), std::string::npos) << c.name << ": " << message;
+    // Every run fails (decoding runs on several threads), and the message of
+    // one file carries nothing of the file before.
+    std::string previous_reason = "none yet";
+    for (int run = 0; run < 10; ++run)
+        for (const FailureCase& c : cases) {
+            const fs::path file = folder / c.file;
+            if (run == 0) c.make(file);
+            for (auto load : {+[](const fs::path& p) { return load_image(p); }, +[](const fs::path& p) { return load_watermark_file(p); }}) {
+                try {
+                    load(file);
+                    ADD_FAILURE() << c.name << " was decoded on run " << run;
+                } catch (const std::runtime_error& e) {
+                    const std::string message = e.what();
+                    EXPECT_NE(message.find(platform::utf8_of(file)), std::string::npos) << c.name << ": " << message;
+                    EXPECT_NE(message.find(c.reason), std::string::npos) << c.name << ": " << message;
+                    const std::string why = message.substr(message.find(platform::utf8_of(file)) + platform::utf8_of(file).size() + 3);
+                    if (why != previous_reason) EXPECT_EQ(message.find(previous_reason), std::string::npos) << c.name << ": " << message;
+                    previous_reason = why;
+                }
             }
         }
-    }
 }
 
 std::string be32(uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
@@ -382,6 +406,18 @@ TEST(DecodeImage, HugeDimensionsAreRefusedBeforeDecoding) {
         EXPECT_NE(message.find("20000 x 20000"), std::string::npos) << message;
         EXPECT_NE(message.find("上限"), std::string::npos) << message;
     }
+}
+
+// ImageMagick's policy refused BMPs beyond 16000 pixels a side; only our
+// own pixel limit counts.
+TEST(DecodeImage, WideBmpsAreRead) {
+    TempDir dir;
+    const fs::path file = dir.path() / "wide.bmp";
+    Image wide(17000, 3, rgba(10, 200, 30));
+    wide.at(16999, 2)[0] = 250;
+    write_bytes(file, bmp24(wide));
+    EXPECT_TRUE(testing::same_pixels(load_image(file), wide));
+    EXPECT_EQ(image_file_size(file), (Size{17000, 3}));
 }
 
 TEST(DecodeImage, JapaneseFileNamesAreRead) {

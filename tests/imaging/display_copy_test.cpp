@@ -122,6 +122,24 @@ TEST(LoadImageReduced, OnlyJpegIsReducedAndSidesRoundDown) {
     }
 }
 
+// libvips asserts (and ends the process) when a JPEG shrink leaves a side
+// empty: the shrink is lowered to what the picture allows.
+TEST(LoadImageReduced, TheSmallestPicturesComeWholeAtEveryShrink) {
+    TempDir dir;
+    const Size sizes[] = {{1, 1}, {2, 1}, {1, 2}, {3, 2}, {2, 5}, {7, 4}, {9, 16}};
+    for (const Size size : sizes) {
+        const fs::path file = dir.path() / "tiny.jpg";
+        rgb_of(vips_view(scene(size.width, size.height))).write_to_file(file.c_str());
+        for (int shrink : {2, 4, 8}) {
+            int used = shrink;
+            while (used > std::min(size.width, size.height)) used /= 2;
+            const Image img = load_image_reduced(file, shrink);
+            EXPECT_EQ(img.width(), size.width / used) << size.width << "x" << size.height << " / " << shrink;
+            EXPECT_EQ(img.height(), size.height / used) << size.width << "x" << size.height << " / " << shrink;
+        }
+    }
+}
+
 TEST(DisplayCopy, FailuresNameTheFile) {
     TempDir dir;
     const fs::path file = dir.path() / "gone.jpg";

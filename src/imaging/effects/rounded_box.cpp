@@ -30,13 +30,14 @@ int corner_radius(int short_side, double radius_pct) {
 // Worked in doubled coordinates so that centres halfway between pixels stay whole numbers.
 RowSpan RoundedBox::span(int y) const {
     if (y < y0 || y > y1 || x0 > x1) return {};
+    // The circles' centres lie r - 1/2 in from the first and last pixels' centres.
     const int64_t r2 = 2 * int64_t(std::max(r, 0));
-    const int64_t top = std::min(2 * int64_t(y0) + r2, int64_t(y0) + y1);
-    const int64_t bottom = std::max(2 * int64_t(y1) - r2, int64_t(y0) + y1);
+    const int64_t top = std::min(2 * int64_t(y0) + r2 - 1, int64_t(y0) + y1);
+    const int64_t bottom = std::max(2 * int64_t(y1) - r2 + 1, int64_t(y0) + y1);
     const int64_t dy = std::max({int64_t(0), top - 2 * int64_t(y), 2 * int64_t(y) - bottom});
-    const int64_t reach = isqrt(r2 * r2 - dy * dy);
-    const int64_t left = std::min(2 * int64_t(x0) + r2, int64_t(x0) + x1);
-    const int64_t right = std::max(2 * int64_t(x1) - r2, int64_t(x0) + x1);
+    const int64_t reach = isqrt(std::max<int64_t>(0, r2 * r2 - dy * dy));
+    const int64_t left = std::min(2 * int64_t(x0) + r2 - 1, int64_t(x0) + x1);
+    const int64_t right = std::max(2 * int64_t(x1) - r2 + 1, int64_t(x0) + x1);
     return {int(std::max<int64_t>(x0, ceil_half(left - reach))),
             int(std::min<int64_t>(x1, floor_half(right + reach)) + 1)};
 }

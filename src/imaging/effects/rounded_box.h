@@ -22,10 +22,13 @@ struct RowSpan {
 
 // A filled box of whole pixels from (x0, y0) to (x1, y1), both corners
 // inclusive, whose corners are quarter circles of radius r (0: square).
-// A pixel belongs to a corner when its centre lies within r of the circle's
-// centre, which sits r pixels in from the first and last row and column (in
-// the middle when the box is narrower than 2r + 1). The top row thus runs from
-// x0 + r to x1 - r, and a radius of 1 clips the four corner pixels.
+// The box covers the pixels' whole area, from the outer edge of its first
+// pixel to that of its last; a pixel belongs to a corner when its centre lies
+// within r of the circle's centre, which sits r from those outer edges (in
+// the middle when the box is narrower than 2r). Each arc thus meets the
+// sides it joins, so the shape touches all four sides even when r is half
+// the box: a 300 x 200 box of radius 100 keeps 20 pixels of its first and
+// last columns.
 struct RoundedBox {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0, r = 0;
 

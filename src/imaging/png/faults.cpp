@@ -22,12 +22,8 @@ std::string_view words(Fault fault) {
         case Fault::bad_crc: return "{0} の CRC が一致しません";
         case Fault::unknown_critical: return "未知の必須チャンク {0} があります";
         case Fault::palette_twice: return "PLTE が二つあります";
-        case Fault::palette_in_grey: return "グレーの画像に PLTE があります";
         case Fault::palette_length: return "PLTE の長さが不正です";
-        case Fault::palette_too_large: return "PLTE の色数がビット深度を超えています";
-        case Fault::palette_after_data: return "PLTE が画像データの後にあります";
         case Fault::palette_missing: return "パレット画像に PLTE がありません";
-        case Fault::transparency_after_data: return "tRNS が画像データの後にあります";
         case Fault::data_apart: return "IDAT が続いていません";
         case Fault::no_data: return "画像データ（IDAT）がありません";
         case Fault::data_short: return "画像データが途中で切れています";

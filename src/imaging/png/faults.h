@@ -26,13 +26,9 @@ enum class Fault : uint8_t {
     bad_crc,  // {0} the chunk's name
     unknown_critical,  // {0} the chunk's name
     palette_twice,
-    palette_in_grey,
     palette_length,
-    palette_too_large,  // more colours than the bit depth indexes
-    palette_after_data,
     palette_missing,
-    transparency_after_data,
-    data_apart,  // IDAT chunks with other chunks between them
+    data_apart,  // other chunks between IDATs before the image data is whole
     no_data,
     data_short,
     data_broken,

@@ -1,9 +1,33 @@
 #include "imaging/text/system_font.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <filesystem>
+
+#include "platform/base/paths.h"
+#else
 #include <fontconfig/fontconfig.h>
+#endif
 
 namespace orvane {
 namespace {
+
+#ifdef _WIN32
+
+std::optional<FontFile> query_japanese_font() {
+    wchar_t windows_dir[MAX_PATH];
+    const UINT n = GetSystemWindowsDirectoryW(windows_dir, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return std::nullopt;
+    const std::filesystem::path fonts = std::filesystem::path(windows_dir) / L"Fonts";
+    for (const wchar_t* name : {L"meiryo.ttc", L"YuGothM.ttc", L"msgothic.ttc"}) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(fonts / name, ec)) return FontFile{platform::utf8_of(fonts / name), 0};
+    }
+    return std::nullopt;
+}
+
+#else
 
 const FcChar8* fc_text(const char* s) { return reinterpret_cast<const FcChar8*>(s); }
 
@@ -33,6 +57,8 @@ std::optional<FontFile> query_japanese_font() {
     FcPatternDestroy(match);
     return found;
 }
+
+#endif
 
 }  // namespace
 

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "imaging/effects/corners_border.h"
+#include "support/rounded_shape.h"
 
 namespace orvane {
 namespace {
+
+using testing::in_rounded_box;
 
 constexpr uint32_t GREY = rgba(90, 100, 110, 255);
 
@@ -31,15 +35,29 @@ TEST(RoundedCorners, NothingToDoReturnsTheSamePixels) {
     EXPECT_TRUE(pixel_is(img, 0, 0, GREY));
 }
 
-TEST(RoundedCorners, RadiusIsPercentOfTheShortSide) {
-    const Image img = apply_rounded_corners(Image(1000, 600, GREY), 8);  // radius 48
-    EXPECT_EQ(first_opaque(img, 0), 48);
-    EXPECT_EQ(first_opaque(img, 47), 1);
-    EXPECT_EQ(first_opaque(img, 48), 0);
-    EXPECT_EQ(first_opaque(img, 599), 48);
-    EXPECT_TRUE(pixel_is(img, 951, 0, GREY));
-    EXPECT_TRUE(pixel_is(img, 952, 0, rgba(90, 100, 110, 0)));  // only the alpha changes
-    EXPECT_TRUE(pixel_is(img, 500, 300, GREY));
+TEST(RoundedCorners, ArcsMeetTheSidesAtThePercentRadius) {
+    const struct {
+        int w, h;
+        double pct;
+        int radius;
+    } cases[] = {{1000, 600, 8, 48}, {300, 200, 50, 100}, {400, 400, 50, 200}, {400, 400, 60, 200}, {31, 9, 30, 2}};
+    for (const auto& c : cases) {
+        const Image img = apply_rounded_corners(Image(c.w, c.h, GREY), c.pct);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+                ASSERT_EQ(img.at(x, y)[3] != 0, in_rounded_box(x, y, 0, 0, c.w, c.h, c.radius))
+                    << c.w << "x" << c.h << " at " << c.pct << " %: " << x << "," << y;
+        EXPECT_TRUE(pixel_is(img, c.w / 2, c.h / 2, GREY));
+        EXPECT_TRUE(pixel_is(img, 0, 0, rgba(90, 100, 110, 0)));  // only the alpha changes
+    }
+    // At half the short side the arcs still touch the sides: the first
+    // column keeps 20 pixels around its middle.
+    const Image half = apply_rounded_corners(Image(300, 200, GREY), 50);
+    int opaque = 0;
+    for (int y = 0; y < 200; ++y) opaque += half.at(0, y)[3] != 0;
+    EXPECT_EQ(opaque, 20);
+    EXPECT_EQ(first_opaque(half, 99), 0);
+    EXPECT_EQ(first_opaque(half, 0), 90);
 }
 
 TEST(RoundedCorners, HalfTheShortSideMakesACircle) {
@@ -92,22 +110,26 @@ TEST(Border, WidthColourAndSize) {
 
 TEST(Border, RoundedFrameRadii) {
     // 1000 x 600 at 8 %: the image's corner radius is 48; the 12 px frame
-    // outside has an outer radius of 60 and an inner one of 48.
-    const Image out = apply_border(Image(1000, 600, GREY), "#ff0000", 2, 8, true);
-    EXPECT_EQ(first_opaque(out, 0), 60);
-    EXPECT_EQ(first_opaque(out, 60), 0);
-    EXPECT_TRUE(pixel_is(out, 59, 12, rgba(255, 0, 0)));
-    EXPECT_TRUE(pixel_is(out, 60, 12, GREY));
-    EXPECT_TRUE(pixel_is(out, 12, 60, GREY));
+    // outside has an outer radius of 60 and an inner one of 48, concentric
+    // with the corners of the image.
+    const uint32_t RED = rgba(255, 0, 0);
+    const Image out = apply_border(apply_rounded_corners(Image(1000, 600, GREY), 8), "#ff0000", 2, 8, true);
+    ASSERT_EQ(out.width(), 1024);
+    for (int y = 0; y < 624; ++y)
+        for (int x = 0; x < 1024; ++x) {
+            const bool outer = in_rounded_box(x, y, 0, 0, 1024, 624, 60), inner = in_rounded_box(x, y, 12, 12, 1012, 612, 48);
+            if (!outer) ASSERT_EQ(out.at(x, y)[3], 0) << x << "," << y;
+            else ASSERT_TRUE(pixel_is(out, x, y, inner ? GREY : RED)) << x << "," << y;
+        }
 
     // Inside, the frame's outer edge follows the 48 px corners of the image.
     const Image rounded = apply_rounded_corners(Image(1000, 600, GREY), 8);
     const Image in = apply_border(rounded.clone(), "#ff0000", 2, 8, false);
-    for (int y = 0; y < 600; ++y) ASSERT_EQ(first_opaque(in, y), first_opaque(rounded, y)) << y;
-    EXPECT_TRUE(pixel_is(in, 48, 0, rgba(255, 0, 0)));
-    EXPECT_TRUE(pixel_is(in, 47, 12, rgba(255, 0, 0)));
-    EXPECT_TRUE(pixel_is(in, 48, 12, GREY));
-    EXPECT_TRUE(pixel_is(in, 12, 300, GREY));
+    for (int y = 0; y < 600; ++y) {
+        ASSERT_EQ(first_opaque(in, y), first_opaque(rounded, y)) << y;
+        for (int x = 0; x < 1000; ++x)
+            if (in.at(x, y)[3]) ASSERT_TRUE(pixel_is(in, x, y, in_rounded_box(x, y, 12, 12, 988, 588, 36) ? GREY : RED)) << x << "," << y;
+    }
 }
 
 TEST(Border, OutsideFrameKeepsSoftEdgesAsTheyWere) {

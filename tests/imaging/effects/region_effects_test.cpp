@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "imaging/effects/region_effects.h"
+#include "support/rounded_shape.h"
 #include "imaging/effects/rounded_box.h"
 #include "imaging/kernels/gaussian_blur.h"
 
@@ -57,11 +58,9 @@ TEST(DrawRegion, CornerRadiusFollowsTheRegionsShortSide) {
     for (const auto& c : cases) {
         Mask m(200, 100, 0);
         draw_region(m, {10, 10, 110, 60}, 255, c.pct);
-        const int r = c.radius;
-        EXPECT_EQ(filled(m, 10), std::make_pair(10 + r, 110 - r)) << c.pct;
-        EXPECT_EQ(filled(m, 60), std::make_pair(10 + r, 110 - r)) << c.pct;
-        EXPECT_EQ(filled(m, 10 + r), std::make_pair(10, 110)) << c.pct;  // first full row
-        EXPECT_NE(filled(m, 10 + r - 1), std::make_pair(10, 110)) << c.pct;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 200; ++x)
+                ASSERT_EQ(m.at(x, y) == 255, testing::in_rounded_box(x, y, 10, 10, 111, 61, c.radius)) << c.pct << ": " << x << "," << y;
     }
     EXPECT_EQ(corner_radius(600, 8), 48);
     EXPECT_EQ(corner_radius(500, 0.1), 1);
@@ -73,8 +72,9 @@ TEST(DrawRegion, StadiumAtFiftyPercent) {
     draw_region(m, {10, 10, 110, 60}, 255, 50);
     int left_column = 0;
     for (int y = 0; y < 100; ++y) left_column += m.at(10, y) != 0;
-    EXPECT_EQ(left_column, 1);  // the round end touches the left edge in one point
+    EXPECT_EQ(left_column, 11);  // the round end meets the left edge
     EXPECT_EQ(m.at(10, 35), 255);
+    EXPECT_EQ(m.at(10, 29), 0);
 }
 
 TEST(DrawRegion, ClipsToTheMask) {

@@ -155,9 +155,8 @@ TEST(PngWriter, ArtworkDecodesToTheSamePixels) {
             const std::string png = encode_png(img);
             EXPECT_TRUE(testing::same_pixels(decode_png(png), img)) << kind << " " << w << "x" << h;
             // and through our own reader, which load_image uses for such files
-            const auto ours = png::read_png({reinterpret_cast<const uint8_t*>(png.data()), png.size()}, [](Size) {});
-            ASSERT_TRUE(ours) << kind << " " << w << "x" << h;
-            EXPECT_TRUE(testing::same_pixels(*ours, img)) << kind << " " << w << "x" << h;
+            const Image ours = png::read_png({reinterpret_cast<const uint8_t*>(png.data()), png.size()}, [](Size) {}).pixels;
+            EXPECT_TRUE(testing::same_pixels(ours, img)) << kind << " " << w << "x" << h;
         }
 }
 

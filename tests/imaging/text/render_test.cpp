@@ -20,7 +20,8 @@ namespace fs = std::filesystem;
 
 // The font built into the program, taken from the source tree as a user font
 // so that sizes can be checked against its known metrics on any machine.
-const std::string KARLA = (fs::path(__FILE__).parent_path() / "../../../resources/fonts/Karla-Regular.otf").string();
+// From the source tree, not __FILE__: a compiler cache may make that relative.
+const std::string KARLA = (fs::path(ORVANE_SOURCE_DIR) / "resources/fonts/Karla-Regular.otf").string();
 
 struct Bounds {
     int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;  // inclusive

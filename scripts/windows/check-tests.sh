@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Runs the cross-built unit tests under wine with Qt's offscreen platform,
+# beside the package's DLLs, leaving out (and naming) what wine cannot run.
+# Usage: scripts/windows/check-tests.sh PACKAGE_FOLDER   (after build-orvane.sh --target orvane_tests)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+source scripts/windows/wine.sh
+pkg=$1
+prefix=$(scripts/windows/build-libs.sh --prefix)
+run=build-win64/tests
+rm -rf "$run"
+cp -a "$pkg" "$run"
+cp build-win64/build/tests/orvane_tests.exe "$prefix/bin/Qt6Test.dll" "$run/"
+install -D "$prefix/plugins/platforms/qoffscreen.dll" "$run/platforms/qoffscreen.dll"
+
+# Left out under wine, each with its reason.
+left_out=(
+)
+filter=
+for entry in "${left_out[@]}"; do
+  echo "  not under wine: ${entry%%|*}: ${entry#*|}"
+  filter+=":${entry%%|*}"
+done
+echo "== Unit tests under wine (offscreen)"
+(cd "$run" && QT_QPA_PLATFORM=offscreen "$wine" orvane_tests.exe --gtest_brief=1 ${filter:+--gtest_filter=-${filter#:}})
+stop_wine
