@@ -59,7 +59,9 @@ TEST(WrappingLabel, BreaksAnywhereWhenItMustAndKeepsThePadding) {
         EXPECT_FALSE(inked(img, QRect(0, 0, width, 3))) << c.name << ": top padding";
         EXPECT_FALSE(inked(img, QRect(0, img.height() - 3, width, 3))) << c.name << ": bottom padding";
         // The first line reaches the padding: nothing is cut short.
-        if (c.fills_lines) EXPECT_TRUE(inked(img, QRect(width - 8 - 2 * line, 4, 2 * line, line))) << c.name;
+        if (c.fills_lines) {
+            EXPECT_TRUE(inked(img, QRect(width - 8 - 2 * line, 4, 2 * line, line))) << c.name;
+        }
         EXPECT_TRUE(inked(img, QRect(8, img.height() - 4 - line, width - 16, line))) << c.name << ": last line";
     }
 }
