@@ -1,6 +1,8 @@
-# Little CMS: libvips' ICC transforms to sRGB.
+# Little CMS: libvips' ICC transforms to sRGB. Built with autotools as Debian
+# builds it: the Meson build's module definition names the DLL LCMS2.DLL in
+# the import library while the file it makes is liblcms2-2.dll.
 from=liblcms2-dev
 deps=()
 build() {
-  meson_lib
+  autotools_lib --without-jpeg --without-tiff
 }
