@@ -17,9 +17,9 @@ bool all_digits(const QString& text) {
 }  // namespace
 
 DigitSpinBox::DigitSpinBox(QWidget* parent, int minimum, int maximum, int step, int width_chars)
-    : QAbstractSpinBox(parent), _min(minimum), _max(maximum), _step(step), _width_chars(width_chars) {
+    : QAbstractSpinBox(parent), min_(minimum), max_(maximum), step_(step), width_chars_(width_chars) {
     setAlignment(Qt::AlignRight);
-    connect(this, &QAbstractSpinBox::editingFinished, this, &DigitSpinBox::_commit);
+    connect(this, &QAbstractSpinBox::editingFinished, this, &DigitSpinBox::commit);
 }
 
 void DigitSpinBox::set_value(int value) { lineEdit()->setText(QString::number(value)); }
@@ -37,15 +37,15 @@ QValidator::State DigitSpinBox::validate(QString& input, int&) const {
 }
 
 void DigitSpinBox::stepBy(int steps) {
-    const long long next = read().value_or(_min) + (long long)steps * _step;
-    set_value(int(std::clamp<long long>(next, _min, _max)));
-    _commit();
+    const long long next = read().value_or(min_) + (long long)steps * step_;
+    set_value(int(std::clamp<long long>(next, min_, max_)));
+    commit();
 }
 
-void DigitSpinBox::_commit() {
+void DigitSpinBox::commit() {
     const std::optional<int> typed = read();
     if (!typed) return;
-    const int value = std::clamp(*typed, _min, _max);
+    const int value = std::clamp(*typed, min_, max_);
     if (value != *typed) set_value(value);
     Q_EMIT committed(value);
 }
@@ -54,7 +54,7 @@ QSize DigitSpinBox::sizeHint() const {
     ensurePolished();
     QStyleOptionSpinBox option;
     initStyleOption(&option);
-    const QSize text(fontMetrics().horizontalAdvance('0') * _width_chars + 2, lineEdit()->sizeHint().height());
+    const QSize text(fontMetrics().horizontalAdvance('0') * width_chars_ + 2, lineEdit()->sizeHint().height());
     return style()->sizeFromContents(QStyle::CT_SpinBox, &option, text, this);
 }
 

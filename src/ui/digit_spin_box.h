@@ -34,9 +34,9 @@ protected:
     StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }
 
 private:
-    void _commit();
+    void commit();
 
-    int _min, _max, _step, _width_chars;
+    int min_, max_, step_, width_chars_;
 };
 
 }  // namespace orvane

@@ -8,7 +8,7 @@ namespace orvane {
 
 BackgroundDecode::BackgroundDecode(const std::filesystem::path& path) {
     std::packaged_task<Image()> task([path] { return load_image(path); });
-    _image = task.get_future().share();
+    image_ = task.get_future().share();
     std::thread(std::move(task)).detach();
 }
 

@@ -16,10 +16,10 @@ public:
     explicit BackgroundDecode(const std::filesystem::path& path);
 
     // Waits for the decode; throws what load_image threw, on every call.
-    const Image& get() const { return _image.get(); }
+    const Image& get() const { return image_.get(); }
 
 private:
-    std::shared_future<Image> _image;
+    std::shared_future<Image> image_;
 };
 
 }  // namespace orvane

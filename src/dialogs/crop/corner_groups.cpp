@@ -12,14 +12,14 @@
 
 namespace orvane {
 
-QWidget* EffectPanel::_build_round_group() {
+QWidget* EffectPanel::build_round_group() {
     auto* group = new QWidget(this);
     QHBoxLayout* row = group_row(group);
     round_check = new QCheckBox("角を丸める", group);
-    round_check->setChecked(_state.round_corners_enabled);
-    connect(round_check, &QCheckBox::toggled, this, &EffectPanel::_on_round_toggle);
-    radius_spin = _spin(group, 0, 50, 1, 4, &CropState::round_corners_radius_pct,
-                        [this] { _corners_changed_if(_state.round_corners_enabled); });
+    round_check->setChecked(state_.round_corners_enabled);
+    connect(round_check, &QCheckBox::toggled, this, &EffectPanel::on_round_toggle);
+    radius_spin = spin(group, 0, 50, 1, 4, &CropState::round_corners_radius_pct,
+                        [this] { corners_changed_if(state_.round_corners_enabled); });
     row->addWidget(round_check);
     row->addSpacing(4);
     row->addWidget(plain_label(group, "半径 %:"));
@@ -29,28 +29,28 @@ QWidget* EffectPanel::_build_round_group() {
     return group;
 }
 
-QWidget* EffectPanel::_build_border_group() {
+QWidget* EffectPanel::build_border_group() {
     auto* group = new QWidget(this);
     QHBoxLayout* row = group_row(group);
     border_check = new QCheckBox("縁取り", group);
-    border_check->setChecked(_state.border_enabled);
+    border_check->setChecked(state_.border_enabled);
     connect(border_check, &QCheckBox::toggled, this, [this](bool on) {
-        _state.border_enabled = on;
+        state_.border_enabled = on;
         Q_EMIT corners_changed();
     });
-    border_swatch = color_swatch(group, 3, _state.border_color);
-    pick_border_button = _button(group, "色", [this] {
-        _pick_color("縁取りの色", &CropState::border_color, border_swatch,
-                    [this] { _corners_changed_if(_state.border_enabled); });
+    border_swatch = color_swatch(group, 3, state_.border_color);
+    pick_border_button = button(group, "色", [this] {
+        pick_color("縁取りの色", &CropState::border_color, border_swatch,
+                    [this] { corners_changed_if(state_.border_enabled); });
     });
-    border_width_spin = _spin(group, 0, 30, 1, 4, &CropState::border_width_pct,
-                              [this] { _corners_changed_if(_state.border_enabled); });
+    border_width_spin = spin(group, 0, 30, 1, 4, &CropState::border_width_pct,
+                              [this] { corners_changed_if(state_.border_enabled); });
     border_inside = new QRadioButton("内", group);
     border_outside = new QRadioButton("外", group);
-    (_state.border_outset ? border_outside : border_inside)->setChecked(true);
+    (state_.border_outset ? border_outside : border_inside)->setChecked(true);
     connect(border_outside, &QRadioButton::toggled, this, [this](bool outside) {
-        _state.border_outset = outside;
-        _corners_changed_if(_state.border_enabled);
+        state_.border_outset = outside;
+        corners_changed_if(state_.border_enabled);
     });
     row->addWidget(border_check);
     row->addWidget(border_swatch);
@@ -64,18 +64,18 @@ QWidget* EffectPanel::_build_border_group() {
     return group;
 }
 
-void EffectPanel::_on_round_toggle(bool on) {
-    _state.round_corners_enabled = on;
-    _update_round_hint_visibility();
+void EffectPanel::on_round_toggle(bool on) {
+    state_.round_corners_enabled = on;
+    update_round_hint_visibility();
     Q_EMIT corners_changed();
 }
 
 // The hint warns about transparent corners, which only trimming makes.
-void EffectPanel::_update_round_hint_visibility() {
-    round_hint->setVisible(_state.mode == mode::TRIM && round_check->isChecked());
+void EffectPanel::update_round_hint_visibility() {
+    round_hint->setVisible(state_.mode == mode::TRIM && round_check->isChecked());
 }
 
-void EffectPanel::_corners_changed_if(bool switched_on) {
+void EffectPanel::corners_changed_if(bool switched_on) {
     if (switched_on) Q_EMIT corners_changed();
 }
 

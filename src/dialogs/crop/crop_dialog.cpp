@@ -55,13 +55,13 @@ QHBoxLayout* row_with(QWidget* w, int top, int bottom, Qt::Alignment align = {})
 CropDialog::CropDialog(QWidget* parent, const std::filesystem::path& image_path, SettingsStore* store,
                        Prompts& prompts, const CropStart& start)
     : QDialog(parent),
-      _prompts(prompts),
-      _store(store),
-      _size(image_file_size(image_path)),
-      _source(image_path),
-      _editor({1, 1}, {}) {
-    img_w = _size.width;
-    img_h = _size.height;
+      prompts_(prompts),
+      store_(store),
+      size_(image_file_size(image_path)),
+      source_(image_path),
+      editor_({1, 1}, {}) {
+    img_w = size_.width;
+    img_h = size_.height;
     setup_app_style(this);
     setWindowTitle(QString("トリミング — %1").arg(QString::fromStdString(platform::utf8_of(image_path.filename()))));
 
@@ -69,65 +69,65 @@ CropDialog::CropDialog(QWidget* parent, const std::filesystem::path& image_path,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->setSizeConstraint(QLayout::SetFixedSize);  // not resizable; follows its content
-    panel = new EffectPanel(this, initial_state(store), prompts, _build_aspect_row(start.aspect));
+    panel = new EffectPanel(this, initial_state(store), prompts, build_aspect_row(start.aspect));
     layout->addLayout(row_with(panel, 4, 4));
-    layout->addLayout(_build_button_row());
+    layout->addLayout(build_button_row());
     layout->addLayout(row_with(new QLabel(HINT, this), 0, 4, Qt::AlignHCenter));
-    _build_canvas(image_path, layout);
+    build_canvas(image_path, layout);
 
-    _start_from(start);
-    _connect_controls();
+    start_from(start);
+    connect_controls();
     setModal(true);
     ok_button->setFocus();
-    _update_params_visibility();
-    restore_dialog_position(this, {_store, key::CROP_WINDOW_POS});
+    update_params_visibility();
+    restore_dialog_position(this, {store_, key::CROP_WINDOW_POS});
     keep_on_screen(this);
 }
 
 // The picture is shown at most MAX_W x MAX_H, less where the screen cannot
 // hold that and the rest of the dialog with its frame.
-void CropDialog::_build_canvas(const std::filesystem::path& image_path, QVBoxLayout* layout) {
+void CropDialog::build_canvas(const std::filesystem::path& image_path, QVBoxLayout* layout) {
     constexpr int SIDE = 8, ABOVE_BELOW = 4;
     ensurePolished();  // measured in the style's fonts
     const QSize area = largest_picture(this, {MAX_W, MAX_H},
                                        {2 * SIDE, layout->sizeHint().height() + 2 * ABOVE_BELOW});
-    _fit = display_fit(_size.width, _size.height, area.width(), area.height());
-    _display = load_display_copy(image_path, area.width(), area.height());
-    scale = _fit.scale;
-    disp_w = _fit.width;
-    disp_h = _fit.height;
-    _editor = SelectionEditor({disp_w, disp_h}, whole_canvas({disp_w, disp_h}));
-    canvas = new PreviewCanvas(this, _display, _fit);
+    fit_ = display_fit(size_.width, size_.height, area.width(), area.height());
+    display_ = load_display_copy(image_path, area.width(), area.height());
+    scale = fit_.scale;
+    disp_w = fit_.width;
+    disp_h = fit_.height;
+    editor_ = SelectionEditor({disp_w, disp_h}, whole_canvas({disp_w, disp_h}));
+    canvas = new PreviewCanvas(this, display_, fit_);
     canvas->viewport()->setCursor(Qt::CrossCursor);
     canvas->viewport()->setMouseTracking(true);
-    _overlay.emplace(canvas->scene(), CanvasSize{disp_w, disp_h});
+    overlay_.emplace(canvas->scene(), CanvasSize{disp_w, disp_h});
     layout->insertLayout(1, row_with(canvas, ABOVE_BELOW, ABOVE_BELOW, Qt::AlignHCenter));
 }
 
-void CropDialog::_start_from(const CropStart& start) {
+void CropDialog::start_from(const CropStart& start) {
     const CanvasSize canvas_size{disp_w, disp_h};
     for (const Rect& r : start.blur_rects)
         if (auto d = to_display_rect(r, scale, canvas_size)) blur_rects.push_back(*d);
-    if (start.rect) _editor.rect = to_display_rect(*start.rect, scale, canvas_size).value_or(_editor.rect);
-    _draw_rect();
+    if (start.rect) editor_.rect = to_display_rect(*start.rect, scale, canvas_size).value_or(editor_.rect);
+    draw_rect();
 }
 
-void CropDialog::_connect_controls() {
-    _preview_timer.setSingleShot(true);
-    _preview_timer.setInterval(PREVIEW_DEBOUNCE_MS);
-    connect(&_preview_timer, &QTimer::timeout, this, &CropDialog::render_effect_preview);
-    _editor.on_new_range = [this](const DisplayRect& replaced) { _store_blur_region(replaced); };
-    connect(panel, &EffectPanel::mode_changed, this, &CropDialog::_on_mode_change);
-    connect(panel, &EffectPanel::effect_changed, this, &CropDialog::_schedule_effect_preview);
-    connect(panel, &EffectPanel::corners_changed, this, &CropDialog::_draw_rect);  // a redraw schedules the preview
-    connect(panel, &EffectPanel::remove_last_blur, this, &CropDialog::_remove_last_blur);
-    connect(panel, &EffectPanel::clear_blur_rects, this, &CropDialog::_clear_blur_rects);
+void CropDialog::connect_controls() {
+    preview_timer_.setSingleShot(true);
+    preview_timer_.setInterval(PREVIEW_DEBOUNCE_MS);
+    connect(&preview_timer_, &QTimer::timeout, this, &CropDialog::render_effect_preview);
+    editor_.on_new_range = [this](const DisplayRect& replaced) { store_blur_region(replaced); };
+    connect(panel, &EffectPanel::mode_changed, this, &CropDialog::on_mode_change);
+    connect(panel, &EffectPanel::effect_changed, this, &CropDialog::schedule_effect_preview);
+    connect(panel, &EffectPanel::corners_changed, this, &CropDialog::draw_rect);  // a redraw schedules the preview
+    connect(panel, &EffectPanel::remove_last_blur, this, &CropDialog::remove_last_blur);
+    connect(panel, &EffectPanel::clear_blur_rects, this, &CropDialog::clear_blur_rects);
     // The canvas takes the pointer; the arrow keys nudge the selection wherever the focus is.
     installEventFilter(this);
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
 }
 
-QWidget* CropDialog::_build_aspect_row(const std::optional<std::string>& initial) {
+QWidget* CropDialog::build_aspect_row(const std::optional<std::string>& initial) {
     auto* row = new QWidget(this);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -137,7 +137,7 @@ QWidget* CropDialog::_build_aspect_row(const std::optional<std::string>& initial
     aspect_box->setMinimumContentsLength(18);
     aspect_box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     aspect_box->setCurrentText(initial && is_aspect_label(*initial) ? QString::fromStdString(*initial) : SOURCE_ASPECT);
-    connect(aspect_box, &QComboBox::activated, this, &CropDialog::_on_aspect_change);
+    connect(aspect_box, &QComboBox::activated, this, &CropDialog::on_aspect_change);
     reset_button = new QPushButton("範囲リセット", row);
     reset_button->setAutoDefault(false);
     connect(reset_button, &QPushButton::clicked, this, &CropDialog::reset_rect);
@@ -148,7 +148,7 @@ QWidget* CropDialog::_build_aspect_row(const std::optional<std::string>& initial
     return row;
 }
 
-QLayout* CropDialog::_build_button_row() {
+QLayout* CropDialog::build_button_row() {
     auto make = [this](const QString& text, void (CropDialog::*action)()) {
         auto* button = new QPushButton(text, this);
         button->setAutoDefault(false);  // Return is the dialog's
@@ -182,7 +182,7 @@ void CropDialog::ok() {
     // truncated display size would map back a row or column short.
     const Rect range = covers_canvas(sel, {disp_w, disp_h}) ? whole : to_image_rect(sel, scale, img_w, img_h);
     if (range.x1 - range.x0 < 2 || range.y1 - range.y0 < 2) {
-        _prompts.error(this, "エラー", "範囲が小さすぎます");
+        prompts_.error(this, "エラー", "範囲が小さすぎます");
         return;
     }
     const CropState& state = panel->state();
@@ -191,17 +191,17 @@ void CropDialog::ok() {
     CropResult outcome = CropSkip{};
     if (!crop_changes_nothing(state, full, stored)) {  // only then the full-size picture is needed
         try {
-            outcome = crop_outcome(_source.get(), state, range, full, stored);
+            outcome = crop_outcome(source_.get(), state, range, full, stored);
         } catch (const std::exception& e) {
             // Nothing is kept: the dialog stays open for another try, a skip or a cancel.
-            _prompts.error(this, "エラー", QString("画像を処理できませんでした\n%1").arg(QString::fromUtf8(e.what())));
+            prompts_.error(this, "エラー", QString("画像を処理できませんでした\n%1").arg(QString::fromUtf8(e.what())));
             return;
         }
     }
     last_rect = range;
     last_aspect = aspect_box->currentText().toStdString();
     last_blur_rects = stored;
-    if (_store) write_crop_state(_store->live(), state);
+    if (store_) write_crop_state(store_->live(), state);
     result = std::move(outcome);
     accept();
 }
@@ -212,25 +212,25 @@ void CropDialog::skip() {
 }
 
 void CropDialog::done(int code) {
-    _preview_timer.stop();
-    save_dialog_position(this, {_store, key::CROP_WINDOW_POS});
+    preview_timer_.stop();
+    save_dialog_position(this, {store_, key::CROP_WINDOW_POS});
     QDialog::done(code);
 }
 
 // --- keys -----------------------------------------------------------------------
 
 bool CropDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == canvas->viewport()) return _on_canvas_mouse(event) || QDialog::eventFilter(watched, event);
+    if (watched == canvas->viewport()) return on_canvas_mouse(event) || QDialog::eventFilter(watched, event);
     // The open list of the combo box is a window of its own and keeps its keys.
     const auto* widget = qobject_cast<QWidget*>(watched);
     if (event->type() == QEvent::KeyPress && widget && widget->window() == this) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const double step = key->modifiers() & Qt::ShiftModifier ? 10 : 1;
         switch (key->key()) {
-            case Qt::Key_Left: _nudge_rect(-step, 0); return true;
-            case Qt::Key_Right: _nudge_rect(step, 0); return true;
-            case Qt::Key_Up: _nudge_rect(0, -step); return true;
-            case Qt::Key_Down: _nudge_rect(0, step); return true;
+            case Qt::Key_Left: nudge_rect(-step, 0); return true;
+            case Qt::Key_Right: nudge_rect(step, 0); return true;
+            case Qt::Key_Up: nudge_rect(0, -step); return true;
+            case Qt::Key_Down: nudge_rect(0, step); return true;
             default: break;
         }
     }

@@ -55,11 +55,11 @@ public:
     void reset_rect();
     // Renders the effect preview now rather than when changes have paused.
     void render_effect_preview();
-    bool preview_pending() const { return _preview_timer.isActive(); }
+    bool preview_pending() const { return preview_timer_.isActive(); }
 
     // The selection, normalized, in display pixels.
-    DisplayRect selection() const { return _editor.normalized(); }
-    const CropOverlay& overlay() const { return *_overlay; }
+    DisplayRect selection() const { return editor_.normalized(); }
+    const CropOverlay& overlay() const { return *overlay_; }
 
     CropResult result;
     std::optional<Rect> last_rect;  // image pixels; x1, y1 one past the last column and row
@@ -87,36 +87,36 @@ protected:
     void done(int code) override;
 
 private:
-    QWidget* _build_aspect_row(const std::optional<std::string>& initial);
-    QLayout* _build_button_row();
-    void _build_canvas(const std::filesystem::path& image_path, QVBoxLayout* layout);
-    void _start_from(const CropStart& start);
-    void _connect_controls();
-    bool _on_canvas_mouse(QEvent* event);
-    void _on_hover(QPointF p);
-    void _on_release();
-    void _nudge_rect(double dx, double dy);
-    void _on_aspect_change();
-    std::optional<Ratio> _aspect() const;
-    void _draw_rect();
-    void _update_label();
-    void _on_mode_change();
-    void _update_params_visibility();
-    void _update_multi_count();
-    void _store_blur_region(const DisplayRect& replaced);
-    void _remove_last_blur();
-    void _clear_blur_rects();
-    void _schedule_effect_preview();
+    QWidget* build_aspect_row(const std::optional<std::string>& initial);
+    QLayout* build_button_row();
+    void build_canvas(const std::filesystem::path& image_path, QVBoxLayout* layout);
+    void start_from(const CropStart& start);
+    void connect_controls();
+    bool on_canvas_mouse(QEvent* event);
+    void on_hover(QPointF p);
+    void on_release();
+    void nudge_rect(double dx, double dy);
+    void on_aspect_change();
+    std::optional<Ratio> aspect() const;
+    void draw_rect();
+    void update_label();
+    void on_mode_change();
+    void update_params_visibility();
+    void update_multi_count();
+    void store_blur_region(const DisplayRect& replaced);
+    void remove_last_blur();
+    void clear_blur_rects();
+    void schedule_effect_preview();
 
-    Prompts& _prompts;
-    SettingsStore* _store;
-    Size _size;        // of the upright picture
-    DisplayFit _fit;   // how it is shown
-    Image _display;    // the display copy, made once
-    BackgroundDecode _source;  // the full-size picture, needed at OK
-    SelectionEditor _editor;
-    std::optional<CropOverlay> _overlay;  // made with the canvas
-    QTimer _preview_timer;
+    Prompts& prompts_;
+    SettingsStore* store_;
+    Size size_;        // of the upright picture
+    DisplayFit fit_;   // how it is shown
+    Image display_;    // the display copy, made once
+    BackgroundDecode source_;  // the full-size picture, needed at OK
+    SelectionEditor editor_;
+    std::optional<CropOverlay> overlay_;  // made with the canvas
+    QTimer preview_timer_;
 };
 
 }  // namespace orvane

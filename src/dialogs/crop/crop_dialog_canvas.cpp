@@ -36,7 +36,7 @@ Qt::CursorShape cursor_for(Handle h) {
 
 // --- pointer --------------------------------------------------------------------
 
-bool CropDialog::_on_canvas_mouse(QEvent* event) {
+bool CropDialog::on_canvas_mouse(QEvent* event) {
     const QEvent::Type type = event->type();
     // The second press of a quick double click is a press like any other.
     const bool press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
@@ -44,56 +44,56 @@ bool CropDialog::_on_canvas_mouse(QEvent* event) {
     const auto* mouse = static_cast<QMouseEvent*>(event);
     const QPointF p = canvas->mapToScene(mouse->position().toPoint());
     if (press) {
-        if (mouse->button() == Qt::LeftButton) _editor.press(p);
+        if (mouse->button() == Qt::LeftButton) editor_.press(p);
         if (mouse->button() == Qt::RightButton) ok();
     } else if (type == QEvent::MouseButtonRelease) {
-        if (mouse->button() == Qt::LeftButton) _on_release();
+        if (mouse->button() == Qt::LeftButton) on_release();
     } else if (mouse->buttons() & Qt::LeftButton) {
-        if (_editor.drag(p, mouse->modifiers() & Qt::ShiftModifier, _aspect())) _draw_rect();
+        if (editor_.drag(p, mouse->modifiers() & Qt::ShiftModifier, aspect())) draw_rect();
     } else if (mouse->buttons() == Qt::NoButton) {
-        _on_hover(p);
+        on_hover(p);
     }
     return true;
 }
 
-void CropDialog::_on_hover(QPointF p) { canvas->viewport()->setCursor(cursor_for(hit_test(selection(), p))); }
+void CropDialog::on_hover(QPointF p) { canvas->viewport()->setCursor(cursor_for(hit_test(selection(), p))); }
 
-void CropDialog::_on_release() {
-    if (_editor.release()) reset_rect();
+void CropDialog::on_release() {
+    if (editor_.release()) reset_rect();
 }
 
-void CropDialog::_nudge_rect(double dx, double dy) {
-    _editor.rect = moved_rect(selection(), dx, dy, {disp_w, disp_h});
-    _draw_rect();
+void CropDialog::nudge_rect(double dx, double dy) {
+    editor_.rect = moved_rect(selection(), dx, dy, {disp_w, disp_h});
+    draw_rect();
 }
 
 // --- aspect presets -----------------------------------------------------------------
 
-std::optional<Ratio> CropDialog::_aspect() const {
+std::optional<Ratio> CropDialog::aspect() const {
     return preset_ratio(aspect_box->currentText().toStdString(), img_w, img_h);
 }
 
-void CropDialog::_on_aspect_change() {
-    const std::optional<Ratio> ratio = _aspect();
+void CropDialog::on_aspect_change() {
+    const std::optional<Ratio> ratio = aspect();
     if (!ratio) {
-        _update_label();
+        update_label();
         return;
     }
-    _editor.rect = fit_aspect(selection(), *ratio, {disp_w, disp_h});
-    _draw_rect();
+    editor_.rect = fit_aspect(selection(), *ratio, {disp_w, disp_h});
+    draw_rect();
 }
 
 void CropDialog::reset_rect() {
-    _editor.rect = whole_canvas({disp_w, disp_h});
-    if (_aspect())
-        _on_aspect_change();
+    editor_.rect = whole_canvas({disp_w, disp_h});
+    if (aspect())
+        on_aspect_change();
     else
-        _draw_rect();
+        draw_rect();
 }
 
 // --- drawing --------------------------------------------------------------------
 
-void CropDialog::_draw_rect() {
+void CropDialog::draw_rect() {
     const CropState& s = panel->state();
     OverlayLook look;
     look.selection = selection();
@@ -103,68 +103,68 @@ void CropDialog::_draw_rect() {
     if (s.mode == mode::BLUR) look.stored = blur_rects;
     look.border = border_preview(look.selection, s, {disp_w, disp_h});
     look.border_color = QColor(QString::fromStdString(s.border_color));  // as Qt reads it
-    if (look.effect_mode) _schedule_effect_preview();
-    _overlay->draw(look);
-    _update_label();
+    if (look.effect_mode) schedule_effect_preview();
+    overlay_->draw(look);
+    update_label();
 }
 
-void CropDialog::_update_label() { dim_label->setText(QString::fromStdString(size_label(selection(), scale))); }
+void CropDialog::update_label() { dim_label->setText(QString::fromStdString(size_label(selection(), scale))); }
 
 // --- modes and stored blur regions ------------------------------------------------------
 
-void CropDialog::_on_mode_change() {
-    _overlay->clear_preview();
+void CropDialog::on_mode_change() {
+    overlay_->clear_preview();
     if (panel->state().mode != mode::BLUR) blur_rects.clear();
-    _draw_rect();
-    _update_params_visibility();
+    draw_rect();
+    update_params_visibility();
 }
 
-void CropDialog::_update_params_visibility() {
+void CropDialog::update_params_visibility() {
     panel->update_params_visibility();
-    if (panel->state().mode == mode::BLUR) _update_multi_count();
+    if (panel->state().mode == mode::BLUR) update_multi_count();
 }
 
-void CropDialog::_update_multi_count() { panel->show_region_count(int(blur_rects.size()) + 1); }
+void CropDialog::update_multi_count() { panel->show_region_count(int(blur_rects.size()) + 1); }
 
 // A new range in blur mode keeps the selection it replaces, unless that is
 // tiny or the whole canvas (the start of every dialog).
-void CropDialog::_store_blur_region(const DisplayRect& replaced) {
+void CropDialog::store_blur_region(const DisplayRect& replaced) {
     if (panel->state().mode != mode::BLUR) return;
     if (replaced.width() >= MIN_SIZE && replaced.height() >= MIN_SIZE && !covers_canvas(replaced, {disp_w, disp_h}))
         blur_rects.push_back(replaced);
-    _update_multi_count();
+    update_multi_count();
 }
 
-void CropDialog::_remove_last_blur() {
+void CropDialog::remove_last_blur() {
     if (blur_rects.empty()) {
         reset_rect();
     } else {
-        _editor.rect = blur_rects.back();
+        editor_.rect = blur_rects.back();
         blur_rects.pop_back();
     }
-    _update_multi_count();
-    _overlay->clear_preview();
-    _draw_rect();
+    update_multi_count();
+    overlay_->clear_preview();
+    draw_rect();
 }
 
-void CropDialog::_clear_blur_rects() {
+void CropDialog::clear_blur_rects() {
     blur_rects.clear();
     reset_rect();
-    _update_multi_count();
-    _overlay->clear_preview();
-    _draw_rect();
+    update_multi_count();
+    overlay_->clear_preview();
+    draw_rect();
 }
 
 // --- effect preview -------------------------------------------------------------------
 
-void CropDialog::_schedule_effect_preview() { _preview_timer.start(); }
+void CropDialog::schedule_effect_preview() { preview_timer_.start(); }
 
 void CropDialog::render_effect_preview() {
-    _preview_timer.stop();
+    preview_timer_.stop();
     try {
-        PreviewOutcome outcome = preview_outcome(_display, panel->state(), selection(), blur_rects, scale);
-        if (std::holds_alternative<ClearPreview>(outcome)) _overlay->clear_preview();
-        if (auto* image = std::get_if<Image>(&outcome)) _overlay->show_preview(to_qimage(*image));
+        PreviewOutcome outcome = preview_outcome(display_, panel->state(), selection(), blur_rects, scale);
+        if (std::holds_alternative<ClearPreview>(outcome)) overlay_->clear_preview();
+        if (auto* image = std::get_if<Image>(&outcome)) overlay_->show_preview(to_qimage(*image));
     } catch (const std::exception&) {
         // A preview that fails leaves the previous one on the canvas.
     }

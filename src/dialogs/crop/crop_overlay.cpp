@@ -69,31 +69,31 @@ double short_side(const DisplayRect& r) { return std::min(r.width(), r.height())
 }  // namespace
 
 void CropOverlay::draw(const OverlayLook& look) {
-    _clear();
-    _effect_order = look.effect_mode;
-    if (!look.effect_mode) _draw_cover(look);
-    _draw_stored(look);
-    _draw_selection(look);
-    _draw_handles(look);
-    _draw_border(look);
+    clear();
+    effect_order_ = look.effect_mode;
+    if (!look.effect_mode) draw_cover(look);
+    draw_stored(look);
+    draw_selection(look);
+    draw_handles(look);
+    draw_border(look);
 }
 
-void CropOverlay::_clear() {
-    for (auto* list : {&_rect_items, &_handles, &_cover, &_stored, &_border}) {
+void CropOverlay::clear() {
+    for (auto* list : {&rect_items_, &handles_, &cover_, &stored_, &border_}) {
         for (QGraphicsItem* item : *list) delete item;
         list->clear();
     }
 }
 
-void CropOverlay::_add(std::vector<QGraphicsItem*>& list, QGraphicsItem* item, Layer layer) {
-    item->setZValue(z_of(layer, _effect_order));
-    _scene->addItem(item);
+void CropOverlay::add(std::vector<QGraphicsItem*>& list, QGraphicsItem* item, Layer layer) {
+    item->setZValue(z_of(layer, effect_order_));
+    scene_->addItem(item);
     list.push_back(item);
 }
 
-void CropOverlay::_draw_cover(const OverlayLook& look) {
+void CropOverlay::draw_cover(const OverlayLook& look) {
     const DisplayRect& s = look.selection;
-    const double w = _canvas.w, h = _canvas.h;
+    const double w = canvas_.w, h = canvas_.h;
     if (look.round_pct) {
         // Black everywhere but a rounded hole over the whole pixels of the selection.
         QPainterPath path;
@@ -101,73 +101,73 @@ void CropOverlay::_draw_cover(const OverlayLook& look) {
         path.addRect(0, 0, w, h);
         const double r = shape_corner_radius(short_side(s), *look.round_pct);
         path.addRoundedRect(QRectF(QPointF(int(s.x0), int(s.y0)), QPointF(int(s.x1), int(s.y1))), r, r);
-        _add(_cover, filled(new QGraphicsPathItem(path), Qt::black), COVER);
+        add(cover_, filled(new QGraphicsPathItem(path), Qt::black), COVER);
         return;
     }
     const DisplayRect bands[] = {{0, 0, w, s.y0}, {0, s.y1, w, h}, {0, s.y0, s.x0, s.y1}, {s.x1, s.y0, w, s.y1}};
     const bool present[] = {s.y0 > 0, s.y1 < h, s.x0 > 0, s.x1 < w};
     for (int i = 0; i < 4; ++i)
-        if (present[i]) _add(_cover, filled(new QGraphicsRectItem(qrect(bands[i])), Qt::black), COVER);
+        if (present[i]) add(cover_, filled(new QGraphicsRectItem(qrect(bands[i])), Qt::black), COVER);
 }
 
-void CropOverlay::_draw_stored(const OverlayLook& look) {
+void CropOverlay::draw_stored(const OverlayLook& look) {
     const QPen pen = line_pen(STORED_COLOR, OUTLINE_WIDTH, false);
     for (const DisplayRect& b : look.stored) {
         if (!look.round_pct) {
-            _add(_stored, rect_outline(b, pen), STORED);
+            add(stored_, rect_outline(b, pen), STORED);
             continue;
         }
         const RoundedOutline o = rounded_outline(b, shape_corner_radius(short_side(b), *look.round_pct));
-        for (int i = 0; i < 4; ++i) _add(_stored, arc_item(o.arc_boxes[i], o.ARC_STARTS[i], pen), STORED);
-        for (const QLineF& side : o.sides) _add(_stored, line_item(side, pen), STORED);
+        for (int i = 0; i < 4; ++i) add(stored_, arc_item(o.arc_boxes[i], o.ARC_STARTS[i], pen), STORED);
+        for (const QLineF& side : o.sides) add(stored_, line_item(side, pen), STORED);
     }
 }
 
-void CropOverlay::_draw_selection(const OverlayLook& look) {
+void CropOverlay::draw_selection(const OverlayLook& look) {
     const DisplayRect& s = look.selection;
     const QPen dashed = line_pen(look.outline, OUTLINE_WIDTH, true);
     if (!look.round_pct) {
-        _add(_rect_items, rect_outline(s, dashed), SELECTION);
+        add(rect_items_, rect_outline(s, dashed), SELECTION);
         return;
     }
     // Straight parts dashed, corner arcs solid.
     const RoundedOutline o = rounded_outline(s, shape_corner_radius(short_side(s), *look.round_pct));
-    for (const QLineF& side : o.sides) _add(_rect_items, line_item(side, dashed), SELECTION);
+    for (const QLineF& side : o.sides) add(rect_items_, line_item(side, dashed), SELECTION);
     const QPen solid = line_pen(look.outline, OUTLINE_WIDTH, false);
-    for (int i = 0; i < 4; ++i) _add(_rect_items, arc_item(o.arc_boxes[i], o.ARC_STARTS[i], solid), SELECTION);
+    for (int i = 0; i < 4; ++i) add(rect_items_, arc_item(o.arc_boxes[i], o.ARC_STARTS[i], solid), SELECTION);
 }
 
-void CropOverlay::_draw_handles(const OverlayLook& look) {
+void CropOverlay::draw_handles(const OverlayLook& look) {
     const DisplayRect& s = look.selection;
     const QPointF corners[] = {{s.x0, s.y0}, {s.x1, s.y0}, {s.x0, s.y1}, {s.x1, s.y1}};
     for (const QPointF& c : corners) {
         auto* handle = new QGraphicsRectItem(c.x() - HANDLE, c.y() - HANDLE, 2 * HANDLE, 2 * HANDLE);
-        _add(_handles, filled(handle, look.outline, QPen(Qt::white, 1)), HANDLES);
+        add(handles_, filled(handle, look.outline, QPen(Qt::white, 1)), HANDLES);
     }
 }
 
-void CropOverlay::_draw_border(const OverlayLook& look) {
+void CropOverlay::draw_border(const OverlayLook& look) {
     if (!look.border) return;
     const BorderPreview& b = *look.border;
     const QPen pen = line_pen(look.border_color, b.width, false);
     if (b.radius < 1) {
-        _add(_border, rect_outline(b.path, pen), BORDER);
+        add(border_, rect_outline(b.path, pen), BORDER);
         return;
     }
     const RoundedOutline o = rounded_outline(b.path, b.radius);
-    for (const QLineF& side : o.sides) _add(_border, line_item(side, pen), BORDER);
-    for (int i = 0; i < 4; ++i) _add(_border, arc_item(o.arc_boxes[i], o.ARC_STARTS[i], pen), BORDER);
+    for (const QLineF& side : o.sides) add(border_, line_item(side, pen), BORDER);
+    for (int i = 0; i < 4; ++i) add(border_, arc_item(o.arc_boxes[i], o.ARC_STARTS[i], pen), BORDER);
 }
 
 void CropOverlay::show_preview(const QImage& preview) {
     clear_preview();
-    _preview = _scene->addPixmap(QPixmap::fromImage(preview));
-    _preview->setZValue(PREVIEW_Z);
+    preview_ = scene_->addPixmap(QPixmap::fromImage(preview));
+    preview_->setZValue(PREVIEW_Z);
 }
 
 void CropOverlay::clear_preview() {
-    delete _preview;
-    _preview = nullptr;
+    delete preview_;
+    preview_ = nullptr;
 }
 
 }  // namespace orvane

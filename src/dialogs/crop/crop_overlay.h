@@ -32,7 +32,7 @@ struct OverlayLook {
 // preview, which stays until it is replaced or cleared.
 class CropOverlay {
 public:
-    CropOverlay(QGraphicsScene* scene, CanvasSize canvas) : _scene(scene), _canvas(canvas) {}
+    CropOverlay(QGraphicsScene* scene, CanvasSize canvas) : scene_(scene), canvas_(canvas) {}
     CropOverlay(const CropOverlay&) = delete;
     CropOverlay& operator=(const CropOverlay&) = delete;
 
@@ -40,30 +40,30 @@ public:
 
     void show_preview(const QImage& preview);
     void clear_preview();
-    QGraphicsPixmapItem* preview() const { return _preview; }
+    QGraphicsPixmapItem* preview() const { return preview_; }
 
     // The items of the last draw, each list in drawing order.
-    const std::vector<QGraphicsItem*>& selection_items() const { return _rect_items; }
-    const std::vector<QGraphicsItem*>& handles() const { return _handles; }
-    const std::vector<QGraphicsItem*>& cover_items() const { return _cover; }
-    const std::vector<QGraphicsItem*>& stored_items() const { return _stored; }
-    const std::vector<QGraphicsItem*>& border_items() const { return _border; }
+    const std::vector<QGraphicsItem*>& selection_items() const { return rect_items_; }
+    const std::vector<QGraphicsItem*>& handles() const { return handles_; }
+    const std::vector<QGraphicsItem*>& cover_items() const { return cover_; }
+    const std::vector<QGraphicsItem*>& stored_items() const { return stored_; }
+    const std::vector<QGraphicsItem*>& border_items() const { return border_; }
 
 private:
     enum Layer { COVER, STORED, SELECTION, HANDLES, BORDER };
-    void _clear();
-    void _add(std::vector<QGraphicsItem*>& list, QGraphicsItem* item, Layer layer);
-    void _draw_cover(const OverlayLook& look);
-    void _draw_stored(const OverlayLook& look);
-    void _draw_selection(const OverlayLook& look);
-    void _draw_handles(const OverlayLook& look);
-    void _draw_border(const OverlayLook& look);
+    void clear();
+    void add(std::vector<QGraphicsItem*>& list, QGraphicsItem* item, Layer layer);
+    void draw_cover(const OverlayLook& look);
+    void draw_stored(const OverlayLook& look);
+    void draw_selection(const OverlayLook& look);
+    void draw_handles(const OverlayLook& look);
+    void draw_border(const OverlayLook& look);
 
-    QGraphicsScene* _scene;
-    CanvasSize _canvas;
-    bool _effect_order = false;
-    std::vector<QGraphicsItem*> _rect_items, _handles, _cover, _stored, _border;
-    QGraphicsPixmapItem* _preview = nullptr;
+    QGraphicsScene* scene_;
+    CanvasSize canvas_;
+    bool effect_order_ = false;
+    std::vector<QGraphicsItem*> rect_items_, handles_, cover_, stored_, border_;
+    QGraphicsPixmapItem* preview_ = nullptr;
 };
 
 }  // namespace orvane

@@ -37,7 +37,7 @@ constexpr std::array<ModeChoice, 4> MODES{{
 }  // namespace
 
 EffectPanel::EffectPanel(QWidget* parent, const CropState& state, Prompts& prompts, QWidget* aspect_row)
-    : QFrame(parent), _state(state), _prompts(prompts) {
+    : QFrame(parent), state_(state), prompts_(prompts) {
     setFrameStyle(QFrame::Box | QFrame::Sunken);  // a groove
     setLineWidth(1);
     auto* rows = new QVBoxLayout(this);
@@ -47,27 +47,27 @@ EffectPanel::EffectPanel(QWidget* parent, const CropState& state, Prompts& promp
     // the second row, the groups of the effect modes the third (in trim mode
     // it holds the transparency hint instead), so that no mode makes the
     // dialog wider than a 1280 px screen and changing the mode moves nothing.
-    QHBoxLayout* top = _build_mode_row();
+    QHBoxLayout* top = build_mode_row();
     top->addSpacing(24);
     top->addWidget(aspect_row);
     top->addStretch(1);
     rows->addLayout(top);
-    rows->addLayout(_build_corners_row());
-    rows->addWidget(_build_effect_row());
+    rows->addLayout(build_corners_row());
+    rows->addWidget(build_effect_row());
 }
 
-QHBoxLayout* EffectPanel::_build_mode_row() {
+QHBoxLayout* EffectPanel::build_mode_row() {
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
     row->addWidget(plain_label(this, "モード:"));
     auto* group = new QButtonGroup(this);
     for (size_t i = 0; i < MODES.size(); ++i) {
         auto* button = new QRadioButton(MODES[i].label, this);
-        button->setChecked(_state.mode == MODES[i].value);  // a mode this program does not know checks none
+        button->setChecked(state_.mode == MODES[i].value);  // a mode this program does not know checks none
         group->addButton(button);
         connect(button, &QRadioButton::toggled, this, [this, value = MODES[i].value](bool on) {
             if (!on) return;
-            _state.mode = value;
+            state_.mode = value;
             Q_EMIT mode_changed();
         });
         mode_buttons[i] = button;
@@ -76,11 +76,11 @@ QHBoxLayout* EffectPanel::_build_mode_row() {
     return row;
 }
 
-QHBoxLayout* EffectPanel::_build_corners_row() {
+QHBoxLayout* EffectPanel::build_corners_row() {
     auto* row = new QHBoxLayout;
     row->setSpacing(GROUP_GAP);
-    round_group = _build_round_group();
-    border_group = _build_border_group();
+    round_group = build_round_group();
+    border_group = build_border_group();
     row->addWidget(round_group);
     row->addSpacing(GROUP_GAP);
     row->addWidget(border_group);
@@ -88,15 +88,15 @@ QHBoxLayout* EffectPanel::_build_corners_row() {
     return row;
 }
 
-QWidget* EffectPanel::_build_effect_row() {
+QWidget* EffectPanel::build_effect_row() {
     auto* holder = new QWidget(this);
     auto* row = new QHBoxLayout(holder);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(GROUP_GAP);
-    blur_group = _build_blur_group();
-    feather_group = _build_feather_group();
-    color_group = _build_color_group();
-    multi_group = _build_multi_group();
+    blur_group = build_blur_group();
+    feather_group = build_feather_group();
+    color_group = build_color_group();
+    multi_group = build_multi_group();
     round_hint = plain_label(this, "※ 透明非対応の貼付先では角が白くなる場合があります（保存PNG・対応アプリは透明維持）", "#a55");
     for (QWidget* w : std::initializer_list<QWidget*>{blur_group, feather_group, color_group, multi_group, round_hint})
         row->addWidget(w);
@@ -106,57 +106,57 @@ QWidget* EffectPanel::_build_effect_row() {
     return holder;
 }
 
-DigitSpinBox* EffectPanel::_spin(QWidget* group, int lo, int hi, int step, int chars, double CropState::*field,
+DigitSpinBox* EffectPanel::spin(QWidget* group, int lo, int hi, int step, int chars, double CropState::*field,
                                  std::function<void()> on_change) {
     auto* spin = new DigitSpinBox(group, lo, hi, step, chars);
-    spin->set_value(truncate_to_int(_state.*field));  // a fraction from the settings stays until changed here
+    spin->set_value(truncate_to_int(state_.*field));  // a fraction from the settings stays until changed here
     connect(spin, &DigitSpinBox::committed, this, [this, field, on_change = std::move(on_change)](int value) {
-        if (value == truncate_to_int(_state.*field)) return;
-        _state.*field = value;
+        if (value == truncate_to_int(state_.*field)) return;
+        state_.*field = value;
         on_change();
     });
     return spin;
 }
 
-QPushButton* EffectPanel::_button(QWidget* group, const QString& text, std::function<void()> action) {
+QPushButton* EffectPanel::button(QWidget* group, const QString& text, std::function<void()> action) {
     auto* button = new QPushButton(text, group);
     button->setAutoDefault(false);  // Return belongs to the dialog
     connect(button, &QPushButton::clicked, this, std::move(action));
     return button;
 }
 
-QWidget* EffectPanel::_build_blur_group() {
+QWidget* EffectPanel::build_blur_group() {
     auto* group = new QWidget(this);
     QHBoxLayout* row = group_row(group);
-    blur_spin = _spin(group, 5, 150, 5, 5, &CropState::blur_radius, [this] { Q_EMIT effect_changed(); });
+    blur_spin = spin(group, 5, 150, 5, 5, &CropState::blur_radius, [this] { Q_EMIT effect_changed(); });
     row->addWidget(plain_label(group, "ぼかし強度:"));
     row->addWidget(blur_spin);
     row->addWidget(plain_label(group, "px"));
     return group;
 }
 
-QWidget* EffectPanel::_build_feather_group() {
+QWidget* EffectPanel::build_feather_group() {
     auto* group = new QWidget(this);
     QHBoxLayout* row = group_row(group);
-    feather_spin = _spin(group, 0, 30, 1, 4, &CropState::feather_pct, [this] { Q_EMIT effect_changed(); });
+    feather_spin = spin(group, 0, 30, 1, 4, &CropState::feather_pct, [this] { Q_EMIT effect_changed(); });
     row->addWidget(plain_label(group, "境界の柔らかさ:"));
     row->addWidget(feather_spin);
     row->addWidget(plain_label(group, "%"));
     return group;
 }
 
-QWidget* EffectPanel::_build_color_group() {
+QWidget* EffectPanel::build_color_group() {
     auto* group = new QWidget(this);
     QHBoxLayout* row = group_row(group);
-    soft_swatch = color_swatch(group, 4, _state.soft_color);
-    pick_soft_button = _button(group, "色を選ぶ", [this] {
-        _pick_color("フェード色", &CropState::soft_color, soft_swatch, [this] { Q_EMIT effect_changed(); });
+    soft_swatch = color_swatch(group, 4, state_.soft_color);
+    pick_soft_button = button(group, "色を選ぶ", [this] {
+        pick_color("フェード色", &CropState::soft_color, soft_swatch, [this] { Q_EMIT effect_changed(); });
     });
-    reset_soft_button = _button(group, "白に戻す", [this] {
-        _set_color(&CropState::soft_color, soft_swatch, WHITE);
+    reset_soft_button = button(group, "白に戻す", [this] {
+        set_color(&CropState::soft_color, soft_swatch, WHITE);
         Q_EMIT effect_changed();
     });
-    opacity_spin = _spin(group, 0, 100, 5, 4, &CropState::soft_opacity, [this] { Q_EMIT effect_changed(); });
+    opacity_spin = spin(group, 0, 100, 5, 4, &CropState::soft_opacity, [this] { Q_EMIT effect_changed(); });
     for (QWidget* w : std::initializer_list<QWidget*>{plain_label(group, "フェード色:"), soft_swatch, pick_soft_button,
                                                       reset_soft_button})
         row->addWidget(w);
@@ -166,11 +166,11 @@ QWidget* EffectPanel::_build_color_group() {
     return group;
 }
 
-QWidget* EffectPanel::_build_multi_group() {
+QWidget* EffectPanel::build_multi_group() {
     auto* group = new QWidget(this);
     QHBoxLayout* row = group_row(group);
-    remove_last_button = _button(group, "最後を削除", [this] { Q_EMIT remove_last_blur(); });
-    clear_blur_button = _button(group, "全クリア", [this] { Q_EMIT clear_blur_rects(); });
+    remove_last_button = button(group, "最後を削除", [this] { Q_EMIT remove_last_blur(); });
+    clear_blur_button = button(group, "全クリア", [this] { Q_EMIT clear_blur_rects(); });
     multi_count_label = plain_label(group, "(1個)", "#666");
     row->addWidget(plain_label(group, "ぼかし領域:"));
     row->addSpacing(4);
@@ -181,26 +181,26 @@ QWidget* EffectPanel::_build_multi_group() {
     return group;
 }
 
-void EffectPanel::_pick_color(const QString& title, std::string CropState::*field, QLabel* swatch,
+void EffectPanel::pick_color(const QString& title, std::string CropState::*field, QLabel* swatch,
                               const std::function<void()>& then) {
-    const QString chosen = _prompts.choose_color(window(), title, QString::fromStdString(_state.*field));
+    const QString chosen = prompts_.choose_color(window(), title, QString::fromStdString(state_.*field));
     if (chosen.isEmpty()) return;
-    _set_color(field, swatch, chosen.toStdString());
+    set_color(field, swatch, chosen.toStdString());
     then();
 }
 
-void EffectPanel::_set_color(std::string CropState::*field, QLabel* swatch, const std::string& color) {
-    _state.*field = color;
+void EffectPanel::set_color(std::string CropState::*field, QLabel* swatch, const std::string& color) {
+    state_.*field = color;
     paint_swatch(swatch, color);
 }
 
 void EffectPanel::update_params_visibility() {
-    const std::string& m = _state.mode;
+    const std::string& m = state_.mode;
     blur_group->setVisible(m == mode::SOFT_BLUR || m == mode::BLUR);
     feather_group->setVisible(is_effect_mode(m));
     color_group->setVisible(m == mode::SOFT);
     multi_group->setVisible(m == mode::BLUR);
-    _update_round_hint_visibility();
+    update_round_hint_visibility();
 }
 
 void EffectPanel::show_region_count(int n) { multi_count_label->setText(QString("(%1個)").arg(n)); }

@@ -28,7 +28,7 @@ class EffectPanel : public QFrame {
 public:
     EffectPanel(QWidget* parent, const CropState& state, Prompts& prompts, QWidget* aspect_row);
 
-    const CropState& state() const { return _state; }
+    const CropState& state() const { return state_; }
 
     // Shows the groups the current mode uses, in their fixed order, and the
     // hint when it applies.
@@ -73,27 +73,27 @@ Q_SIGNALS:
     void clear_blur_rects();
 
 private:
-    QHBoxLayout* _build_mode_row();
-    QHBoxLayout* _build_corners_row();
-    QWidget* _build_effect_row();
-    QWidget* _build_blur_group();
-    QWidget* _build_feather_group();
-    QWidget* _build_color_group();
-    QWidget* _build_round_group();
-    QWidget* _build_border_group();
-    QWidget* _build_multi_group();
-    DigitSpinBox* _spin(QWidget* group, int lo, int hi, int step, int chars, double CropState::*field,
+    QHBoxLayout* build_mode_row();
+    QHBoxLayout* build_corners_row();
+    QWidget* build_effect_row();
+    QWidget* build_blur_group();
+    QWidget* build_feather_group();
+    QWidget* build_color_group();
+    QWidget* build_round_group();
+    QWidget* build_border_group();
+    QWidget* build_multi_group();
+    DigitSpinBox* spin(QWidget* group, int lo, int hi, int step, int chars, double CropState::*field,
                         std::function<void()> on_change);
-    QPushButton* _button(QWidget* group, const QString& text, std::function<void()> action);
-    void _pick_color(const QString& title, std::string CropState::*field, QLabel* swatch,
+    QPushButton* button(QWidget* group, const QString& text, std::function<void()> action);
+    void pick_color(const QString& title, std::string CropState::*field, QLabel* swatch,
                      const std::function<void()>& then);
-    void _set_color(std::string CropState::*field, QLabel* swatch, const std::string& color);
-    void _on_round_toggle(bool on);
-    void _update_round_hint_visibility();
-    void _corners_changed_if(bool switched_on);
+    void set_color(std::string CropState::*field, QLabel* swatch, const std::string& color);
+    void on_round_toggle(bool on);
+    void update_round_hint_visibility();
+    void corners_changed_if(bool switched_on);
 
-    CropState _state;
-    Prompts& _prompts;
+    CropState state_;
+    Prompts& prompts_;
 };
 
 }  // namespace orvane

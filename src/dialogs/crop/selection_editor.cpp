@@ -28,29 +28,29 @@ Handle corner_of(SelectionEditor::Drag d) {
 }  // namespace
 
 void SelectionEditor::press(QPointF p) {
-    _press = p;
-    _at_press = normalized();
-    _mode = drag_for(hit_test(_at_press, p));
+    press_ = p;
+    at_press_ = normalized();
+    mode_ = drag_for(hit_test(at_press_, p));
 }
 
 bool SelectionEditor::drag(QPointF pointer, bool shift, std::optional<Ratio> preset) {
     const std::optional<Ratio> ratio = effective_aspect(shift, rect, preset);
-    const QPointF p = clamp_to_canvas(pointer, _canvas);
-    switch (_mode) {
+    const QPointF p = clamp_to_canvas(pointer, canvas_);
+    switch (mode_) {
         case Drag::NONE:
             return false;
         case Drag::MOVE:
-            rect = moved_rect(_at_press, p.x() - _press.x(), p.y() - _press.y(), _canvas);
+            rect = moved_rect(at_press_, p.x() - press_.x(), p.y() - press_.y(), canvas_);
             return true;
         case Drag::NEW_PENDING:
-            if (std::abs(p.x() - _press.x()) <= NEW_RANGE_THRESHOLD && std::abs(p.y() - _press.y()) <= NEW_RANGE_THRESHOLD)
+            if (std::abs(p.x() - press_.x()) <= NEW_RANGE_THRESHOLD && std::abs(p.y() - press_.y()) <= NEW_RANGE_THRESHOLD)
                 return false;
             if (on_new_range) on_new_range(normalized());
-            _mode = Drag::NEW_RANGE;
-            rect = {_press.x(), _press.y(), _press.x(), _press.y()};
+            mode_ = Drag::NEW_RANGE;
+            rect = {press_.x(), press_.y(), press_.x(), press_.y()};
             [[fallthrough]];
         case Drag::NEW_RANGE: {
-            const QPointF q = clamp_to_canvas(apply_aspect_resize({rect.x0, rect.y0}, p, ratio), _canvas);
+            const QPointF q = clamp_to_canvas(apply_aspect_resize({rect.x0, rect.y0}, p, ratio), canvas_);
             rect.x1 = q.x();
             rect.y1 = q.y();
             return true;
@@ -59,15 +59,15 @@ bool SelectionEditor::drag(QPointF pointer, bool shift, std::optional<Ratio> pre
         case Drag::TR:
         case Drag::BL:
         case Drag::BR:
-            rect = drag_corner(corner_of(_mode), _at_press, p, ratio, _canvas);
+            rect = drag_corner(corner_of(mode_), at_press_, p, ratio, canvas_);
             return true;
     }
     return false;
 }
 
 bool SelectionEditor::release() {
-    const bool was_pending = _mode == Drag::NEW_PENDING;
-    _mode = Drag::NONE;
+    const bool was_pending = mode_ == Drag::NEW_PENDING;
+    mode_ = Drag::NONE;
     if (was_pending) return false;
     return std::abs(rect.width()) < MIN_SIZE || std::abs(rect.height()) < MIN_SIZE;
 }

@@ -16,10 +16,10 @@ class SelectionEditor {
 public:
     enum class Drag { NONE, MOVE, TL, TR, BL, BR, NEW_PENDING, NEW_RANGE };
 
-    SelectionEditor(CanvasSize canvas, DisplayRect initial) : rect(initial), _canvas(canvas) {}
+    SelectionEditor(CanvasSize canvas, DisplayRect initial) : rect(initial), canvas_(canvas) {}
 
     DisplayRect normalized() const { return normalized_rect(rect); }
-    Drag drag_state() const { return _mode; }
+    Drag drag_state() const { return mode_; }
 
     void press(QPointF p);
     // Returns whether the selection changed. `preset` is the aspect preset's ratio.
@@ -34,10 +34,10 @@ public:
     std::function<void(const DisplayRect& replaced)> on_new_range;
 
 private:
-    CanvasSize _canvas;
-    Drag _mode = Drag::NONE;
-    QPointF _press;
-    DisplayRect _at_press;
+    CanvasSize canvas_;
+    Drag mode_ = Drag::NONE;
+    QPointF press_;
+    DisplayRect at_press_;
 };
 
 }  // namespace orvane

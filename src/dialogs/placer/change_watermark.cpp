@@ -10,27 +10,27 @@
 namespace orvane {
 
 void PlacerDialog::change_watermark() {
-    const WatermarkSource start = _cfg && _cfg->record() ? read_source_keys(*_cfg->record()) : WatermarkSource{};
-    WatermarkPickerDialog picker(this, _prompts, start);
+    const WatermarkSource start = cfg_ && cfg_->record() ? read_source_keys(*cfg_->record()) : WatermarkSource{};
+    WatermarkPickerDialog picker(this, prompts_, start);
     picker.exec();
     if (!picker.result) return;
-    if (_cfg) {
+    if (cfg_) {
         try {
-            _cfg->update([&](Config& c) { write_source_keys(c, *picker.result); });
+            cfg_->update([&](Config& c) { write_source_keys(c, *picker.result); });
         } catch (const std::exception&) {
             // Kept in memory; the next save writes it.
         }
     }
-    _use_watermark(*picker.result);
+    use_watermark(*picker.result);
 }
 
 // The tint of the style still applies; a text is rendered in black.
-void PlacerDialog::_use_watermark(const WatermarkSource& source) {
+void PlacerDialog::use_watermark(const WatermarkSource& source) {
     try {
         wm_src = get_watermark_source(source).value();
         rebuild_wm();
     } catch (const std::exception& e) {
-        _prompts.error(this, "エラー", QString("ウォーターマーク変更に失敗しました\n") + QString::fromUtf8(e.what()));
+        prompts_.error(this, "エラー", QString("ウォーターマーク変更に失敗しました\n") + QString::fromUtf8(e.what()));
     }
 }
 

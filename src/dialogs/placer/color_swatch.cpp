@@ -13,7 +13,7 @@ ColorSwatch::ColorSwatch(QWidget* parent, int chars) : QLabel(parent) {
 }
 
 void ColorSwatch::set_color(const QString& color, const QString& text) {
-    _color = color;
+    color_ = color;
     setStyleSheet(QString("QLabel { background: %1; border: 1px solid #000000; }").arg(color));
     setText(text);
 }

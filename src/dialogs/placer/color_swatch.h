@@ -13,7 +13,7 @@ public:
 
     // Any colour Qt's style sheets read, with `text` on it.
     void set_color(const QString& color, const QString& text = "    ");
-    const QString& color() const { return _color; }
+    const QString& color() const { return color_; }
 
 Q_SIGNALS:
     void clicked();
@@ -22,7 +22,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    QString _color;
+    QString color_;
 };
 
 }  // namespace orvane

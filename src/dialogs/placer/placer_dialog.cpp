@@ -45,38 +45,38 @@ PlacerDialog::PlacerDialog(QWidget* master, Prompts& prompts, const ImageInput& 
     : QDialog(master),
       size_pct(size_pct),
       opacity(opacity),
-      _prompts(prompts),
-      _cfg(cfg),
-      _allow_redo(allow_redo),
-      _style(style_cfg ? style_cfg : &_own_style) {
+      prompts_(prompts),
+      cfg_(cfg),
+      allow_redo_(allow_redo),
+      style_(style_cfg ? style_cfg : &own_style_) {
     setWindowTitle("位置決め — ドラッグで移動 / ホイールでサイズ変更");
     info_label = new QLabel(this);
-    _update_info();
-    panel = new StylePanel(this, *_style, _prompts);
-    QVBoxLayout* layout = _build_layout(new QLabel(HINT, this));
+    update_info();
+    panel = new StylePanel(this, *style_, prompts_);
+    QVBoxLayout* layout = build_layout(new QLabel(HINT, this));
     setLayout(layout);
 
     ensurePolished();  // measured in the style's fonts
-    const Image display_copy = _load_sample(sample_path, _display_area(layout->sizeHint()));
+    const Image display_copy = load_sample(sample_path, display_area(layout->sizeHint()));
     wm_src = load_watermark(wm_path);
     canvas = new PreviewCanvas(this, display_copy, DisplayFit{scale, disp_w, disp_h});
     wm_id = canvas->scene()->addPixmap(QPixmap());
     rebuild_wm();
-    _move_wm({double(truncate_to_int(disp_w * x_ratio)), double(truncate_to_int(disp_h * y_ratio))});
+    move_wm({double(truncate_to_int(disp_w * x_ratio)), double(truncate_to_int(disp_h * y_ratio))});
     auto* canvas_area = new QHBoxLayout;
     canvas_area->setContentsMargins(PADDING, PADDING, PADDING, PADDING);
     canvas_area->addWidget(canvas, 0, Qt::AlignCenter);
     layout->insertLayout(1, canvas_area);
 
-    _rebuild_timer.setSingleShot(true);
-    connect(&_rebuild_timer, &QTimer::timeout, this, &PlacerDialog::_rebuild_in_handler);
-    connect(panel, &StylePanel::rebuild_now, this, &PlacerDialog::_rebuild_in_handler);
+    rebuild_timer_.setSingleShot(true);
+    connect(&rebuild_timer_, &QTimer::timeout, this, &PlacerDialog::rebuild_in_handler);
+    connect(panel, &StylePanel::rebuild_now, this, &PlacerDialog::rebuild_in_handler);
     connect(panel, &StylePanel::rebuild_later, this, &PlacerDialog::schedule_rebuild);
     connect(panel, &StylePanel::change_watermark_clicked, this, &PlacerDialog::change_watermark);
 
     setModal(true);
-    _watch_input();
-    restore_dialog_position(this, DialogPlace{_cfg, key::PLACER_WINDOW_POS});
+    watch_input();
+    restore_dialog_position(this, DialogPlace{cfg_, key::PLACER_WINDOW_POS});
     keep_on_screen(this);
 }
 
@@ -84,11 +84,11 @@ PlacerDialog::PlacerDialog(QWidget* master, Prompts& prompts, const ImageInput& 
 // screen its parent is on cannot hold that and the rest of the dialog
 // (`rest`) with its frame: a 3:2 picture at 600 pixels high leaves a 768
 // pixel high screen no room for the buttons.
-QSize PlacerDialog::_display_area(QSize rest) const {
+QSize PlacerDialog::display_area(QSize rest) const {
     return largest_picture(this, {MAX_W, MAX_H}, {2 * (MARGIN + PADDING), rest.height() + 2 * PADDING});
 }
 
-Image PlacerDialog::_load_sample(const ImageInput& sample, QSize area) {
+Image PlacerDialog::load_sample(const ImageInput& sample, QSize area) {
     const auto* path = std::get_if<std::filesystem::path>(&sample);
     const Image* image = path ? nullptr : &std::get<std::reference_wrapper<const Image>>(sample).get();
     const Size full = path ? image_file_size(*path) : Size{image->width(), image->height()};
@@ -104,7 +104,7 @@ Image PlacerDialog::_load_sample(const ImageInput& sample, QSize area) {
 
 // Top to bottom: style panel, (the canvas, inserted once it exists), info
 // line, hint line, buttons.
-QVBoxLayout* PlacerDialog::_build_layout(QWidget* hint) {
+QVBoxLayout* PlacerDialog::build_layout(QWidget* hint) {
     auto* layout = new QVBoxLayout;
     layout->setSizeConstraint(QLayout::SetFixedSize);  // not resizable; follows its content
     layout->setContentsMargins(MARGIN, MARGIN, MARGIN, MARGIN);
@@ -113,23 +113,23 @@ QVBoxLayout* PlacerDialog::_build_layout(QWidget* hint) {
     layout->addWidget(info_label);
     layout->addWidget(hint);
     layout->addSpacing(MARGIN);
-    layout->addLayout(_build_buttons());
+    layout->addLayout(build_buttons());
     return layout;
 }
 
-QLayout* PlacerDialog::_build_buttons() {
+QLayout* PlacerDialog::build_buttons() {
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
-    if (_allow_redo) row->addWidget(redo_button = _button("戻る", 10, &PlacerDialog::redo_crop));
-    row->addWidget(skip_button = _button("スキップ", 12, &PlacerDialog::skip_watermark));
+    if (allow_redo_) row->addWidget(redo_button = button("戻る", 10, &PlacerDialog::redo_crop));
+    row->addWidget(skip_button = button("スキップ", 12, &PlacerDialog::skip_watermark));
     row->addStretch(1);
-    row->addWidget(ok_button = _button("OK", 14, &PlacerDialog::ok));
-    row->addWidget(cancel_button = _button("キャンセル", 10, &PlacerDialog::destroy));
+    row->addWidget(ok_button = button("OK", 14, &PlacerDialog::ok));
+    row->addWidget(cancel_button = button("キャンセル", 10, &PlacerDialog::destroy));
     ok_button->setDefault(true);
     return row;
 }
 
-QPushButton* PlacerDialog::_button(const QString& text, int chars, void (PlacerDialog::*slot)()) {
+QPushButton* PlacerDialog::button(const QString& text, int chars, void (PlacerDialog::*slot)()) {
     auto* button = new QPushButton(text, this);
     button->setAutoDefault(false);  // Return is handled by the dialog as a whole
     button->setMinimumWidth(chars_width(chars) + 8);
@@ -139,20 +139,20 @@ QPushButton* PlacerDialog::_button(const QString& text, int chars, void (PlacerD
 
 // The wheel and the arrow keys act wherever the pointer or the focus is, so
 // every control passes them to the dialog first.
-void PlacerDialog::_watch_input() {
+void PlacerDialog::watch_input() {
     installEventFilter(this);
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
 }
 
 // --- closing -----------------------------------------------------------------
 
-PlacementChoice PlacerDialog::_placement() const {
+PlacementChoice PlacerDialog::placement() const {
     const Ratios r = ratios_of_corner(wm_id->x(), wm_id->y(), disp_w, disp_h);
-    return {r.x_ratio, r.y_ratio, size_pct, opacity, *_style};
+    return {r.x_ratio, r.y_ratio, size_pct, opacity, *style_};
 }
 
 void PlacerDialog::ok() {
-    result = _placement();
+    result = placement();
     accept();
 }
 
@@ -163,7 +163,7 @@ void PlacerDialog::redo_crop() {
 
 void PlacerDialog::skip_watermark() {
     wm_skip_once = true;
-    result = _placement();
+    result = placement();
     accept();
 }
 
@@ -171,21 +171,21 @@ void PlacerDialog::destroy() { reject(); }
 
 // Every way of closing ends here: OK, スキップ, 戻る, キャンセル, Escape, the close box.
 void PlacerDialog::done(int r) {
-    _rebuild_timer.stop();
-    save_dialog_position(this, DialogPlace{_cfg, key::PLACER_WINDOW_POS});
+    rebuild_timer_.stop();
+    save_dialog_position(this, DialogPlace{cfg_, key::PLACER_WINDOW_POS});
     QDialog::done(r);
 }
 
 void PlacerDialog::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        _on_return();
+        on_return();
         return;
     }
     QDialog::keyPressEvent(event);  // Escape cancels
 }
 
 // The rotation's spin box takes Return itself; everywhere else it means OK.
-void PlacerDialog::_on_return() {
+void PlacerDialog::on_return() {
     if (wants_return_key(QApplication::focusWidget())) return;
     ok();
 }

@@ -67,7 +67,7 @@ public:
     // Builds it `delay_ms` after the last of a burst of requests.
     void schedule_rebuild(int delay_ms = REBUILD_DELAY_MS);
 
-    WatermarkStyle& style_cfg() { return *_style; }
+    WatermarkStyle& style_cfg() { return *style_; }
 
     PlacementResult result;
     bool wm_skip_once = false;  // closed with スキップ
@@ -99,38 +99,38 @@ protected:
     void done(int r) override;
 
 private:
-    QSize _display_area(QSize rest) const;
-    Image _load_sample(const ImageInput& sample, QSize area);
-    QVBoxLayout* _build_layout(QWidget* hint);
-    QLayout* _build_buttons();
-    QPushButton* _button(const QString& text, int chars, void (PlacerDialog::*slot)());
-    void _watch_input();
-    PlacementChoice _placement() const;
-    void _on_return();
+    QSize display_area(QSize rest) const;
+    Image load_sample(const ImageInput& sample, QSize area);
+    QVBoxLayout* build_layout(QWidget* hint);
+    QLayout* build_buttons();
+    QPushButton* button(const QString& text, int chars, void (PlacerDialog::*slot)());
+    void watch_input();
+    PlacementChoice placement() const;
+    void on_return();
 
-    void _rebuild_in_handler();
-    Size _projected_wm_disp_size() const;
+    void rebuild_in_handler();
+    Size projected_wm_disp_size() const;
 
-    bool _on_canvas_mouse(QMouseEvent* event);
-    void _on_press(QPointF p);
-    void _on_drag(QPointF p);
-    void _on_wheel(const QWheelEvent& event, QPointF anchor);
-    void _step_opacity(double step);
-    void _step_size(double step, QPointF anchor);
-    bool _on_arrow_key(const QKeyEvent& event);
-    void _nudge_wm(int dx, int dy);
-    void _move_wm(QPointF corner);
-    void _update_info();
+    bool on_canvas_mouse(QMouseEvent* event);
+    void on_press(QPointF p);
+    void on_drag(QPointF p);
+    void on_wheel(const QWheelEvent& event, QPointF anchor);
+    void step_opacity(double step);
+    void step_size(double step, QPointF anchor);
+    bool on_arrow_key(const QKeyEvent& event);
+    void nudge_wm(int dx, int dy);
+    void move_wm(QPointF corner);
+    void update_info();
 
-    void _use_watermark(const WatermarkSource& source);
+    void use_watermark(const WatermarkSource& source);
 
-    Prompts& _prompts;
-    SettingsStore* _cfg;
-    bool _allow_redo;
-    WatermarkStyle _own_style;
-    WatermarkStyle* _style;
-    std::optional<QPointF> _drag;  // pointer minus corner while dragging
-    QTimer _rebuild_timer;
+    Prompts& prompts_;
+    SettingsStore* cfg_;
+    bool allow_redo_;
+    WatermarkStyle own_style_;
+    WatermarkStyle* style_;
+    std::optional<QPointF> drag_;  // pointer minus corner while dragging
+    QTimer rebuild_timer_;
 };
 
 }  // namespace orvane

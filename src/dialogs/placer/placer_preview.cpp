@@ -28,29 +28,29 @@ public:
 
 void PlacerDialog::rebuild_wm() {
     const BusyCursor busy;
-    const Image shown = prepare_preview_watermark(wm_src, base_w, size_pct, *_style, opacity, scale);
+    const Image shown = prepare_preview_watermark(wm_src, base_w, size_pct, *style_, opacity, scale);
     wm_disp_w = shown.width();
     wm_disp_h = shown.height();
     wm_id->setPixmap(QPixmap::fromImage(to_qimage(shown)));
-    _move_wm(wm_id->pos());
+    move_wm(wm_id->pos());
     Q_EMIT preview_rebuilt();
 }
 
 // A rebuild asked for by a control or the timer: a failure drops that event
 // and leaves the previous preview; the dialog stays usable.
-void PlacerDialog::_rebuild_in_handler() {
+void PlacerDialog::rebuild_in_handler() {
     try {
         rebuild_wm();
     } catch (const std::exception&) {
     }
 }
 
-void PlacerDialog::schedule_rebuild(int delay_ms) { _rebuild_timer.start(delay_ms); }
+void PlacerDialog::schedule_rebuild(int delay_ms) { rebuild_timer_.start(delay_ms); }
 
 // The size the next rebuild will give, rotation left out; no pixels built.
-Size PlacerDialog::_projected_wm_disp_size() const {
+Size PlacerDialog::projected_wm_disp_size() const {
     const Size scaled = scaled_watermark_size({wm_src.width(), wm_src.height()}, base_w, size_pct, true);
-    return display_size(outlined_size(scaled, *_style), scale);
+    return display_size(outlined_size(scaled, *style_), scale);
 }
 
 }  // namespace orvane

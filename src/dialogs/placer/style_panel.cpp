@@ -24,35 +24,35 @@ QHBoxLayout* row_layout() {
 }  // namespace
 
 StylePanel::StylePanel(QWidget* parent, WatermarkStyle& style, Prompts& prompts)
-    : QFrame(parent), _style(style), _prompts(prompts) {
+    : QFrame(parent), style_(style), prompts_(prompts) {
     setFrameStyle(QFrame::Box | QFrame::Sunken);  // a 1-pixel groove
     setLineWidth(1);
     auto* rows = new QVBoxLayout(this);
     rows->setContentsMargins(6, 4, 6, 4);
     rows->setSpacing(4);
-    rows->addLayout(_color_row());
-    rows->addLayout(_outline_row());
-    rows->addLayout(_transform_row());
-    _refresh_outline_enabled();
-    _update_transform_label();
+    rows->addLayout(color_row());
+    rows->addLayout(outline_row());
+    rows->addLayout(transform_row());
+    refresh_outline_enabled();
+    update_transform_label();
 }
 
-QPushButton* StylePanel::_button(const QString& text, int chars) {
+QPushButton* StylePanel::button(const QString& text, int chars) {
     auto* button = new QPushButton(text, this);
     button->setAutoDefault(false);  // Return belongs to the dialog
     if (chars) button->setFixedWidth(chars_width(chars) + 8);
     return button;
 }
 
-QLayout* StylePanel::_color_row() {
+QLayout* StylePanel::color_row() {
     QHBoxLayout* row = row_layout();
     row->addWidget(new QLabel("色:", this));
     color_swatch = new ColorSwatch(this, 4);
     color_swatch->setCursor(Qt::PointingHandCursor);
-    _show_tint();
-    pick_color_button = _button("色を選ぶ");
-    reset_color_button = _button("元に戻す");
-    change_button = _button("ウォーターマーク変更");
+    show_tint();
+    pick_color_button = button("色を選ぶ");
+    reset_color_button = button("元に戻す");
+    change_button = button("ウォーターマーク変更");
     for (QWidget* w : std::initializer_list<QWidget*>{color_swatch, pick_color_button, reset_color_button})
         row->addWidget(w);
     row->addStretch(1);
@@ -65,58 +65,58 @@ QLayout* StylePanel::_color_row() {
     return row;
 }
 
-QLayout* StylePanel::_outline_row() {
+QLayout* StylePanel::outline_row() {
     QHBoxLayout* row = row_layout();
     outline_check = new QCheckBox("縁取り", this);
-    outline_check->setChecked(_style.outline_enabled);
+    outline_check->setChecked(style_.outline_enabled);
     outline_swatch = new ColorSwatch(this, 4);
-    outline_swatch->set_color(QString::fromStdString(_style.outline_color));
-    outline_color_button = _button("縁取り色");
+    outline_swatch->set_color(QString::fromStdString(style_.outline_color));
+    outline_color_button = button("縁取り色");
     width_caption = new QLabel("太さ %:", this);
-    minus_button = _button("-", 2);
-    width_value = new QLabel(QString::fromStdString(fixed_decimals(_style.outline_width_pct, 1)), this);
+    minus_button = button("-", 2);
+    width_value = new QLabel(QString::fromStdString(fixed_decimals(style_.outline_width_pct, 1)), this);
     width_value->setFixedWidth(chars_width(4));
     width_value->setAlignment(Qt::AlignCenter);
-    plus_button = _button("+", 2);
+    plus_button = button("+", 2);
     for (QWidget* w : std::initializer_list<QWidget*>{outline_check, outline_swatch, outline_color_button,
                                                      width_caption, minus_button, width_value, plus_button})
         row->addWidget(w);
     row->addStretch(1);
 
-    connect(outline_check, &QCheckBox::toggled, this, &StylePanel::_on_outline_toggle);
+    connect(outline_check, &QCheckBox::toggled, this, &StylePanel::on_outline_toggle);
     connect(outline_swatch, &ColorSwatch::clicked, this, [this] {
         if (outline_check->isChecked()) placer_pick_outline_color();
     });
     connect(outline_color_button, &QPushButton::clicked, this, &StylePanel::placer_pick_outline_color);
-    connect(minus_button, &QPushButton::clicked, this, [this] { _adjust_outline_w(-0.5); });
-    connect(plus_button, &QPushButton::clicked, this, [this] { _adjust_outline_w(+0.5); });
+    connect(minus_button, &QPushButton::clicked, this, [this] { adjust_outline_w(-0.5); });
+    connect(plus_button, &QPushButton::clicked, this, [this] { adjust_outline_w(+0.5); });
     return row;
 }
 
-QLayout* StylePanel::_transform_row() {
+QLayout* StylePanel::transform_row() {
     QHBoxLayout* row = row_layout();
     row->addWidget(new QLabel("回転:", this));
     rot_slider = new QSlider(Qt::Horizontal, this);
     rot_slider->setRange(0, AngleSpinBox::MAX_DEG);
     rot_slider->setMinimumWidth(180);
-    rot_slider->setValue(normalized_degrees(_style.rotation_deg));
+    rot_slider->setValue(normalized_degrees(style_.rotation_deg));
     row->addWidget(rot_slider, 1);
     rot_spin = new AngleSpinBox(this);
-    rot_spin->set_value(normalized_degrees(_style.rotation_deg));
+    rot_spin->set_value(normalized_degrees(style_.rotation_deg));
     row->addWidget(rot_spin);
     row->addWidget(new QLabel("°", this));
-    flip_h_button = _button("⇔", 3);
-    flip_v_button = _button("⇕", 3);
-    reset_button = _button("リセット");
+    flip_h_button = button("⇔", 3);
+    flip_v_button = button("⇕", 3);
+    reset_button = button("リセット");
     transform_label = new QLabel(this);
     for (QWidget* w : std::initializer_list<QWidget*>{flip_h_button, flip_v_button, reset_button, transform_label})
         row->addWidget(w);
 
-    connect(rot_slider, &QSlider::valueChanged, this, &StylePanel::_on_rot_slider);
-    connect(rot_spin, &AngleSpinBox::committed, this, &StylePanel::_on_rot_spin);
-    connect(flip_h_button, &QPushButton::clicked, this, &StylePanel::_flip_h);
-    connect(flip_v_button, &QPushButton::clicked, this, &StylePanel::_flip_v);
-    connect(reset_button, &QPushButton::clicked, this, &StylePanel::_reset_transform);
+    connect(rot_slider, &QSlider::valueChanged, this, &StylePanel::on_rot_slider);
+    connect(rot_spin, &AngleSpinBox::committed, this, &StylePanel::on_rot_spin);
+    connect(flip_h_button, &QPushButton::clicked, this, &StylePanel::flip_h);
+    connect(flip_v_button, &QPushButton::clicked, this, &StylePanel::flip_v);
+    connect(reset_button, &QPushButton::clicked, this, &StylePanel::reset_transform);
     return row;
 }
 

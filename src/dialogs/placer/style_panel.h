@@ -60,24 +60,24 @@ Q_SIGNALS:
     void change_watermark_clicked();
 
 private:
-    QLayout* _color_row();
-    QLayout* _outline_row();
-    QLayout* _transform_row();
-    QPushButton* _button(const QString& text, int chars = 0);
+    QLayout* color_row();
+    QLayout* outline_row();
+    QLayout* transform_row();
+    QPushButton* button(const QString& text, int chars = 0);
 
-    void _show_tint();
-    void _on_outline_toggle(bool on);
-    void _refresh_outline_enabled();
-    void _adjust_outline_w(double delta);
-    void _on_rot_slider(int value);
-    void _on_rot_spin();
-    void _flip_h();
-    void _flip_v();
-    void _reset_transform();
-    void _update_transform_label();
+    void show_tint();
+    void on_outline_toggle(bool on);
+    void refresh_outline_enabled();
+    void adjust_outline_w(double delta);
+    void on_rot_slider(int value);
+    void on_rot_spin();
+    void flip_h();
+    void flip_v();
+    void reset_transform();
+    void update_transform_label();
 
-    WatermarkStyle& _style;
-    Prompts& _prompts;
+    WatermarkStyle& style_;
+    Prompts& prompts_;
 };
 
 }  // namespace orvane

@@ -32,37 +32,37 @@ void set_text_color(QLabel* label, const char* color) {
 
 // --- colour ------------------------------------------------------------------
 
-void StylePanel::_show_tint() {
-    if (has_tint(_style))
-        color_swatch->set_color(qs(*_style.color));
+void StylePanel::show_tint() {
+    if (has_tint(style_))
+        color_swatch->set_color(qs(*style_.color));
     else
         color_swatch->set_color("#dddddd", " 元 ");
 }
 
 void StylePanel::placer_pick_color() {
-    const QString start = has_tint(_style) ? qs(*_style.color) : "#000000";
-    const QString picked = _prompts.choose_color(this, "ウォーターマークの色", start);
+    const QString start = has_tint(style_) ? qs(*style_.color) : "#000000";
+    const QString picked = prompts_.choose_color(this, "ウォーターマークの色", start);
     if (picked.isEmpty()) return;
-    _style.color = picked.toStdString();
-    _show_tint();
+    style_.color = picked.toStdString();
+    show_tint();
     Q_EMIT rebuild_now();
 }
 
 void StylePanel::placer_reset_color() {
-    _style.color.reset();
-    _show_tint();
+    style_.color.reset();
+    show_tint();
     Q_EMIT rebuild_now();
 }
 
 // --- outline -----------------------------------------------------------------
 
-void StylePanel::_on_outline_toggle(bool on) {
-    _style.outline_enabled = on;
-    _refresh_outline_enabled();
+void StylePanel::on_outline_toggle(bool on) {
+    style_.outline_enabled = on;
+    refresh_outline_enabled();
     Q_EMIT rebuild_now();
 }
 
-void StylePanel::_refresh_outline_enabled() {
+void StylePanel::refresh_outline_enabled() {
     const bool on = outline_check->isChecked();
     for (QPushButton* b : {outline_color_button, minus_button, plus_button}) b->setEnabled(on);
     for (QLabel* l : {width_caption, width_value}) set_text_color(l, on ? "#000000" : "#999999");
@@ -70,31 +70,31 @@ void StylePanel::_refresh_outline_enabled() {
 }
 
 void StylePanel::placer_pick_outline_color() {
-    const QString picked = _prompts.choose_color(this, "縁取り色", qs(_style.outline_color));
+    const QString picked = prompts_.choose_color(this, "縁取り色", qs(style_.outline_color));
     if (picked.isEmpty()) return;
-    _style.outline_color = picked.toStdString();
+    style_.outline_color = picked.toStdString();
     outline_swatch->set_color(picked);
-    if (_style.outline_enabled) Q_EMIT rebuild_now();
+    if (style_.outline_enabled) Q_EMIT rebuild_now();
 }
 
-void StylePanel::_adjust_outline_w(double delta) {
-    _style.outline_width_pct = std::clamp(_style.outline_width_pct + delta, MIN_OUTLINE_W, MAX_OUTLINE_W);
-    width_value->setText(qs(fixed_decimals(_style.outline_width_pct, 1)));
-    if (_style.outline_enabled) Q_EMIT rebuild_now();
+void StylePanel::adjust_outline_w(double delta) {
+    style_.outline_width_pct = std::clamp(style_.outline_width_pct + delta, MIN_OUTLINE_W, MAX_OUTLINE_W);
+    width_value->setText(qs(fixed_decimals(style_.outline_width_pct, 1)));
+    if (style_.outline_enabled) Q_EMIT rebuild_now();
 }
 
 // --- rotation and flips ------------------------------------------------------
 
-void StylePanel::_on_rot_slider(int value) {
+void StylePanel::on_rot_slider(int value) {
     const int v = value % 360;
     if (rot_spin->value() != v) rot_spin->set_value(v);
-    if (v == _style.rotation_deg) return;
-    _style.rotation_deg = v;
-    _update_transform_label();
+    if (v == style_.rotation_deg) return;
+    style_.rotation_deg = v;
+    update_transform_label();
     Q_EMIT rebuild_later(SLIDER_REBUILD_MS);
 }
 
-void StylePanel::_on_rot_spin() {
+void StylePanel::on_rot_spin() {
     const std::optional<int> typed = rot_spin->value();
     if (!typed) return;
     const int v = *typed % 360;  // digits only: never negative
@@ -103,41 +103,41 @@ void StylePanel::_on_rot_spin() {
         const QSignalBlocker quiet(rot_slider);  // this handler rebuilds at once itself
         rot_slider->setValue(v);
     }
-    if (v == _style.rotation_deg) return;
-    _style.rotation_deg = v;
-    _update_transform_label();
+    if (v == style_.rotation_deg) return;
+    style_.rotation_deg = v;
+    update_transform_label();
     Q_EMIT rebuild_now();
 }
 
-void StylePanel::_flip_h() {
-    _style.flip_h = !_style.flip_h;
-    _update_transform_label();
+void StylePanel::flip_h() {
+    style_.flip_h = !style_.flip_h;
+    update_transform_label();
     Q_EMIT rebuild_now();
 }
 
-void StylePanel::_flip_v() {
-    _style.flip_v = !_style.flip_v;
-    _update_transform_label();
+void StylePanel::flip_v() {
+    style_.flip_v = !style_.flip_v;
+    update_transform_label();
     Q_EMIT rebuild_now();
 }
 
-void StylePanel::_reset_transform() {
-    _style.rotation_deg = 0;
-    _style.flip_h = _style.flip_v = false;
+void StylePanel::reset_transform() {
+    style_.rotation_deg = 0;
+    style_.flip_h = style_.flip_v = false;
     rot_spin->set_value(0);
     {
         const QSignalBlocker quiet(rot_slider);
         rot_slider->setValue(0);
     }
-    _update_transform_label();
+    update_transform_label();
     Q_EMIT rebuild_now();
 }
 
-void StylePanel::_update_transform_label() {
+void StylePanel::update_transform_label() {
     QStringList items;
-    if (const int rot = normalized_degrees(_style.rotation_deg)) items << QString("%1°").arg(rot);
-    if (_style.flip_h) items << "⇔";
-    if (_style.flip_v) items << "⇕";
+    if (const int rot = normalized_degrees(style_.rotation_deg)) items << QString("%1°").arg(rot);
+    if (style_.flip_h) items << "⇔";
+    if (style_.flip_v) items << "⇕";
     transform_label->setText(items.isEmpty() ? QString() : "  " + items.join(' '));
 }
 

@@ -52,34 +52,34 @@ bool names_something(const std::string& path) {
 }  // namespace
 
 WatermarkPickerDialog::WatermarkPickerDialog(QWidget* parent, Prompts& prompts, const WatermarkSource& start)
-    : QDialog(parent), _prompts(prompts) {
+    : QDialog(parent), prompts_(prompts) {
     setWindowTitle("ウォーターマーク変更");
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);  // not resizable; follows the shown fields
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(8);
-    layout->addLayout(_type_row());
-    layout->addLayout(_button_row());
+    layout->addLayout(type_row());
+    layout->addLayout(button_row());
     // Below the buttons: the fields of the chosen type.
-    layout->addWidget(image_fields = _image_group());
-    layout->addWidget(text_fields = _text_group());
+    layout->addWidget(image_fields = image_group());
+    layout->addWidget(text_fields = text_group());
 
     v_path->setText(qs(start.path));
     set_area_text(text_box, start.text);
     v_font->setText(qs(start.font_path));
     (start.kind == WatermarkKind::Text ? rb_text : rb_image)->setChecked(true);
-    _update_visibility();
+    update_visibility();
     setModal(true);
 }
 
-QPushButton* WatermarkPickerDialog::_button(const QString& text, void (WatermarkPickerDialog::*slot)()) {
+QPushButton* WatermarkPickerDialog::button(const QString& text, void (WatermarkPickerDialog::*slot)()) {
     auto* button = new QPushButton(text, this);
     button->setAutoDefault(false);  // Return is handled by the dialog as a whole
     connect(button, &QPushButton::clicked, this, slot);
     return button;
 }
 
-QLayout* WatermarkPickerDialog::_type_row() {
+QLayout* WatermarkPickerDialog::type_row() {
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel("種類:", this));
     auto* group = new QButtonGroup(this);
@@ -90,15 +90,15 @@ QLayout* WatermarkPickerDialog::_type_row() {
         row->addWidget(rb);
     }
     row->addStretch(1);
-    connect(rb_text, &QRadioButton::toggled, this, &WatermarkPickerDialog::_update_visibility);
+    connect(rb_text, &QRadioButton::toggled, this, &WatermarkPickerDialog::update_visibility);
     return row;
 }
 
-QLayout* WatermarkPickerDialog::_button_row() {
+QLayout* WatermarkPickerDialog::button_row() {
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    ok_button = _button("OK", &WatermarkPickerDialog::_ok);
-    cancel_button = _button("キャンセル", &WatermarkPickerDialog::reject);
+    ok_button = button("OK", &WatermarkPickerDialog::ok);
+    cancel_button = button("キャンセル", &WatermarkPickerDialog::reject);
     for (QPushButton* b : {ok_button, cancel_button}) {
         b->setMinimumWidth(chars_width(12) + 8);
         row->addWidget(b);
@@ -106,55 +106,55 @@ QLayout* WatermarkPickerDialog::_button_row() {
     return row;
 }
 
-QWidget* WatermarkPickerDialog::_image_group() {
+QWidget* WatermarkPickerDialog::image_group() {
     auto* group = new QWidget(this);
     QGridLayout* grid = field_grid(group);
     grid->addWidget(new QLabel("画像ファイル:", group), 0, 0);
     grid->addWidget(v_path = path_entry(group), 0, 1);
-    grid->addWidget(image_button = _button("選択", &WatermarkPickerDialog::_pick_image), 0, 2);
+    grid->addWidget(image_button = button("選択", &WatermarkPickerDialog::pick_image), 0, 2);
     return group;
 }
 
-QWidget* WatermarkPickerDialog::_text_group() {
+QWidget* WatermarkPickerDialog::text_group() {
     auto* group = new QWidget(this);
     QGridLayout* grid = field_grid(group);
     grid->addWidget(new QLabel("テキスト:", group), 0, 0, Qt::AlignTop | Qt::AlignLeft);
     grid->addWidget(text_box = text_area(group, 40, 2), 0, 1, 1, 2);
     grid->addWidget(new QLabel("フォント:", group), 1, 0);
     grid->addWidget(v_font = path_entry(group), 1, 1);
-    grid->addWidget(font_button = _button("選択", &WatermarkPickerDialog::_pick_font), 1, 2);
+    grid->addWidget(font_button = button("選択", &WatermarkPickerDialog::pick_font), 1, 2);
     return group;
 }
 
 // Only one group shows; what was typed into the other stays.
-void WatermarkPickerDialog::_update_visibility() {
+void WatermarkPickerDialog::update_visibility() {
     const bool text = rb_text->isChecked();
     image_fields->setVisible(!text);
     text_fields->setVisible(text);
 }
 
-void WatermarkPickerDialog::_pick_image() {
-    const QString chosen = _prompts.open_file(this, "ウォーターマーク画像を選択", IMAGE_FILTERS, {});
+void WatermarkPickerDialog::pick_image() {
+    const QString chosen = prompts_.open_file(this, "ウォーターマーク画像を選択", IMAGE_FILTERS, {});
     if (!chosen.isEmpty()) v_path->setText(chosen);
 }
 
-void WatermarkPickerDialog::_pick_font() {
-    const QString chosen = _prompts.open_file(this, "フォントファイルを選択", FONT_FILTERS, FONT_FOLDER);
+void WatermarkPickerDialog::pick_font() {
+    const QString chosen = prompts_.open_file(this, "フォントファイルを選択", FONT_FILTERS, FONT_FOLDER);
     if (!chosen.isEmpty()) v_font->setText(chosen);
 }
 
-void WatermarkPickerDialog::_ok() {
+void WatermarkPickerDialog::ok() {
     WatermarkSource picked;
     picked.kind = rb_text->isChecked() ? WatermarkKind::Text : WatermarkKind::Image;
     picked.path = v_path->text().toStdString();
     picked.text = area_text(text_box);
     picked.font_path = v_font->text().toStdString();
     if (picked.kind == WatermarkKind::Image && !names_something(picked.path)) {
-        _prompts.error(this, "エラー", "画像ファイルを選択してください");
+        prompts_.error(this, "エラー", "画像ファイルを選択してください");
         return;
     }
     if (picked.kind == WatermarkKind::Text && trim(picked.text).empty()) {
-        _prompts.error(this, "エラー", "テキストを入力してください");
+        prompts_.error(this, "エラー", "テキストを入力してください");
         return;
     }
     result = std::move(picked);
@@ -163,16 +163,16 @@ void WatermarkPickerDialog::_ok() {
 
 void WatermarkPickerDialog::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        _on_return();
+        on_return();
         return;
     }
     QDialog::keyPressEvent(event);  // Escape cancels
 }
 
 // The text box takes Return as a line break; anywhere else, entries included, it is OK.
-void WatermarkPickerDialog::_on_return() {
+void WatermarkPickerDialog::on_return() {
     if (QApplication::focusWidget() == text_box) return;
-    _ok();
+    ok();
 }
 
 }  // namespace orvane

@@ -42,19 +42,19 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QLayout* _type_row();
-    QLayout* _button_row();
-    QWidget* _image_group();
-    QWidget* _text_group();
-    QPushButton* _button(const QString& text, void (WatermarkPickerDialog::*slot)());
+    QLayout* type_row();
+    QLayout* button_row();
+    QWidget* image_group();
+    QWidget* text_group();
+    QPushButton* button(const QString& text, void (WatermarkPickerDialog::*slot)());
 
-    void _update_visibility();
-    void _pick_image();
-    void _pick_font();
-    void _ok();
-    void _on_return();
+    void update_visibility();
+    void pick_image();
+    void pick_font();
+    void ok();
+    void on_return();
 
-    Prompts& _prompts;
+    Prompts& prompts_;
 };
 
 }  // namespace orvane

@@ -17,32 +17,32 @@ const char* const SAMPLE_FILTERS = "画像 (*.png *.jpg *.jpeg *.webp *.bmp);;Al
 
 void SettingsDialog::open_placer() {
     if (v_wm_type == "none") {
-        _services.prompts.info(this, "情報",
+        services_.prompts.info(this, "情報",
                                "「なし」のときはプレビュー設定不要です\n種類を「画像」または「テキスト」にしてからお試しください");
         return;
     }
-    if (v_wm_type == "image" && !_image_path_exists()) {
-        _services.prompts.error(this, "エラー", "先にウォーターマーク画像を選択してください");
+    if (v_wm_type == "image" && !image_path_exists()) {
+        services_.prompts.error(this, "エラー", "先にウォーターマーク画像を選択してください");
         return;
     }
-    if (v_wm_type == "text" && _get_wm_text().empty()) {  // not trimmed, unlike OK
-        _services.prompts.error(this, "エラー", "先にテキストを入力してください");
+    if (v_wm_type == "text" && get_wm_text().empty()) {  // not trimmed, unlike OK
+        services_.prompts.error(this, "エラー", "先にテキストを入力してください");
         return;
     }
-    const QString sample = _services.prompts.open_file(this, "位置決めに使うサンプル画像を選択", SAMPLE_FILTERS, {});
+    const QString sample = services_.prompts.open_file(this, "位置決めに使うサンプル画像を選択", SAMPLE_FILTERS, {});
     if (sample.isEmpty()) return;
     std::optional<SamplePlacement> placed;
     try {
-        const std::optional<Image> watermark = get_watermark_source(_unsaved_watermark());
+        const std::optional<Image> watermark = get_watermark_source(unsaved_watermark());
         if (!watermark) return;
-        placed = _place_on_sample(this, platform::path_from_utf8(sample.toStdString()), *watermark, _sample_start());
+        placed = place_on_sample_(this, platform::path_from_utf8(sample.toStdString()), *watermark, sample_start());
     } catch (const std::exception& e) {
-        _services.prompts.error(this, "エラー", QString::fromStdString(e.what()));
+        services_.prompts.error(this, "エラー", QString::fromStdString(e.what()));
         return;
     }
     if (!placed) return;
-    _take_placement(*placed);
-    _services.prompts.info(this, "OK",
+    take_placement(*placed);
+    services_.prompts.info(this, "OK",
                            QString::fromStdString("プレビュー設定を保存しました\n位置 x=" + fixed_decimals(placed->x_ratio, 3) +
                                                   ", y=" + fixed_decimals(placed->y_ratio, 3) +
                                                   "\nサイズ=" + fixed_decimals(placed->size_pct, 1) +
@@ -50,41 +50,41 @@ void SettingsDialog::open_placer() {
 }
 
 // The watermark as the fields describe it now, saved or not.
-WatermarkSource SettingsDialog::_unsaved_watermark() const {
+WatermarkSource SettingsDialog::unsaved_watermark() const {
     Config record;
     record[key::WM_TYPE] = v_wm_type.toStdString();
     record[key::WATERMARK_PATH] = v_wm->text().toStdString();
-    record[key::WM_TEXT] = _get_wm_text();
+    record[key::WM_TEXT] = get_wm_text();
     record[key::WM_FONT_PATH] = v_wm_font->text().toStdString();
-    record[key::WM_COLOR] = _wm_color;
+    record[key::WM_COLOR] = wm_color_;
     return read_watermark_source(record);
 }
 
 // The hidden placement state, with the rotation and flips the record held
 // when the dialog opened.
-SamplePlacement SettingsDialog::_sample_start() const {
-    Config style_record = _initial_cfg;
-    style_record[key::WM_COLOR] = _wm_color;
-    style_record[key::OUTLINE_ENABLED] = _outline_enabled;
-    style_record[key::OUTLINE_COLOR] = _outline_color;
-    style_record[key::OUTLINE_WIDTH_PCT] = _outline_width;
-    const Config ratios{{key::X_RATIO, _x_ratio}, {key::Y_RATIO, _y_ratio}};
+SamplePlacement SettingsDialog::sample_start() const {
+    Config style_record = initial_cfg_;
+    style_record[key::WM_COLOR] = wm_color_;
+    style_record[key::OUTLINE_ENABLED] = outline_enabled_;
+    style_record[key::OUTLINE_COLOR] = outline_color_;
+    style_record[key::OUTLINE_WIDTH_PCT] = outline_width_;
+    const Config ratios{{key::X_RATIO, x_ratio_}, {key::Y_RATIO, y_ratio_}};
     return {number_or_text_at(ratios, key::X_RATIO).value_or(defaults::PLACER_X_RATIO),
-            number_or_text_at(ratios, key::Y_RATIO).value_or(defaults::PLACER_Y_RATIO), _size_pct, _opacity,
+            number_or_text_at(ratios, key::Y_RATIO).value_or(defaults::PLACER_Y_RATIO), size_pct_, opacity_,
             read_style(style_record)};
 }
 
 // Ratios, size, opacity, tint and outline; never the rotation or the flips.
-void SettingsDialog::_take_placement(const SamplePlacement& placed) {
-    _x_ratio = placed.x_ratio;
-    _y_ratio = placed.y_ratio;
-    _size_pct = placed.size_pct;
-    _opacity = placed.opacity;
-    _position = std::string(position_label(Anchor::Custom));
-    _wm_color = placed.style.color ? Config(*placed.style.color) : Config(nullptr);
-    _outline_enabled = placed.style.outline_enabled;
-    _outline_color = placed.style.outline_color;
-    _outline_width = placed.style.outline_width_pct;
+void SettingsDialog::take_placement(const SamplePlacement& placed) {
+    x_ratio_ = placed.x_ratio;
+    y_ratio_ = placed.y_ratio;
+    size_pct_ = placed.size_pct;
+    opacity_ = placed.opacity;
+    position_ = std::string(position_label(Anchor::Custom));
+    wm_color_ = placed.style.color ? Config(*placed.style.color) : Config(nullptr);
+    outline_enabled_ = placed.style.outline_enabled;
+    outline_color_ = placed.style.outline_color;
+    outline_width_ = placed.style.outline_width_pct;
 }
 
 }  // namespace orvane

@@ -85,10 +85,10 @@ QVBoxLayout* page_layout(QWidget* page) {
 SettingsDialog::SettingsDialog(QWidget* parent, SettingsStore& store, const AppServices& services,
                                PlaceOnSample place_on_sample)
     : QDialog(parent),
-      _initial_cfg(store.record().value_or(Config::object())),
-      _store(store),
-      _services(services),
-      _place_on_sample(std::move(place_on_sample)) {
+      initial_cfg_(store.record().value_or(Config::object())),
+      store_(store),
+      services_(services),
+      place_on_sample_(std::move(place_on_sample)) {
     setup_app_style(this);
     setWindowTitle("設定");
 
@@ -97,43 +97,43 @@ SettingsDialog::SettingsDialog(QWidget* parent, SettingsStore& store, const AppS
     layout->setSpacing(8);
     layout->setSizeConstraint(QLayout::SetFixedSize);  // not resizable; follows its content
     auto* notebook = new FittedTabs(this);
-    notebook->addTab(_build_basic_tab(), "基本");
-    notebook->addTab(_build_behaviour_tab(), "動作");
-    notebook->addTab(_build_post_tab(), "投稿先");
+    notebook->addTab(build_basic_tab(), "基本");
+    notebook->addTab(build_behaviour_tab(), "動作");
+    notebook->addTab(build_post_tab(), "投稿先");
     layout->addWidget(notebook);
-    layout->addWidget(_build_buttons());
+    layout->addWidget(build_buttons());
 
-    _set_initial_values();
-    _update_wm_type_visibility();
-    _update_orig_visibility();
+    set_initial_values();
+    update_wm_type_visibility();
+    update_orig_visibility();
     setModal(true);
     center_dialog_on_parent(this);
     keep_on_screen(this);
 }
 
-QPushButton* SettingsDialog::_button(const QString& text, void (SettingsDialog::*slot)()) {
+QPushButton* SettingsDialog::button(const QString& text, void (SettingsDialog::*slot)()) {
     auto* button = new QPushButton(text, this);
     button->setAutoDefault(false);  // Return is handled by the dialog as a whole
     connect(button, &QPushButton::clicked, this, slot);
     return button;
 }
 
-QWidget* SettingsDialog::_build_basic_tab() {
+QWidget* SettingsDialog::build_basic_tab() {
     auto* page = new QWidget;
     auto* box = new QGroupBox("ウォーターマーク・出力", page);
     page_layout(page)->addWidget(box);
     auto* grid = field_grid(box);
 
     grid->addWidget(new QLabel("ウォーターマーク種類", box), 0, 0);
-    _add_kind_buttons(grid, 0);
+    add_kind_buttons(grid, 0);
 
     auto* wm_label = new QLabel("画像ファイル", box);
     v_wm = new QLineEdit(box);
-    auto* wm_button = _button("選択", &SettingsDialog::pick_wm);
+    auto* wm_button = button("選択", &SettingsDialog::pick_wm);
     grid->addWidget(wm_label, 1, 0);
     grid->addWidget(v_wm, 1, 1);
     grid->addWidget(wm_button, 1, 2);
-    _image_row = {wm_label, v_wm, wm_button};
+    image_row_ = {wm_label, v_wm, wm_button};
 
     auto* text_label = new QLabel("テキスト", box);
     text_widget = text_area(box, 40, 2);
@@ -142,28 +142,28 @@ QWidget* SettingsDialog::_build_basic_tab() {
 
     auto* font_label = new QLabel("フォントファイル", box);
     v_wm_font = new QLineEdit(box);
-    auto* font_button = _button("選択", &SettingsDialog::pick_font);
+    auto* font_button = button("選択", &SettingsDialog::pick_font);
     grid->addWidget(font_label, 3, 0);
     grid->addWidget(v_wm_font, 3, 1);
     grid->addWidget(font_button, 3, 2);
-    _text_rows = {text_label, text_widget, font_label, v_wm_font, font_button};
+    text_rows_ = {text_label, text_widget, font_label, v_wm_font, font_button};
 
     grid->addWidget(new QLabel("出力フォルダ", box), 4, 0);
     v_out = new QLineEdit(box);
     grid->addWidget(v_out, 4, 1);
-    grid->addWidget(_button("選択", &SettingsDialog::pick_out), 4, 2);
+    grid->addWidget(button("選択", &SettingsDialog::pick_out), 4, 2);
     grid->addWidget(hint_label("プレースホルダ使用可: {YYYY} {MM} {DD} {YYYYMM} {YYYYMMDD}", box), 5, 0, 1, 3);
 
     auto* placer_row = new QVBoxLayout;
     placer_row->setContentsMargins(0, 4, 0, 0);  // with the grid's spacing: 8 px above
-    placer_row->addWidget(_button("プレビューで配置（位置・サイズ・色・縁取り）", &SettingsDialog::open_placer));
+    placer_row->addWidget(button("プレビューで配置（位置・サイズ・色・縁取り）", &SettingsDialog::open_placer));
     grid->addLayout(placer_row, 6, 0, 1, 3);
     grid->addWidget(hint_label("サンプル画像を使ってプレビューで詳細を調整できます", box), 7, 0, 1, 3);
     page->layout()->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
     return page;
 }
 
-void SettingsDialog::_add_kind_buttons(QGridLayout* grid, int row) {
+void SettingsDialog::add_kind_buttons(QGridLayout* grid, int row) {
     auto* kinds = new QHBoxLayout;
     kinds->setSpacing(8);
     auto* group = new QButtonGroup(this);
@@ -174,7 +174,7 @@ void SettingsDialog::_add_kind_buttons(QGridLayout* grid, int row) {
         connect(button, &QRadioButton::toggled, this, [this, kind](bool on) {
             if (!on) return;
             v_wm_type = kind;
-            _update_wm_type_visibility();
+            update_wm_type_visibility();
         });
         return button;
     };
@@ -185,7 +185,7 @@ void SettingsDialog::_add_kind_buttons(QGridLayout* grid, int row) {
     grid->addLayout(kinds, row, 1, 1, 2);
 }
 
-QWidget* SettingsDialog::_build_behaviour_tab() {
+QWidget* SettingsDialog::build_behaviour_tab() {
     auto* page = new QWidget;
     QVBoxLayout* layout = page_layout(page);
 
@@ -204,11 +204,11 @@ QWidget* SettingsDialog::_build_behaviour_tab() {
     auto* orig_box = new QGroupBox("原本ファイルの整理", page);
     auto* grid = field_grid(orig_box);
     v_move_orig = new QCheckBox("処理後に原本（ドロップ元）を指定フォルダへ移動する", orig_box);
-    connect(v_move_orig, &QCheckBox::toggled, this, &SettingsDialog::_update_orig_visibility);
+    connect(v_move_orig, &QCheckBox::toggled, this, &SettingsDialog::update_orig_visibility);
     grid->addWidget(v_move_orig, 0, 0, 1, 3);
     auto* dir_label = new QLabel("移動先フォルダ", orig_box);
     v_orig_dir = new QLineEdit(orig_box);
-    auto* dir_button = _button("選択", &SettingsDialog::pick_orig_dir);
+    auto* dir_button = button("選択", &SettingsDialog::pick_orig_dir);
     grid->addWidget(dir_label, 1, 0);
     grid->addWidget(v_orig_dir, 1, 1);
     grid->addWidget(dir_button, 1, 2);
@@ -216,7 +216,7 @@ QWidget* SettingsDialog::_build_behaviour_tab() {
     v_orig_pattern = new QLineEdit(orig_box);
     grid->addWidget(pattern_label, 2, 0);
     grid->addWidget(v_orig_pattern, 2, 1, 1, 2);
-    _orig_widgets = {dir_label, v_orig_dir, dir_button, pattern_label, v_orig_pattern};
+    orig_widgets_ = {dir_label, v_orig_dir, dir_button, pattern_label, v_orig_pattern};
     layout->addWidget(orig_box);
 
     layout->addWidget(hint_label("同名ファイルは自動で連番を付与（コピーではなく移動なので元の場所からは消えます）", page));
@@ -225,7 +225,7 @@ QWidget* SettingsDialog::_build_behaviour_tab() {
     return page;
 }
 
-QWidget* SettingsDialog::_build_post_tab() {
+QWidget* SettingsDialog::build_post_tab() {
     auto* page = new QWidget;
     auto* box = new QGroupBox("投稿先URLと初期テキスト", page);
     page_layout(page)->addWidget(box);
@@ -234,7 +234,7 @@ QWidget* SettingsDialog::_build_post_tab() {
     grid->addWidget(new QLabel("開くURL", box), 0, 0);
     v_url = new QLineEdit(box);
     grid->addWidget(v_url, 0, 1);
-    grid->addWidget(_button("接続テスト", &SettingsDialog::test_url), 0, 2);
+    grid->addWidget(button("接続テスト", &SettingsDialog::test_url), 0, 2);
     url_check_line = new QLabel(box);
     grid->addWidget(url_check_line, 1, 1, 1, 2);
 
@@ -245,20 +245,20 @@ QWidget* SettingsDialog::_build_post_tab() {
     return page;
 }
 
-QWidget* SettingsDialog::_build_buttons() {
+QWidget* SettingsDialog::build_buttons() {
     auto* row = new QWidget(this);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addStretch(1);
-    for (QPushButton* button : {_button("OK", &SettingsDialog::ok), _button("キャンセル", &SettingsDialog::reject)}) {
+    for (QPushButton* button : {button("OK", &SettingsDialog::ok), button("キャンセル", &SettingsDialog::reject)}) {
         button->setMinimumWidth(chars_width(12) + 8);
         layout->addWidget(button);
     }
     return row;
 }
 
-void SettingsDialog::_set_initial_values() {
-    const Config& c = _initial_cfg;
+void SettingsDialog::set_initial_values() {
+    const Config& c = initial_cfg_;
     v_wm_type = qs(string_or(c, key::WM_TYPE, std::string(defaults::WM_TYPE)));
     rb_image->setChecked(v_wm_type == "image");
     rb_text->setChecked(v_wm_type == "text");
@@ -282,39 +282,39 @@ void SettingsDialog::_set_initial_values() {
     v_url->setText(qs(string_or(c, key::POST_URL, std::string(defaults::POST_URL))));
     set_area_text(tweet_text, string_or(c, key::DEFAULT_TWEET, ""));
 
-    _position = stored_or(c, key::POSITION, std::string(defaults::POSITION));
-    _size_pct = number_or_text_at(c, key::SIZE_PERCENT).value_or(defaults::SIZE_PERCENT);
-    _opacity = number_or_text_at(c, key::OPACITY).value_or(defaults::OPACITY);
-    _x_ratio = stored_or(c, key::X_RATIO, defaults::PLACER_X_RATIO);
-    _y_ratio = stored_or(c, key::Y_RATIO, defaults::PLACER_Y_RATIO);
-    _wm_color = stored_or(c, key::WM_COLOR, nullptr);
-    _outline_enabled = truthy(c, key::OUTLINE_ENABLED, false);
-    _outline_color = stored_or(c, key::OUTLINE_COLOR, std::string(defaults::OUTLINE_COLOR));
-    _outline_width = number_or_text_at(c, key::OUTLINE_WIDTH_PCT).value_or(defaults::OUTLINE_WIDTH_PCT);
+    position_ = stored_or(c, key::POSITION, std::string(defaults::POSITION));
+    size_pct_ = number_or_text_at(c, key::SIZE_PERCENT).value_or(defaults::SIZE_PERCENT);
+    opacity_ = number_or_text_at(c, key::OPACITY).value_or(defaults::OPACITY);
+    x_ratio_ = stored_or(c, key::X_RATIO, defaults::PLACER_X_RATIO);
+    y_ratio_ = stored_or(c, key::Y_RATIO, defaults::PLACER_Y_RATIO);
+    wm_color_ = stored_or(c, key::WM_COLOR, nullptr);
+    outline_enabled_ = truthy(c, key::OUTLINE_ENABLED, false);
+    outline_color_ = stored_or(c, key::OUTLINE_COLOR, std::string(defaults::OUTLINE_COLOR));
+    outline_width_ = number_or_text_at(c, key::OUTLINE_WIDTH_PCT).value_or(defaults::OUTLINE_WIDTH_PCT);
 }
 
-void SettingsDialog::_update_wm_type_visibility() {
+void SettingsDialog::update_wm_type_visibility() {
     const bool image = v_wm_type == "image";
     const bool text = v_wm_type == "text";
-    for (QWidget* w : _image_row) w->setVisible(image);
-    for (QWidget* w : _text_rows) w->setVisible(text);
+    for (QWidget* w : image_row_) w->setVisible(image);
+    for (QWidget* w : text_rows_) w->setVisible(text);
 }
 
-void SettingsDialog::_update_orig_visibility() {
+void SettingsDialog::update_orig_visibility() {
     const bool on = v_move_orig->isChecked();
-    for (QWidget* w : _orig_widgets) w->setEnabled(on);
+    for (QWidget* w : orig_widgets_) w->setEnabled(on);
 }
 
-std::string SettingsDialog::_get_wm_text() const { return area_text(text_widget); }
+std::string SettingsDialog::get_wm_text() const { return area_text(text_widget); }
 
 // Until the user edits an area, OK keeps exactly what was stored (its line
 // breaks may be CR LF or U+2028, which the area shows as LF).
-Config SettingsDialog::_area_value(const QPlainTextEdit* area, const char* key) const {
-    if (auto it = _initial_cfg.find(key); it != _initial_cfg.end() && !area->document()->isModified()) return *it;
+Config SettingsDialog::area_value(const QPlainTextEdit* area, const char* key) const {
+    if (auto it = initial_cfg_.find(key); it != initial_cfg_.end() && !area->document()->isModified()) return *it;
     return area_text(area);
 }
 
-bool SettingsDialog::_image_path_exists() const {
+bool SettingsDialog::image_path_exists() const {
     const std::string path = v_wm->text().toStdString();
     std::error_code ec;
     return !path.empty() && fs::exists(platform::path_from_utf8(path), ec);
@@ -322,36 +322,36 @@ bool SettingsDialog::_image_path_exists() const {
 
 void SettingsDialog::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        _on_return();
+        on_return();
         return;
     }
     QDialog::keyPressEvent(event);  // Escape cancels
 }
 
-void SettingsDialog::_on_return() {
+void SettingsDialog::on_return() {
     if (wants_return_key(QApplication::focusWidget())) return;
     ok();
 }
 
 // --- pickers -----------------------------------------------------------------
 
-void SettingsDialog::_pick_into(QLineEdit* field, const QString& chosen) {
+void SettingsDialog::pick_into(QLineEdit* field, const QString& chosen) {
     if (!chosen.isEmpty()) field->setText(chosen);
 }
 
 void SettingsDialog::pick_wm() {
-    _pick_into(v_wm, _services.prompts.open_file(this, "ウォーターマーク画像を選択", WM_FILTERS, {}));
+    pick_into(v_wm, services_.prompts.open_file(this, "ウォーターマーク画像を選択", WM_FILTERS, {}));
 }
 
 void SettingsDialog::pick_font() {
-    _pick_into(v_wm_font,
-               _services.prompts.open_file(this, "フォントファイルを選択 (.ttf, .otf, .ttc)", FONT_FILTERS, FONT_FOLDER));
+    pick_into(v_wm_font,
+               services_.prompts.open_file(this, "フォントファイルを選択 (.ttf, .otf, .ttc)", FONT_FILTERS, FONT_FOLDER));
 }
 
-void SettingsDialog::pick_out() { _pick_into(v_out, _services.prompts.choose_folder(this, {})); }
+void SettingsDialog::pick_out() { pick_into(v_out, services_.prompts.choose_folder(this, {})); }
 
 void SettingsDialog::pick_orig_dir() {
-    _pick_into(v_orig_dir, _services.prompts.choose_folder(this, "原本ファイルの移動先フォルダを選択"));
+    pick_into(v_orig_dir, services_.prompts.choose_folder(this, "原本ファイルの移動先フォルダを選択"));
 }
 
 }  // namespace orvane

@@ -68,44 +68,44 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void _on_return();
-    void _update_wm_type_visibility();
-    void _update_orig_visibility();
-    std::string _get_wm_text() const;
-    Config _area_value(const QPlainTextEdit* area, const char* key) const;
-    QWidget* _build_basic_tab();
-    QWidget* _build_behaviour_tab();
-    QWidget* _build_post_tab();
-    QWidget* _build_buttons();
-    void _add_kind_buttons(QGridLayout* grid, int row);
-    QPushButton* _button(const QString& text, void (SettingsDialog::*slot)());
-    void _set_initial_values();
-    bool _create_output_folder(const std::string& folder_template);
-    Config _merged_record(const std::string& output_template) const;
-    void _pick_into(QLineEdit* field, const QString& chosen);
-    bool _image_path_exists() const;  // exactly as entered, not trimmed
-    WatermarkSource _unsaved_watermark() const;
-    SamplePlacement _sample_start() const;
-    void _take_placement(const SamplePlacement& placed);
+    void on_return();
+    void update_wm_type_visibility();
+    void update_orig_visibility();
+    std::string get_wm_text() const;
+    Config area_value(const QPlainTextEdit* area, const char* key) const;
+    QWidget* build_basic_tab();
+    QWidget* build_behaviour_tab();
+    QWidget* build_post_tab();
+    QWidget* build_buttons();
+    void add_kind_buttons(QGridLayout* grid, int row);
+    QPushButton* button(const QString& text, void (SettingsDialog::*slot)());
+    void set_initial_values();
+    bool create_output_folder(const std::string& folder_template);
+    Config merged_record(const std::string& output_template) const;
+    void pick_into(QLineEdit* field, const QString& chosen);
+    bool image_path_exists() const;  // exactly as entered, not trimmed
+    WatermarkSource unsaved_watermark() const;
+    SamplePlacement sample_start() const;
+    void take_placement(const SamplePlacement& placed);
 
-    const Config _initial_cfg;
-    SettingsStore& _store;
-    AppServices _services;
-    PlaceOnSample _place_on_sample;
-    QList<QWidget*> _image_row;
-    QList<QWidget*> _text_rows;
-    QList<QWidget*> _orig_widgets;
+    const Config initial_cfg_;
+    SettingsStore& store_;
+    AppServices services_;
+    PlaceOnSample place_on_sample_;
+    QList<QWidget*> image_row_;
+    QList<QWidget*> text_rows_;
+    QList<QWidget*> orig_widgets_;
 
     // The watermark placement, which no control shows; written back on OK.
-    Config _position;
-    double _size_pct = 20;
-    double _opacity = 70;
-    Config _x_ratio;
-    Config _y_ratio;
-    Config _wm_color;
-    bool _outline_enabled = false;
-    Config _outline_color;
-    double _outline_width = 3;
+    Config position_;
+    double size_pct_ = 20;
+    double opacity_ = 70;
+    Config x_ratio_;
+    Config y_ratio_;
+    Config wm_color_;
+    bool outline_enabled_ = false;
+    Config outline_color_;
+    double outline_width_ = 3;
 };
 
 }  // namespace orvane

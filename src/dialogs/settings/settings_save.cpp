@@ -15,59 +15,59 @@ namespace fs = std::filesystem;
 namespace orvane {
 
 void SettingsDialog::ok() {
-    if (v_wm_type == "image" && !_image_path_exists()) {
-        _services.prompts.error(this, "エラー", "ウォーターマーク画像を選択してください");
+    if (v_wm_type == "image" && !image_path_exists()) {
+        services_.prompts.error(this, "エラー", "ウォーターマーク画像を選択してください");
         return;
     }
-    if (v_wm_type == "text" && trim(_get_wm_text()).empty()) {
-        _services.prompts.error(this, "エラー", "ウォーターマークのテキストを入力してください");
+    if (v_wm_type == "text" && trim(get_wm_text()).empty()) {
+        services_.prompts.error(this, "エラー", "ウォーターマークのテキストを入力してください");
         return;
     }
     const std::string output_template = trim(v_out->text().toStdString());
-    if (!_create_output_folder(output_template)) return;
+    if (!create_output_folder(output_template)) return;
 
-    Config merged = _merged_record(output_template);
+    Config merged = merged_record(output_template);
     try {
-        _store.replace(merged);
+        store_.replace(merged);
     } catch (const std::exception& e) {
-        _services.prompts.error(this, "エラー", QString::fromStdString(e.what()));
+        services_.prompts.error(this, "エラー", QString::fromStdString(e.what()));
         return;
     }
     result = std::move(merged);
     accept();
 }
 
-bool SettingsDialog::_create_output_folder(const std::string& folder_template) {
-    const std::string folder = expand_path_placeholders(folder_template, _services.clock);
+bool SettingsDialog::create_output_folder(const std::string& folder_template) {
+    const std::string folder = expand_path_placeholders(folder_template, services_.clock);
     if (folder.empty()) return true;  // the working folder, which exists
     std::error_code ec;
     fs::create_directories(platform::path_from_utf8(folder), ec);
     if (!ec) return true;
-    _services.prompts.error(this, "エラー", QString::fromStdString("フォルダを作れません \"" + folder + "\": " + platform::error_text(ec)));
+    services_.prompts.error(this, "エラー", QString::fromStdString("フォルダを作れません \"" + folder + "\": " + platform::error_text(ec)));
     return false;
 }
 
 // The previous record with this dialog's keys laid over it; keys new to the
 // record are appended in this order.
-Config SettingsDialog::_merged_record(const std::string& output_template) const {
+Config SettingsDialog::merged_record(const std::string& output_template) const {
     std::string pattern = trim(v_orig_pattern->text().toStdString());
     if (pattern.empty()) pattern = defaults::ORIGINAL_PATTERN;
 
-    Config merged = _initial_cfg;
+    Config merged = initial_cfg_;
     merged[key::WM_TYPE] = v_wm_type.toStdString();
     merged[key::WATERMARK_PATH] = v_wm->text().toStdString();
-    merged[key::WM_TEXT] = _area_value(text_widget, key::WM_TEXT);
+    merged[key::WM_TEXT] = area_value(text_widget, key::WM_TEXT);
     merged[key::WM_FONT_PATH] = v_wm_font->text().toStdString();
     merged[key::OUTPUT_DIR] = output_template;
-    merged[key::POSITION] = _position;
-    merged[key::SIZE_PERCENT] = _size_pct;
-    merged[key::OPACITY] = _opacity;
-    merged[key::X_RATIO] = _x_ratio;
-    merged[key::Y_RATIO] = _y_ratio;
-    merged[key::WM_COLOR] = _wm_color;
-    merged[key::OUTLINE_ENABLED] = _outline_enabled;
-    merged[key::OUTLINE_COLOR] = _outline_color;
-    merged[key::OUTLINE_WIDTH_PCT] = _outline_width;
+    merged[key::POSITION] = position_;
+    merged[key::SIZE_PERCENT] = size_pct_;
+    merged[key::OPACITY] = opacity_;
+    merged[key::X_RATIO] = x_ratio_;
+    merged[key::Y_RATIO] = y_ratio_;
+    merged[key::WM_COLOR] = wm_color_;
+    merged[key::OUTLINE_ENABLED] = outline_enabled_;
+    merged[key::OUTLINE_COLOR] = outline_color_;
+    merged[key::OUTLINE_WIDTH_PCT] = outline_width_;
     merged[key::PREVIEW_ON_DROP] = v_preview->isChecked();
     merged[key::CROP_ON_DROP] = v_crop->isChecked();
     merged[key::OPEN_URL_ON_DONE] = v_open_url->isChecked();
@@ -76,7 +76,7 @@ Config SettingsDialog::_merged_record(const std::string& output_template) const 
     merged[key::ORIGINAL_DIR] = trim(v_orig_dir->text().toStdString());
     merged[key::ORIGINAL_FILENAME_PATTERN] = pattern;
     merged[key::POST_URL] = trim(v_url->text().toStdString());
-    merged[key::DEFAULT_TWEET] = _area_value(tweet_text, key::DEFAULT_TWEET);
+    merged[key::DEFAULT_TWEET] = area_value(tweet_text, key::DEFAULT_TWEET);
     return merged;
 }
 

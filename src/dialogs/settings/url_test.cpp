@@ -36,11 +36,11 @@ private:
 void SettingsDialog::test_url() {
     const QString url = QString::fromStdString(trim(v_url->text().toStdString()));
     if (url.isEmpty()) {
-        _services.prompts.error(this, "エラー", "URLが入力されていません");
+        services_.prompts.error(this, "エラー", "URLが入力されていません");
         return;
     }
     if (!url.startsWith("http://") && !url.startsWith("https://")) {
-        _services.prompts.error(this, "エラー", "URLは http:// または https:// で始めてください");
+        services_.prompts.error(this, "エラー", "URLは http:// または https:// で始めてください");
         return;
     }
     UrlProbe probe;
@@ -50,10 +50,10 @@ void SettingsDialog::test_url() {
         if (!probe.reachable()) probe = probe_url(QUrl(url), HttpMethod::Get, url_timeout_ms);
     }
     if (probe.reachable()) {
-        _services.prompts.info(this, "接続OK", QString("URLは到達可能です (HTTP %1)\n%2").arg(QString::number(probe.status), url));
+        services_.prompts.info(this, "接続OK", QString("URLは到達可能です (HTTP %1)\n%2").arg(QString::number(probe.status), url));
         return;
     }
-    _services.prompts.warning(this, "接続失敗",
+    services_.prompts.warning(this, "接続失敗",
                               "URLに接続できませんでした\n" + url + "\n\n理由: " + probe.error +
                                   "\n\n※ ネット未接続でもブラウザで開くことは可能です。");
 }
