@@ -203,7 +203,8 @@ void App::start_async_processing(JobRequest request) {
     progress_->show();
     set_busy(true);
     QTimer::singleShot(0, progress_, [m = progress_] { if (m) m->place_over_parent(); });
-    runner_.start(std::move(request.base_src), std::move(request.cfg_this), std::move(request.dropped), services_.clock,
+    runner_.start(std::move(request.base_src), std::move(request.settings), std::move(request.order),
+                  std::move(request.dropped), services_.clock,
                   [this, name](JobOutcome outcome) {
                       close_progress();
                       complete(std::move(outcome), name);

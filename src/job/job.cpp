@@ -49,13 +49,20 @@ void remove_stale_temporaries(const Config& cfg, const Clock& clock) {
         if (!folder.empty()) platform::remove_stale_temporaries(platform::path_from_utf8(expand_path_placeholders(folder, clock)));
 }
 
-JobOutcome run_job(JobSource base_src, const Config& cfg_this, const fs::path& dropped, const Clock& clock) {
+namespace {
+
+// The job; `order` null reads it from the settings, where a missing key is
+// the job's failure.
+JobOutcome run(JobSource base_src, const Config& settings, const WatermarkOrder* order, const fs::path& dropped,
+               const Clock& clock) {
     const auto t0 = std::chrono::steady_clock::now();
-    remove_stale_temporaries(cfg_this, clock);
+    remove_stale_temporaries(settings, clock);
     JobOutcome outcome;
     try {
-        outcome.result = std::visit([&](auto& src) { return apply_watermark(std::move(src), cfg_this); }, base_src);
-        const fs::path dir = platform::path_from_utf8(expand_path_placeholders(required_string(cfg_this, key::OUTPUT_DIR), clock));
+        outcome.result = std::visit(
+            [&](auto& src) { return order ? apply_watermark(std::move(src), *order) : apply_watermark(std::move(src), settings); },
+            base_src);
+        const fs::path dir = platform::path_from_utf8(expand_path_placeholders(required_string(settings, key::OUTPUT_DIR), clock));
         std::error_code ec;
         if (!dir.empty()) fs::create_directories(dir, ec);  // empty names the working folder
         if (ec) throw platform::FileError(ec, "出力フォルダを作れません \"" + platform::utf8_of(dir) + "\"");
@@ -65,10 +72,21 @@ JobOutcome run_job(JobSource base_src, const Config& cfg_this, const fs::path& d
         failed.error = e.what();
         return failed;
     }
-    outcome.moved_to = file_original(cfg_this, dropped, clock);
+    outcome.moved_to = file_original(settings, dropped, clock);
     outcome.elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     outcome.ok = true;
     return outcome;
+}
+
+}  // namespace
+
+JobOutcome run_job(JobSource base_src, const Config& settings, const WatermarkOrder& order, const fs::path& dropped,
+                   const Clock& clock) {
+    return run(std::move(base_src), settings, &order, dropped, clock);
+}
+
+JobOutcome run_job(JobSource base_src, const Config& settings, const fs::path& dropped, const Clock& clock) {
+    return run(std::move(base_src), settings, nullptr, dropped, clock);
 }
 
 std::string completion_text(const JobOutcome& outcome) {

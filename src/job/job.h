@@ -7,6 +7,7 @@
 #include "imaging/image.h"
 #include "settings/config.h"
 #include "job/filing.h"
+#include "watermark/apply.h"
 
 namespace orvane {
 
@@ -26,9 +27,13 @@ struct JobOutcome {
 // `<stem>_wm.png` in `dir`, or `<stem>_wm_<n>.png` with the first free n.
 std::filesystem::path unique_output_path(const std::filesystem::path& dir, const std::filesystem::path& dropped);
 
-// Composites, saves under a unique name in the output folder and files the
-// original. Never throws: a failure becomes the outcome's error.
-JobOutcome run_job(JobSource base_src, const Config& cfg_this, const std::filesystem::path& dropped,
+// Composites the ordered watermark, saves under a unique name in the output
+// folder the settings name and files the original as they say. Never
+// throws: a failure becomes the outcome's error.
+JobOutcome run_job(JobSource base_src, const Config& settings, const WatermarkOrder& order,
+                   const std::filesystem::path& dropped, const Clock& clock = system_clock);
+// The same with the watermark the settings order.
+JobOutcome run_job(JobSource base_src, const Config& settings, const std::filesystem::path& dropped,
                    const Clock& clock = system_clock);
 
 // Removes the temporary files that killed runs of the program left in the

@@ -28,6 +28,7 @@
 #include "app/main_window.h"
 #include "dialogs/crop/crop_dialog.h"
 #include "dialogs/placer/placer_dialog.h"
+#include "dialogs/placer/style_panel.h"
 #include "dialogs/settings/settings_dialog.h"
 #include "settings/config.h"
 #include "support/fake_services.h"
@@ -551,16 +552,16 @@ TEST_F(AppFixture, RealDialogsRedoWithAFreshStyleAndCancel) {
         when_it_is<orvane::PlacerDialog>([](orvane::PlacerDialog& p) {
             EXPECT_EQ(p.windowTitle(), "位置調整 — p.png");
             EXPECT_TRUE(p.redo_button && p.redo_button->text() == "戻る" && p.redo_button->isVisible());
-            EXPECT_EQ(p.style_cfg().rotation_deg, 15);
-            p.style_cfg().rotation_deg = 90;
-            p.style_cfg().flip_h = true;
+            EXPECT_EQ(p.editor().style().rotation_deg, 15);
+            p.panel->flip_h_button->click();
+            EXPECT_TRUE(p.editor().style().flip_h);
             p.redo_crop();
         }),
         when_it_is<orvane::CropDialog>([](orvane::CropDialog& c) { c.skip(); }),
         when_it_is<orvane::PlacerDialog>([](orvane::PlacerDialog& p) {
-            EXPECT_EQ(p.style_cfg().rotation_deg, 15);
-            EXPECT_FALSE(p.style_cfg().flip_h);
-            p.destroy();
+            EXPECT_EQ(p.editor().style().rotation_deg, 15);
+            EXPECT_FALSE(p.editor().style().flip_h);
+            p.cancel();
         }),
         when_it_is<orvane::CropDialog>([](orvane::CropDialog& c) { c.reject(); }),
     });

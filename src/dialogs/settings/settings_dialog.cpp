@@ -48,11 +48,6 @@ const char* const TEMPLATE_HELP =
 
 QString qs(const std::string& utf8) { return QString::fromStdString(utf8); }
 
-Config stored_or(const Config& cfg, const char* key, Config fallback) {
-    auto it = cfg.find(key);
-    return it == cfg.end() ? fallback : *it;
-}
-
 std::string default_output_dir() {
     return QDir::toNativeSeparators(QDir::home().filePath("Pictures/watermarked")).toStdString();
 }
@@ -281,16 +276,6 @@ void SettingsDialog::set_initial_values() {
     v_orig_pattern->setText(qs(string_or(c, key::ORIGINAL_FILENAME_PATTERN, std::string(defaults::ORIGINAL_PATTERN))));
     v_url->setText(qs(string_or(c, key::POST_URL, std::string(defaults::POST_URL))));
     set_area_text(tweet_text, string_or(c, key::DEFAULT_TWEET, ""));
-
-    position_ = stored_or(c, key::POSITION, std::string(defaults::POSITION));
-    size_pct_ = number_or_text_at(c, key::SIZE_PERCENT).value_or(defaults::SIZE_PERCENT);
-    opacity_ = number_or_text_at(c, key::OPACITY).value_or(defaults::OPACITY);
-    x_ratio_ = stored_or(c, key::X_RATIO, defaults::PLACER_X_RATIO);
-    y_ratio_ = stored_or(c, key::Y_RATIO, defaults::PLACER_Y_RATIO);
-    wm_color_ = stored_or(c, key::WM_COLOR, nullptr);
-    outline_enabled_ = truthy(c, key::OUTLINE_ENABLED, false);
-    outline_color_ = stored_or(c, key::OUTLINE_COLOR, std::string(defaults::OUTLINE_COLOR));
-    outline_width_ = number_or_text_at(c, key::OUTLINE_WIDTH_PCT).value_or(defaults::OUTLINE_WIDTH_PCT);
 }
 
 void SettingsDialog::update_wm_type_visibility() {

@@ -7,7 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "dialogs/settings/sample_placement.h"
+#include "dialogs/settings/place_on_sample.h"
+#include "settings/watermark_view.h"
 #include "settings/store.h"
 #include "ui/services.h"
 #include "settings/config.h"
@@ -85,8 +86,7 @@ private:
     void pick_into(QLineEdit* field, const QString& chosen);
     bool image_path_exists() const;  // exactly as entered, not trimmed
     WatermarkSource unsaved_watermark() const;
-    SamplePlacement sample_start() const;
-    void take_placement(const SamplePlacement& placed);
+    Placement sample_start() const;
 
     const Config initial_cfg_;
     SettingsStore& store_;
@@ -96,16 +96,9 @@ private:
     QList<QWidget*> text_rows_;
     QList<QWidget*> orig_widgets_;
 
-    // The watermark placement, which no control shows; written back on OK.
-    Config position_;
-    double size_pct_ = 20;
-    double opacity_ = 70;
-    Config x_ratio_;
-    Config y_ratio_;
-    Config wm_color_;
-    bool outline_enabled_ = false;
-    Config outline_color_;
-    double outline_width_ = 3;
+    // The placement last made on a sample, written on OK (no control shows
+    // it); none keeps the record's own.
+    std::optional<Placement> sample_placed_;
 };
 
 }  // namespace orvane

@@ -9,10 +9,34 @@
 #include "platform/base/paths.h"
 #include "settings/text.h"
 #include "settings/keys.h"
+#include "settings/watermark_view.h"
 
 namespace fs = std::filesystem;
 
 namespace orvane {
+namespace {
+
+Config stored_or(const Config& cfg, const char* key, Config fallback) {
+    auto it = cfg.find(key);
+    return it == cfg.end() ? fallback : *it;
+}
+
+// The placement keys of the record as they are, their defaults when missing;
+// size, opacity and outline width as reals, the outline switch as a boolean.
+void keep_placement_keys(Config& merged) {
+    const Placement read = read_placement(merged, PlacementReader::Settings);
+    merged[key::POSITION] = stored_or(merged, key::POSITION, std::string(defaults::POSITION));
+    merged[key::SIZE_PERCENT] = read.size_percent;
+    merged[key::OPACITY] = read.opacity;
+    merged[key::X_RATIO] = stored_or(merged, key::X_RATIO, defaults::PLACER_X_RATIO);
+    merged[key::Y_RATIO] = stored_or(merged, key::Y_RATIO, defaults::PLACER_Y_RATIO);
+    merged[key::WM_COLOR] = stored_or(merged, key::WM_COLOR, nullptr);
+    merged[key::OUTLINE_ENABLED] = read.style.outline_enabled;
+    merged[key::OUTLINE_COLOR] = stored_or(merged, key::OUTLINE_COLOR, std::string(defaults::OUTLINE_COLOR));
+    merged[key::OUTLINE_WIDTH_PCT] = read.style.outline_width_pct;
+}
+
+}  // namespace
 
 void SettingsDialog::ok() {
     if (v_wm_type == "image" && !image_path_exists()) {
@@ -59,15 +83,11 @@ Config SettingsDialog::merged_record(const std::string& output_template) const {
     merged[key::WM_TEXT] = area_value(text_widget, key::WM_TEXT);
     merged[key::WM_FONT_PATH] = v_wm_font->text().toStdString();
     merged[key::OUTPUT_DIR] = output_template;
-    merged[key::POSITION] = position_;
-    merged[key::SIZE_PERCENT] = size_pct_;
-    merged[key::OPACITY] = opacity_;
-    merged[key::X_RATIO] = x_ratio_;
-    merged[key::Y_RATIO] = y_ratio_;
-    merged[key::WM_COLOR] = wm_color_;
-    merged[key::OUTLINE_ENABLED] = outline_enabled_;
-    merged[key::OUTLINE_COLOR] = outline_color_;
-    merged[key::OUTLINE_WIDTH_PCT] = outline_width_;
+    keep_placement_keys(merged);
+    if (sample_placed_) {
+        merged[key::POSITION] = std::string(position_label(Anchor::Custom));
+        write_placement(merged, *sample_placed_, PlacementKeys::AllButTurn);  // the sample placement keeps no turn
+    }
     merged[key::PREVIEW_ON_DROP] = v_preview->isChecked();
     merged[key::CROP_ON_DROP] = v_crop->isChecked();
     merged[key::OPEN_URL_ON_DONE] = v_open_url->isChecked();

@@ -40,11 +40,11 @@ struct SettingsDialogTest : ::testing::Test {
     std::deque<orvane::SettingsStore> stores;  // each outlives its dialog
 
     // The placement preview, scripted: what it was started from, and its answer.
-    std::vector<orvane::SamplePlacement> placer_starts;
+    std::vector<orvane::Placement> placer_starts;
     std::vector<orvane::Size> placer_watermarks;
-    std::optional<orvane::SamplePlacement> placer_answer;
+    std::optional<orvane::Placement> placer_answer;
     orvane::PlaceOnSample scripted_placer() {
-        return [this](QWidget*, const fs::path&, const orvane::Image& wm, const orvane::SamplePlacement& start) {
+        return [this](QWidget*, const fs::path&, const orvane::Image& wm, const orvane::Placement& start) {
             placer_starts.push_back(start);
             placer_watermarks.push_back({wm.width(), wm.height()});
             return placer_answer;
@@ -498,15 +498,15 @@ TEST_F(SettingsDialogTest, SamplePlacementTakesBackPlaceSizeOpacityAndStyleButNo
     back.outline_width_pct = 2.5;
     back.rotation_deg = 90;
     back.flip_h = true;
-    placer_answer = orvane::SamplePlacement{0.75, 0.1255, 20, 70, back};
+    placer_answer = orvane::Placement{orvane::Anchor::Custom, 0.75, 0.1255, 20, 70, back};
     d->open_placer();
 
     ASSERT_EQ(placer_starts.size(), 1u);
     EXPECT_EQ(placer_watermarks[0], (orvane::Size{40, 20}));
-    const orvane::SamplePlacement& start = placer_starts[0];
+    const orvane::Placement& start = placer_starts[0];
     EXPECT_EQ(start.x_ratio, 0.75);  // the starting defaults of a record without ratios
     EXPECT_EQ(start.y_ratio, 0.85);
-    EXPECT_EQ(start.size_pct, 20);
+    EXPECT_EQ(start.size_percent, 20);
     EXPECT_EQ(start.opacity, 70);
     EXPECT_EQ(start.style.rotation_deg, 30);
     EXPECT_TRUE(start.style.flip_v);
