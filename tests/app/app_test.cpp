@@ -486,8 +486,8 @@ TEST_F(AppFixture, StoredGeometryIsRestoredWhenVisible) {
 TEST_F(AppFixture, FirstStartOpensTheSettingsAndAdoptsTheSavedRecord) {
     start(std::nullopt);
     when_settings_open([&](SettingsDialog& d) {
-        d.rb_none->click();
-        d.v_out->setText(QString::fromStdString((dir / "results").string()));
+        d.none_choice->click();
+        d.output_field->setText(QString::fromStdString((dir / "results").string()));
         app->store.live() = Config{{"window_geometry", "480x320+1+1"}};  // written while the dialog is open
         d.ok();
     });
@@ -504,7 +504,7 @@ TEST_F(AppFixture, CancelledSettingsLeaveRecordAndStatus) {
     const std::optional<Config> cfg_before = app->store.record();
     app->set_status("前の表示");
     when_settings_open([](SettingsDialog& d) {
-        d.v_url->setText("https://example.com/changed");
+        d.post_url_field->setText("https://example.com/changed");
         d.reject();
     });
     app->open_settings();

@@ -28,7 +28,7 @@ TEST(SamplePlacer, SkipCountsAsOkAndCancelGivesNothing) {
         EXPECT_FALSE(d.redo_button);  // no way back to a crop dialog here
         EXPECT_EQ(d.editor().full().width, 400);     // the sample it was given
         // The sample placement keeps neither the rotation, the flips nor another watermark.
-        for (QWidget* unkept : std::initializer_list<QWidget*>{d.panel->rot_slider, d.panel->rot_spin,
+        for (QWidget* unkept : std::initializer_list<QWidget*>{d.panel->rotation_slider, d.panel->rotation_spin,
                                                                 d.panel->flip_h_button, d.panel->flip_v_button,
                                                                 d.panel->reset_button, d.panel->change_button})
             EXPECT_FALSE(unkept->isEnabled());

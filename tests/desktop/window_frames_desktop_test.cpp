@@ -217,8 +217,8 @@ TEST_F(RealDesktop, SettingsDialogFitsItsShownTabAndTheSamplePlacementFitsOverIt
         << "a shorter tab keeps the height of the tallest";
 
     tabs->setCurrentIndex(0);
-    dialog.rb_text->click();
-    dialog.text_widget->setPlainText("sample");
+    dialog.text_choice->click();
+    dialog.text_field->setPlainText("sample");
     fake.picks << QString::fromStdString(picture(4000, 3000).string());
     dialog.open_placer();
     ASSERT_TRUE(sample_frame);

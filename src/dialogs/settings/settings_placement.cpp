@@ -16,16 +16,16 @@ const char* const SAMPLE_FILTERS = "画像 (*.png *.jpg *.jpeg *.webp *.bmp);;Al
 }  // namespace
 
 void SettingsDialog::open_placer() {
-    if (v_wm_type == "none") {
+    if (chosen_kind == "none") {
         services_.prompts.info(this, "情報",
                                "「なし」のときはプレビュー設定不要です\n種類を「画像」または「テキスト」にしてからお試しください");
         return;
     }
-    if (v_wm_type == "image" && !image_path_exists()) {
+    if (chosen_kind == "image" && !image_path_exists()) {
         services_.prompts.error(this, "エラー", "先にウォーターマーク画像を選択してください");
         return;
     }
-    if (v_wm_type == "text" && get_wm_text().empty()) {  // not trimmed, unlike OK
+    if (chosen_kind == "text" && entered_text().empty()) {  // not trimmed, unlike OK
         services_.prompts.error(this, "エラー", "先にテキストを入力してください");
         return;
     }
@@ -52,10 +52,10 @@ void SettingsDialog::open_placer() {
 // The watermark as the fields describe it now, saved or not.
 WatermarkSource SettingsDialog::unsaved_watermark() const {
     Config record;
-    record[key::WM_TYPE] = v_wm_type.toStdString();
-    record[key::WATERMARK_PATH] = v_wm->text().toStdString();
-    record[key::WM_TEXT] = get_wm_text();
-    record[key::WM_FONT_PATH] = v_wm_font->text().toStdString();
+    record[key::WM_TYPE] = chosen_kind.toStdString();
+    record[key::WATERMARK_PATH] = image_path_field->text().toStdString();
+    record[key::WM_TEXT] = entered_text();
+    record[key::WM_FONT_PATH] = font_field->text().toStdString();
     write_style(record, sample_start().style);
     return read_watermark_source(record);
 }

@@ -158,10 +158,10 @@ TEST_F(PlacerDialogTest, WheelOverOtherControlsSizesAboutTheWatermarksCentre) {
     for (const bool over_slider : {false, true}) {
         auto d = open(20);
         d->move_watermark({300, 200});  // 180 x 90: centre (390, 245)
-        send_wheel(over_slider ? static_cast<QWidget*>(d->panel->rot_slider) : d->info_label, {5, 5}, 120);
+        send_wheel(over_slider ? static_cast<QWidget*>(d->panel->rotation_slider) : d->info_label, {5, 5}, 120);
         EXPECT_EQ(d->editor().size_percent(), 22.0) << over_slider;
         EXPECT_EQ(corner(*d), QPointF(390 - 99, 245 - 49.5)) << over_slider;
-        EXPECT_EQ(d->panel->rot_slider->value(), 0);
+        EXPECT_EQ(d->panel->rotation_slider->value(), 0);
     }
 }
 
@@ -186,14 +186,14 @@ TEST_F(PlacerDialogTest, ArrowKeysNudgeWhateverHasTheFocusAndStopAtTheEdge) {
     d->move_watermark({700, 300});
     QTest::keyClick(d.get(), Qt::Key_Right, Qt::ShiftModifier);
     EXPECT_EQ(corner(*d), QPointF(710, 300));
-    QTest::keyClick(d->panel->rot_slider, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(d->panel->rotation_slider, Qt::Key_Right, Qt::ShiftModifier);
     EXPECT_EQ(corner(*d), QPointF(720, 300));
     QTest::keyClick(d->ok_button, Qt::Key_Right, Qt::ShiftModifier);
     EXPECT_EQ(corner(*d), QPointF(720, 300));
-    QTest::keyClick(d->panel->rot_spin, Qt::Key_Up);
+    QTest::keyClick(d->panel->rotation_spin, Qt::Key_Up);
     QTest::keyClick(d.get(), Qt::Key_Left);
     EXPECT_EQ(corner(*d), QPointF(719, 299));
-    EXPECT_EQ(d->panel->rot_slider->value(), 0);
+    EXPECT_EQ(d->panel->rotation_slider->value(), 0);
     EXPECT_EQ(d->editor().style().rotation_deg, 0);
 }
 
@@ -286,8 +286,8 @@ TEST_F(PlacerDialogTest, CancelEscapeAndTheCloseBoxLeaveNoResult) {
 
 TEST_F(PlacerDialogTest, ReturnIsOkExceptInTheRotationSpinBox) {
     auto d = open(20);
-    show_with_focus_on(*d, d->panel->rot_spin);
-    QTest::keyClick(d->panel->rot_spin, Qt::Key_Return);
+    show_with_focus_on(*d, d->panel->rotation_spin);
+    QTest::keyClick(d->panel->rotation_spin, Qt::Key_Return);
     EXPECT_TRUE(d->isVisible());
     EXPECT_TRUE(std::holds_alternative<std::monostate>(d->result));
 

@@ -133,8 +133,8 @@ TEST_F(PlacerStylePanelTest, SliderMovesTheSpinBoxAndRebuildsOnceAfterTheLastMov
     StylePanel& p = *d->panel;
     auto rebuilt = count_rebuilds(*d);
     for (int v = 1; v <= 90; ++v) {
-        p.rot_slider->setValue(v);
-        ASSERT_EQ(p.rot_spin->value(), v);
+        p.rotation_slider->setValue(v);
+        ASSERT_EQ(p.rotation_spin->value(), v);
     }
     EXPECT_EQ(p.transform_label->text(), "  90°");
     EXPECT_EQ(d->editor().style().rotation_deg, 90);
@@ -151,24 +151,24 @@ TEST_F(PlacerStylePanelTest, TypedAngleIsTakenModulo360OnReturn) {
     d->show();
     d->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(d.get()));
-    p.rot_spin->setFocus();
+    p.rotation_spin->setFocus();
     auto rebuilt = count_rebuilds(*d);
 
-    p.rot_spin->selectAll();
-    QTest::keyClicks(p.rot_spin, "4x00");  // the letter is refused
-    EXPECT_EQ(p.rot_spin->text(), "400");
-    QTest::keyClick(p.rot_spin, Qt::Key_Return);
-    EXPECT_EQ(p.rot_spin->text(), "40");
-    EXPECT_EQ(p.rot_slider->value(), 40);
+    p.rotation_spin->selectAll();
+    QTest::keyClicks(p.rotation_spin, "4x00");  // the letter is refused
+    EXPECT_EQ(p.rotation_spin->text(), "400");
+    QTest::keyClick(p.rotation_spin, Qt::Key_Return);
+    EXPECT_EQ(p.rotation_spin->text(), "40");
+    EXPECT_EQ(p.rotation_slider->value(), 40);
     EXPECT_EQ(p.transform_label->text(), "  40°");
     EXPECT_EQ(d->editor().style().rotation_deg, 40);
     EXPECT_EQ(rebuilt->count(), 1);  // at once
     EXPECT_TRUE(d->isVisible());
 
-    p.rot_spin->clear();
-    QTest::keyClick(p.rot_spin, Qt::Key_Return);
+    p.rotation_spin->clear();
+    QTest::keyClick(p.rotation_spin, Qt::Key_Return);
     EXPECT_EQ(d->editor().style().rotation_deg, 40);
-    EXPECT_EQ(p.rot_slider->value(), 40);
+    EXPECT_EQ(p.rotation_slider->value(), 40);
     EXPECT_EQ(rebuilt->count(), 1);
     EXPECT_TRUE(d->isVisible());
 }
@@ -176,14 +176,14 @@ TEST_F(PlacerStylePanelTest, TypedAngleIsTakenModulo360OnReturn) {
 TEST_F(PlacerStylePanelTest, SpinArrowsStepWithinTheCircleAndPadToThreeCharacters) {
     auto d = open(20);
     StylePanel& p = *d->panel;
-    p.rot_spin->stepUp();
-    EXPECT_EQ(p.rot_spin->text(), "  1");
+    p.rotation_spin->stepUp();
+    EXPECT_EQ(p.rotation_spin->text(), "  1");
     EXPECT_EQ(d->editor().style().rotation_deg, 1);
-    EXPECT_EQ(p.rot_slider->value(), 1);
-    p.rot_spin->stepBy(-5);
-    EXPECT_EQ(p.rot_spin->text(), "  0");
-    p.rot_spin->stepBy(400);
-    EXPECT_EQ(p.rot_spin->text(), "359");
+    EXPECT_EQ(p.rotation_slider->value(), 1);
+    p.rotation_spin->stepBy(-5);
+    EXPECT_EQ(p.rotation_spin->text(), "  0");
+    p.rotation_spin->stepBy(400);
+    EXPECT_EQ(p.rotation_spin->text(), "359");
     EXPECT_EQ(p.transform_label->text(), "  359°");
 }
 
@@ -198,14 +198,14 @@ TEST_F(PlacerStylePanelTest, FlipsToggleAndResetClearsTheTransform) {
     EXPECT_FALSE(d->editor().style().flip_h);
     EXPECT_EQ(rebuilt->count(), 2);
 
-    p.rot_slider->setValue(90);
+    p.rotation_slider->setValue(90);
     p.flip_h_button->click();
     p.flip_v_button->click();
     EXPECT_EQ(p.transform_label->text(), "  90° ⇔ ⇕");
     p.reset_button->click();
     EXPECT_EQ(p.transform_label->text(), "");
-    EXPECT_EQ(p.rot_slider->value(), 0);
-    EXPECT_EQ(p.rot_spin->value(), 0);
+    EXPECT_EQ(p.rotation_slider->value(), 0);
+    EXPECT_EQ(p.rotation_spin->value(), 0);
     EXPECT_EQ(d->editor().style(), WatermarkStyle{});
     EXPECT_EQ(d->watermark_item->pixmap().size(), QSize(180, 90));
 }
@@ -217,8 +217,8 @@ struct PlacerChangeWatermarkTest : PlacerTest {
     // Answers the picker with an image path once it opens.
     void answer_with_path(const std::filesystem::path& path, QStringList* seen = nullptr) {
         when_modal_opens<WatermarkPickerDialog>([=](WatermarkPickerDialog& picker) {
-            if (seen) *seen << (picker.rb_image->isChecked() ? "image" : "text") << picker.v_path->text();
-            picker.v_path->setText(QString::fromStdString(path.string()));
+            if (seen) *seen << (picker.image_choice->isChecked() ? "image" : "text") << picker.image_path_field->text();
+            picker.image_path_field->setText(QString::fromStdString(path.string()));
             picker.ok_button->click();
         });
     }
@@ -267,9 +267,9 @@ TEST_F(PlacerChangeWatermarkTest, WithoutSettingsThePickerStartsFromDefaults) {
     auto d = open(20);
     QStringList seen;
     when_modal_opens<WatermarkPickerDialog>([&](WatermarkPickerDialog& picker) {
-        seen << (picker.rb_image->isChecked() ? "image" : "text") << picker.v_path->text()
-             << picker.text_box->toPlainText() << picker.v_font->text();
-        picker.rb_text->click();
+        seen << (picker.image_choice->isChecked() ? "image" : "text") << picker.image_path_field->text()
+             << picker.text_box->toPlainText() << picker.font_field->text();
+        picker.text_choice->click();
         picker.text_box->setPlainText("透かし");
         picker.ok_button->click();
     });
