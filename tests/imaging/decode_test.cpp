@@ -86,14 +86,14 @@ struct DecodeCase {
 
 const std::vector<DecodeCase>& decode_cases() {
     static const std::vector<DecodeCase> cases = {
-        {"rgba png", "a.png", [](const Image& img, const fs::path& p) { vips_view(img).pngsave(p.c_str()); },
+        {"rgba png", "a.png", [](const Image& img, const fs::path& p) { vips_view(img).pngsave(platform::utf8_of(p).c_str()); },
          Expect::exact},
         {"rgb png", "b.png",
-         [](const Image& img, const fs::path& p) { rgb_of(vips_view(img)).pngsave(p.c_str()); },
+         [](const Image& img, const fs::path& p) { rgb_of(vips_view(img)).pngsave(platform::utf8_of(p).c_str()); },
          Expect::opaque},
         {"grey png", "c.png",
          [](const Image& img, const fs::path& p) {
-             vips_view(img).extract_band(0).copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_B_W)).pngsave(p.c_str());
+             vips_view(img).extract_band(0).copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_B_W)).pngsave(platform::utf8_of(p).c_str());
          },
          Expect::grey},
         {"grey + alpha png", "d.png",
@@ -101,12 +101,12 @@ const std::vector<DecodeCase>& decode_cases() {
              VImage v = vips_view(img);
              v.extract_band(0).bandjoin(v.extract_band(3))
                  .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_B_W))
-                 .pngsave(p.c_str());
+                 .pngsave(platform::utf8_of(p).c_str());
          },
          Expect::grey_alpha},
         {"palette png with transparency", "e.png",
          [](const Image& img, const fs::path& p) {
-             vips_view(img).pngsave(p.c_str(), VImage::option()->set("palette", true)->set("dither", 0.0)->set("Q", 100));
+             vips_view(img).pngsave(platform::utf8_of(p).c_str(), VImage::option()->set("palette", true)->set("dither", 0.0)->set("Q", 100));
          },
          Expect::exact},
         {"16-bit rgba png", "f.png",
@@ -114,7 +114,7 @@ const std::vector<DecodeCase>& decode_cases() {
              (vips_view(img).cast(VIPS_FORMAT_USHORT) * 257)
                  .cast(VIPS_FORMAT_USHORT)
                  .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_RGB16))
-                 .pngsave(p.c_str(), VImage::option()->set("bitdepth", 16));
+                 .pngsave(platform::utf8_of(p).c_str(), VImage::option()->set("bitdepth", 16));
          },
          Expect::exact},
         {"16-bit grey png", "g.png",
@@ -122,22 +122,22 @@ const std::vector<DecodeCase>& decode_cases() {
              (vips_view(img).extract_band(0).cast(VIPS_FORMAT_USHORT) * 257)
                  .cast(VIPS_FORMAT_USHORT)
                  .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_GREY16))
-                 .pngsave(p.c_str(), VImage::option()->set("bitdepth", 16));
+                 .pngsave(platform::utf8_of(p).c_str(), VImage::option()->set("bitdepth", 16));
          },
          Expect::grey},
         {"lossless webp", "h.webp",
          [](const Image& img, const fs::path& p) {
-             vips_view(img).webpsave(p.c_str(), VImage::option()->set("lossless", true)->set("exact", true));
+             vips_view(img).webpsave(platform::utf8_of(p).c_str(), VImage::option()->set("lossless", true)->set("exact", true));
          },
          Expect::exact},
-        {"rgba tiff", "i.tif", [](const Image& img, const fs::path& p) { vips_view(img).tiffsave(p.c_str()); },
+        {"rgba tiff", "i.tif", [](const Image& img, const fs::path& p) { vips_view(img).tiffsave(platform::utf8_of(p).c_str()); },
          Expect::exact},
         {"16-bit rgb tiff", "j.tiff",
          [](const Image& img, const fs::path& p) {
              (rgb_of(vips_view(img)).cast(VIPS_FORMAT_USHORT) * 257)
                  .cast(VIPS_FORMAT_USHORT)
                  .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_RGB16))
-                 .tiffsave(p.c_str());
+                 .tiffsave(platform::utf8_of(p).c_str());
          },
          Expect::opaque},
         {"24-bit bmp", "k.bmp",
@@ -145,23 +145,23 @@ const std::vector<DecodeCase>& decode_cases() {
         {"jpeg", "l.jpg",
          [](const Image& img, const fs::path& p) {
              rgb_of(vips_view(img))
-                 .jpegsave(p.c_str(), VImage::option()->set("Q", 100)->set("subsample_mode", VIPS_FOREIGN_SUBSAMPLE_OFF));
+                 .jpegsave(platform::utf8_of(p).c_str(), VImage::option()->set("Q", 100)->set("subsample_mode", VIPS_FOREIGN_SUBSAMPLE_OFF));
          },
          Expect::close_opaque},
         {"cmyk jpeg", "m.jpeg",
          [](const Image& img, const fs::path& p) {
              rgb_of(vips_view(img)).icc_transform("cmyk")
-                 .jpegsave(p.c_str(), VImage::option()->set("Q", 100));
+                 .jpegsave(platform::utf8_of(p).c_str(), VImage::option()->set("Q", 100));
          },
          Expect::close_opaque},
         {"cmyk tiff", "n.tif",
          [](const Image& img, const fs::path& p) {
-             rgb_of(vips_view(img)).icc_transform("cmyk").tiffsave(p.c_str());
+             rgb_of(vips_view(img)).icc_transform("cmyk").tiffsave(platform::utf8_of(p).c_str());
          },
          Expect::close_opaque},
         {"display p3 png", "o.png",
          [](const Image& img, const fs::path& p) {
-             rgb_of(vips_view(img)).icc_transform("p3").pngsave(p.c_str());
+             rgb_of(vips_view(img)).icc_transform("p3").pngsave(platform::utf8_of(p).c_str());
          },
          Expect::close_opaque},
     };
@@ -217,8 +217,8 @@ TEST(DecodeImage, EmbeddedProfileIsConvertedToSrgb) {
     TempDir dir;
     const Image red(8, 8, rgba(255, 0, 0));
     const fs::path file = dir.path() / "p3.png";
-    rgb_of(vips_view(red)).icc_transform("p3").pngsave(file.c_str());
-    const VImage stored = VImage::new_from_file(file.c_str());
+    rgb_of(vips_view(red)).icc_transform("p3").pngsave(platform::utf8_of(file).c_str());
+    const VImage stored = VImage::new_from_file(platform::utf8_of(file).c_str());
     ASSERT_TRUE(stored.get_typeof(VIPS_META_ICC_NAME));
     ASSERT_LT(stored.getpoint(0, 0)[0], 240);
     const Image out = load_image(file);
@@ -233,7 +233,7 @@ TEST(DecodeImage, OnlyTheFirstPageOfAMultiPageFileIsRead) {
     const fs::path file = dir.path() / "pages.tif";
     VImage pages = vips_view(red).join(vips_view(blue), VIPS_DIRECTION_VERTICAL).copy();
     pages.set(VIPS_META_PAGE_HEIGHT, 4);
-    pages.tiffsave(file.c_str());
+    pages.tiffsave(platform::utf8_of(file).c_str());
     const Image out = load_image(file);
     ASSERT_EQ(out.height(), 4);
     EXPECT_EQ(pixel(out, 5, 3), rgba(255, 0, 0));
@@ -296,7 +296,7 @@ TEST(DecodeImage, ExifOrientationTurnsThePhotoUpright) {
         } else {
             VImage v = rgb_of(vips_view(stored)).copy();
             v.set(VIPS_META_ORIENTATION, c.orientation);
-            v.jpegsave(file.c_str(), VImage::option()->set("Q", 95));
+            v.jpegsave(platform::utf8_of(file).c_str(), VImage::option()->set("Q", 95));
         }
 
         const Image out = load_image(file);
@@ -345,8 +345,10 @@ TEST(DecodeImage, UnreadableFilesFailWithAMessageNamingThem) {
     const FailureCase cases[] = {
         {"missing file", "missing.png", [](const fs::path&) {}, "ファイルがありません"},
         {"folder", "folder.png", [](const fs::path& p) { fs::create_directory(p); }, "フォルダ"},
+#ifndef _WIN32
         // A pipe would keep the reader waiting for a writer for ever.
         {"pipe", "pipe.png", [](const fs::path& p) { mkfifo(p.c_str(), 0600); }, "通常のファイルではありません"},
+#endif
         {"link loop", "loop.png", [](const fs::path& p) { fs::create_symlink(p.filename(), p); }, "リンクが循環"},
         {"text named .png", "notes.png", [](const fs::path& p) { write_bytes(p, "just some text\n"); }, "いずれでもありません"},
         {"empty file", "empty.jpg", [](const fs::path& p) { write_bytes(p, ""); }, "いずれでもありません"},

@@ -13,6 +13,7 @@
 #include "imaging/display_copy.h"
 #include "imaging/png/writer.h"
 #include "imaging/kernels/resize.h"
+#include "platform/base/paths.h"
 
 namespace orvane {
 namespace {
@@ -84,7 +85,7 @@ TEST(DisplayCopy, MatchesALanczosFitOfTheWholeImage) {
         } else {
             VImage v = rgb_of(vips_view(src)).copy();
             v.set(VIPS_META_ORIENTATION, c.orientation);
-            v.jpegsave(file.c_str(), VImage::option()->set("Q", 95));
+            v.jpegsave(platform::utf8_of(file).c_str(), VImage::option()->set("Q", 95));
         }
 
         const Image full = load_image(file);
@@ -103,7 +104,7 @@ TEST(DisplayCopy, SmallImagesAreShownAsTheyAre) {
     TempDir dir;
     const fs::path file = dir.path() / "small.png";
     const Image src = scene(300, 200);
-    vips_view(src).pngsave(file.c_str());
+    vips_view(src).pngsave(platform::utf8_of(file).c_str());
     EXPECT_TRUE(testing::same_pixels(load_display_copy(file, 900, 600), src));
 }
 
@@ -112,7 +113,7 @@ TEST(LoadImageReduced, OnlyJpegIsReducedAndSidesRoundDown) {
     const Image src = scene(101, 37);
     for (const char* name : {"r.jpg", "r.png"}) {
         const fs::path file = dir.path() / name;
-        rgb_of(vips_view(src)).write_to_file(file.c_str());
+        rgb_of(vips_view(src)).write_to_file(platform::utf8_of(file).c_str());
         const bool jpeg = name[2] == 'j';
         for (int shrink : {1, 2, 4, 8}) {
             const Image img = load_image_reduced(file, shrink);
@@ -129,7 +130,7 @@ TEST(LoadImageReduced, TheSmallestPicturesComeWholeAtEveryShrink) {
     const Size sizes[] = {{1, 1}, {2, 1}, {1, 2}, {3, 2}, {2, 5}, {7, 4}, {9, 16}};
     for (const Size size : sizes) {
         const fs::path file = dir.path() / "tiny.jpg";
-        rgb_of(vips_view(scene(size.width, size.height))).write_to_file(file.c_str());
+        rgb_of(vips_view(scene(size.width, size.height))).write_to_file(platform::utf8_of(file).c_str());
         for (int shrink : {2, 4, 8}) {
             int used = shrink;
             while (used > std::min(size.width, size.height)) used /= 2;

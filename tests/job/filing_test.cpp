@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
 #include "job/filing.h"
 #include "settings/config_values.h"
 #include "settings/text.h"
-#include "support/killed_child.h"
 #include "support/temp_dir.h"
+
+#ifndef _WIN32
+#include <signal.h>
+
+#include "support/killed_child.h"
+#endif
 
 namespace fs = std::filesystem;
 using orvane::Config;
@@ -129,7 +132,9 @@ TEST(MoveWithUniqueName, AcrossVolumesFailedCopyLeavesOnlyTheOriginalAndSaysWhy)
 
 // kill -9 in the middle of a copy to another volume: the final name never
 // holds a partial copy, the original stays, and the next run removes the
-// temporary file and files the original under its own name.
+// temporary file and files the original under its own name. The child that
+// is killed comes from fork(), which Windows does not have.
+#ifndef _WIN32
 TEST(MoveWithUniqueName, AcrossVolumesKilledCopyLeavesNoPartialFileUnderTheFinalName) {
     TempDir dir;
     const std::string pixels(100'000, 'p');
@@ -152,6 +157,7 @@ TEST(MoveWithUniqueName, AcrossVolumesKilledCopyLeavesNoPartialFileUnderTheFinal
     EXPECT_EQ(orvane::move_with_unique_name(dir / "big.png", dir / "archive", "", ops), dir / "archive" / "big.png");
     EXPECT_EQ(read_bytes(dir / "archive" / "big.png"), pixels);
 }
+#endif  // _WIN32
 
 TEST(FileOriginal, DecidesWhetherAndWhereToMove) {
     struct Case {

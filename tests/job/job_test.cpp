@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <string>
 #include <vector>
 
 #include "job/job.h"
 #include "support/fixtures.h"
-#include "support/killed_child.h"
 #include "support/temp_dir.h"
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/resource.h>
+
+#include "support/killed_child.h"
+#endif
 
 namespace fs = std::filesystem;
 using orvane::Config;
@@ -117,7 +120,9 @@ TEST(Job, NamesUpToTheSystemsLimitAreSaved) {
 }
 
 // A save killed while it writes leaves no file under an output name; the
-// next job removes its temporary file and takes the name.
+// next job removes its temporary file and takes the name. The kill comes
+// from a POSIX file size limit, which Windows does not have.
+#ifndef _WIN32
 TEST(Job, SaveKilledMidwayLeavesNoOutputAndTheNextJobCleansUp) {
     TempDir dir;
     write_test_png(dir / "a.png");
@@ -139,6 +144,7 @@ TEST(Job, SaveKilledMidwayLeavesNoOutputAndTheNextJobCleansUp) {
     EXPECT_EQ(outcome.out_path, dir / "out" / "a_wm.png");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()), 1);
 }
+#endif  // _WIN32
 
 TEST(Job, StatusTexts) {
     JobOutcome outcome;

@@ -5,14 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "settings/config.h"
+#include "settings/store.h"
+#include "support/temp_dir.h"
+
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-#include "settings/config.h"
-#include "settings/store.h"
 #include "support/killed_child.h"
-#include "support/temp_dir.h"
+#endif
 
 namespace fs = std::filesystem;
 using orvane::Config;
@@ -147,8 +150,12 @@ TEST(ConfigFile, AbsurdlyDeepOrLargeFilesAreUnusable) {
 TEST(ConfigFile, NameThatIsNoReadableFileGivesNone) {
     TempDir dir;
     fs::create_directory(dir / "folder.json");
+    std::vector<const char*> names = {"folder.json"};
+#ifndef _WIN32
     ASSERT_EQ(mkfifo((dir / "fifo.json").c_str(), 0600), 0);
-    for (const char* name : {"folder.json", "fifo.json"}) {
+    names.push_back("fifo.json");
+#endif
+    for (const char* name : names) {
         EXPECT_FALSE(orvane::load_config(dir / name)) << name;
         const orvane::SettingsStore store(dir / name);
         EXPECT_FALSE(store.has_settings()) << name;
@@ -180,6 +187,9 @@ TEST(ConfigFile, FailedSaveKeepsOldSettingsAndSaysWhyInJapanese) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
+// Running out of room and being killed midway are played with POSIX process
+// limits and signals, which Windows does not have.
+#ifndef _WIN32
 namespace {
 
 // Caps the size of any file this process writes, as a full disk would; even
@@ -218,6 +228,7 @@ TEST(ConfigFile, SaveThatRunsOutOfSpaceKeepsTheOldFileByteForByte) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1)
         << "the partly written temporary file is removed";
 }
+#endif  // _WIN32
 
 TEST(ConfigFile, SaveReplacesExistingFile) {
     TempDir dir;
@@ -247,6 +258,7 @@ TEST(ConfigFile, SaveRespectsTheFilesMode) {
     EXPECT_EQ(fs::status(dir / "config.json").permissions(), fs::perms(0600));
 }
 
+#ifndef _WIN32
 // A save killed while it writes leaves the old file as it was, and only a
 // temporary file of its own, which the next start removes.
 TEST(ConfigFile, SaveKilledMidwayLeavesTheOldFileAndATemporaryTheNextStartRemoves) {
@@ -273,6 +285,7 @@ TEST(ConfigFile, SaveKilledMidwayLeavesTheOldFileAndATemporaryTheNextStartRemove
     EXPECT_EQ(*next_start.record(), (Config{{"wm_type", "none"}}));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
+#endif  // _WIN32
 
 TEST(ConfigFile, SaveWritesThroughSymbolicLinks) {
     TempDir dir;

@@ -11,6 +11,7 @@
 #include "watermark/style.h"
 #include "support/image_fixtures.h"
 #include "imaging/decode.h"
+#include "platform/base/paths.h"
 
 #include <vips/vips8>
 
@@ -108,7 +109,7 @@ TEST_F(Watermark, FromAFileMatchesFromTheUprightImage) {
     stored = stored.cast(VIPS_FORMAT_UCHAR).copy();
     stored.set(VIPS_META_ORIENTATION, 6);
     const std::filesystem::path file = dir.path() / "turned.jpg";
-    stored.jpegsave(file.c_str());
+    stored.jpegsave(platform::utf8_of(file).c_str());
 
     const Image from_file = apply_watermark(file, settings());
     EXPECT_EQ(from_file.width(), 100);
