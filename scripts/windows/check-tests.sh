@@ -15,6 +15,12 @@ install -D "$prefix/plugins/platforms/qoffscreen.dll" "$run/platforms/qoffscreen
 
 # Left out under wine, each with its reason.
 left_out=(
+  "ConfigFile.SaveWritesThroughSymbolicLinks|wine does not implement symbolic links (CreateSymbolicLinkW fails)"
+  "DecodeImage.UnreadableFilesFailWithAMessageNamingThem|its link loop needs a symbolic link, which wine does not make"
+  "TextRender.UnusableFontPathsFallBackSilently|wine's C:\\windows\\Fonts is empty, so the fallback is the built-in Latin font, not a Japanese one"
+  "TextRender.JapaneseUsesRealGlyphs|wine's C:\\windows\\Fonts is empty: no Japanese font to draw with"
+  "PlacerDialogTest.WindowPlaceIsRememberedOnlyWithSettings|without fonts in wine the dialog comes out 776 px wide and cannot stay at x = 40 on the 800 px offscreen screen"
+  "SettingsDialogTest.FirstStartShowsDefaultsAndWritesExactlyTheDialogKeys|Qt takes the home folder from the Windows user profile, which the test cannot point at its own folder as it does with HOME"
 )
 filter=
 for entry in "${left_out[@]}"; do
@@ -22,5 +28,6 @@ for entry in "${left_out[@]}"; do
   filter+=":${entry%%|*}"
 done
 echo "== Unit tests under wine (offscreen)"
-(cd "$run" && QT_QPA_PLATFORM=offscreen "$wine" orvane_tests.exe --gtest_brief=1 ${filter:+--gtest_filter=-${filter#:}})
+# Wine keeps QT_* variables from Windows programs; WINEQT_* reach them without the prefix.
+(cd "$run" && WINEQT_QPA_PLATFORM=offscreen "$wine" orvane_tests.exe --gtest_brief=1 ${filter:+--gtest_filter=-${filter#:}})
 stop_wine

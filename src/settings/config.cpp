@@ -164,9 +164,7 @@ std::optional<Config> parse_record(const std::string& bytes) {
 void keep_backup(const fs::path& path) {
     fs::path backup = path;
     backup += ".bak";
-    std::error_code ec;
-    fs::copy_file(path, backup, fs::copy_options::overwrite_existing, ec);
-    if (!ec) platform::copy_file_times(path, backup);
+    platform::copy_file_with_times(path, backup);
 }
 
 }  // namespace

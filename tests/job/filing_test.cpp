@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "job/filing.h"
 #include "settings/config_values.h"
 #include "settings/text.h"
@@ -87,7 +89,8 @@ TEST(MoveWithUniqueName, NameTakenBetweenCheckAndMoveGetsNextNumber) {
 TEST(MoveWithUniqueName, AcrossVolumesCopiesWithTimesThenDeletes) {
     TempDir dir;
     touch(dir / "a.png", "pixels");
-    const auto stamp = fs::file_time_type(std::chrono::seconds(1'500'000'000));
+    // July 2017; the file clock's own epoch is 2174, past what Windows' utime takes.
+    const auto stamp = std::chrono::file_clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(1'500'000'000)));
     fs::last_write_time(dir / "a.png", stamp);
     FileMoveOps ops = orvane::real_file_ops();
     ops.rename = [](const fs::path&, const fs::path&) { return std::make_error_code(std::errc::cross_device_link); };
@@ -186,10 +189,15 @@ TEST(FileOriginal, DecidesWhetherAndWhereToMove) {
          {{"move_original_enabled", true}, {"original_dir", "{IN}"},
           {"original_filename_pattern", "{YYYYMMDD}_{NAME}.{EXT}"}},
          "a.jpg", "in/20260507_a.jpg"},
-        // Letter case counts on this file system, so the file simply takes the new case.
+        // Where letter case counts the file simply takes the new case; where it
+        // does not (Windows), the new name names the original itself.
         {"same folder, case-only rename",
          {{"move_original_enabled", true}, {"original_dir", "{IN}"}, {"original_filename_pattern", "X.{EXT}"}},
+#ifdef _WIN32
+         "x.jpg", "in/X_1.jpg"},
+#else
          "x.jpg", "in/X.jpg"},
+#endif
     };
     for (const Case& c : cases) {
         TempDir dir;

@@ -18,9 +18,11 @@ TEST(TempFiles, StaleOnesOfDeadProcessesAreRemoved) {
     } cases[] = {
         {".orvane-2147483646-0123456789ab.tmp", true},  // no such process
         {".orvane-" + own + "-0123456789ab.tmp", false},  // still being written here
-        {".orvane-1-0123456789ab.tmp", false},          // a process that runs
+#ifndef _WIN32
+        {".orvane-1-0123456789ab.tmp", false},  // init, a process that always runs
+#endif
         {".orvane-2147483646-0123456789ab.png", false},
-        {".orvane-2147483646-0123456789AB.tmp", false},
+        {".orvane-2147483644-0123456789AB.tmp", false},  // not the first name where case is ignored
         {".orvane-2147483646-0123456789a.tmp", false},
         {".orvane--0123456789ab.tmp", false},
         {"orvane-2147483646-0123456789ab.tmp", false},

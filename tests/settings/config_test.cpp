@@ -101,7 +101,8 @@ TEST(ConfigFile, UnusableFileGivesNoneAndExactBackup) {
         const fs::path path = dir / "config.json", backup = dir / "config.json.bak";
         write_bytes(backup, "an older backup");
         write_bytes(path, bytes);
-        const auto stamp = fs::file_time_type(std::chrono::seconds(1'600'000'000));
+        // September 2020; the file clock's own epoch is 2174, past what Windows' utime takes.
+        const auto stamp = std::chrono::file_clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(1'600'000'000)));
         fs::last_write_time(path, stamp);
 
         EXPECT_FALSE(orvane::load_config(path)) << what;
@@ -253,9 +254,10 @@ TEST(ConfigFile, SaveRespectsTheFilesMode) {
     EXPECT_EQ(fs::status(dir / "config.json").permissions(), fs::perms(0444));
 
     fs::permissions(dir / "config.json", fs::perms::owner_read | fs::perms::owner_write);
+    const fs::perms writable = fs::status(dir / "config.json").permissions();  // 0600; Windows knows only read-only or not
     orvane::save_config(Config{{"new", 1}}, dir / "config.json");
     EXPECT_EQ(read_bytes(dir / "config.json"), "{\r\n  \"new\": 1\r\n}");
-    EXPECT_EQ(fs::status(dir / "config.json").permissions(), fs::perms(0600));
+    EXPECT_EQ(fs::status(dir / "config.json").permissions(), writable);
 }
 
 #ifndef _WIN32

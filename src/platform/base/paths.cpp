@@ -50,10 +50,41 @@ std::error_code rename_no_replace(const fs::path& from, const fs::path& to) {
     return std::error_code(int(err), std::system_category());
 }
 
+namespace {
+
+// A handle for reading or setting a file's times only; folders open too.
+HANDLE open_for_times(const fs::path& p, DWORD access) {
+    return CreateFileW(p.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+std::error_code last_error() {
+    return std::error_code(int(GetLastError()), std::system_category());
+}
+
+}  // namespace
+
 std::error_code copy_file_times(const fs::path& from, const fs::path& to) {
-    std::error_code ec;
-    fs::last_write_time(to, fs::last_write_time(from, ec), ec);
+    FILETIME accessed{}, written{};
+    HANDLE src = open_for_times(from, FILE_READ_ATTRIBUTES);
+    if (src == INVALID_HANDLE_VALUE) return last_error();
+    const bool read = GetFileTime(src, nullptr, &accessed, &written);
+    std::error_code ec = read ? std::error_code() : last_error();
+    CloseHandle(src);
+    if (ec) return ec;
+    HANDLE dst = open_for_times(to, FILE_WRITE_ATTRIBUTES);
+    if (dst == INVALID_HANDLE_VALUE) return last_error();
+    if (!SetFileTime(dst, nullptr, &accessed, &written)) ec = last_error();
+    CloseHandle(dst);
     return ec;
+}
+
+std::error_code copy_file_with_times(const fs::path& from, const fs::path& to) {
+    // The C++ library's copy_file takes any two files for the same one here
+    // (it compares inode numbers, which Windows does not give) and refuses
+    // to replace the target.
+    if (!CopyFileW(from.c_str(), to.c_str(), FALSE)) return last_error();
+    return copy_file_times(from, to);
 }
 
 #else
@@ -96,6 +127,12 @@ std::error_code copy_file_times(const fs::path& from, const fs::path& to) {
     if (::utimensat(AT_FDCWD, to.c_str(), times, 0) != 0)
         return std::error_code(errno, std::generic_category());
     return {};
+}
+
+std::error_code copy_file_with_times(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+    return ec ? ec : copy_file_times(from, to);
 }
 
 #endif

@@ -25,4 +25,8 @@ std::error_code rename_no_replace(const std::filesystem::path& from, const std::
 // Gives `to` the access and modification times of `from`.
 std::error_code copy_file_times(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Copies the file `from` to `to`, replacing a file there, with its access and
+// modification times.
+std::error_code copy_file_with_times(const std::filesystem::path& from, const std::filesystem::path& to);
+
 }  // namespace orvane::platform

@@ -89,7 +89,7 @@ TEST_F(SettingsDialogTest, FirstStartShowsDefaultsAndWritesExactlyTheDialogKeys)
     EXPECT_EQ(d->output_field->text().toStdString(), out);
     for (QCheckBox* on : {d->crop_check, d->preview_check, d->clipboard_check, d->open_url_check}) EXPECT_TRUE(on->isChecked());
     EXPECT_FALSE(d->filing_check->isChecked());
-    EXPECT_EQ(d->filing_dir_field->text().toStdString(), out + "/originals");
+    EXPECT_EQ(d->filing_dir_field->text().toStdString(), (dir / "Pictures" / "watermarked" / "originals").string());
     EXPECT_EQ(d->filing_pattern_field->text(), "{NAME}.{EXT}");
     EXPECT_EQ(d->post_url_field->text(), "https://x.com/intent/post");
     EXPECT_EQ(d->post_text_field->toPlainText(), "");
@@ -232,7 +232,9 @@ TEST_F(SettingsDialogTest, WatermarkSourceIsCheckedByKind) {
     const std::vector<Case> cases = {
         {"image", "", "", missing_image},
         {"image", (dir / "nothing.png").string(), "", missing_image},
+#ifndef _WIN32  // Windows drops trailing spaces from names: there this names mark.png
         {"image", (dir / "mark.png").string() + " ", "", missing_image},
+#endif
         {"image", std::string(" ").append((dir / "mark.png").string()), "", missing_image},
         {"image", (dir / "spaced.png ").string(), "", ""},
         {"image", dir.path().string(), "", ""},
@@ -298,11 +300,11 @@ TEST_F(SettingsDialogTest, FailedFolderOrSaveKeepsTheDialogOpen) {
         const char* name;
         fs::path output;
         fs::path config;
-        const char* mentions;
+        fs::path mentions;
     };
     const std::vector<Case> cases = {
-        {"folder under a file", dir / "file" / "out", config_path, "file/out"},
-        {"settings folder missing", dir / "out", dir / "missing" / "config.json", "missing/config.json"},
+        {"folder under a file", dir / "file" / "out", config_path, fs::path("file") / "out"},
+        {"settings folder missing", dir / "out", dir / "missing" / "config.json", fs::path("missing") / "config.json"},
     };
     for (const Case& c : cases) {
         fake.prompts.clear();
@@ -316,7 +318,7 @@ TEST_F(SettingsDialogTest, FailedFolderOrSaveKeepsTheDialogOpen) {
         EXPECT_FALSE(fs::exists(c.config)) << c.name;
         ASSERT_EQ(fake.prompts.size(), 1) << c.name;
         EXPECT_TRUE(fake.prompts[0].startsWith("error|エラー|")) << c.name;
-        EXPECT_TRUE(fake.prompts[0].contains(c.mentions)) << fake.prompts[0].toStdString();
+        EXPECT_TRUE(fake.prompts[0].contains(QString::fromStdString(c.mentions.string()))) << fake.prompts[0].toStdString();
     }
 }
 
@@ -463,7 +465,9 @@ TEST_F(SettingsDialogTest, SamplePlacementChecksTheWatermarkFirst) {
     const std::vector<Case> cases = {
         {"none", "", "", "info|情報|「なし」のときはプレビュー設定不要です\n種類を「画像」または「テキスト」にしてからお試しください"},
         {"image", "", "", "error|エラー|先にウォーターマーク画像を選択してください"},
+#ifndef _WIN32  // Windows drops trailing spaces from names: there this names mark.png
         {"image", (dir / "mark.png ").string(), "", "error|エラー|先にウォーターマーク画像を選択してください"},
+#endif
         {"image", (dir / "mark.png").string(), "", ""},
         {"text", "", "", "error|エラー|先にテキストを入力してください"},
         {"text", "", "   ", ""},
