@@ -27,7 +27,8 @@ convert "$corpus/art/logo_transparent_3000.png" -resize 400x "$work/mark.png"
 # config NAME OUT_DIR WATERMARK ORIGINAL_DIR: writes $work/NAME.json; the
 # watermark is a picture, or text when it ends in .ttc.
 config() {
-  local wm
+  local wm move=false
+  [ -z "$4" ] || move=true
   case $3 in
     *.ttc) wm="\"wm_type\": \"text\", \"wm_text\": \"透かし テスト\\nOrvane\", \"wm_font_path\": \"$3\", \"wm_color\": \"#2050c0\"" ;;
     *) wm="\"wm_type\": \"image\", \"watermark_path\": \"$3\"" ;;
@@ -35,7 +36,7 @@ config() {
   cat >"$work/$1.json" <<JSON
 {$wm, "position": "右下", "size_percent": 25, "opacity": 80,
  "outline_enabled": true, "outline_color": "#ffffff", "outline_width_pct": 3, "wm_rotation_deg": 12,
- "output_dir": "$2", "move_original_enabled": ${4:+true}${4:-false}, "original_dir": "$4"}
+ "output_dir": "$2", "move_original_enabled": $move, "original_dir": "$4"}
 JSON
 }
 font=$(fc-match -f '%{file}' 'Noto Sans CJK JP')

@@ -56,7 +56,7 @@ expect_window '^トリミング' 30 "crop dialog after a drop from another X pro
 xdotool key Return
 expect_window '^位置決め' 30 "placement preview after Return" 4-placer
 xdotool key Return
-for ((t = 0; t < 60 && ! -f $work/out/photo_wm.png; t++)); do sleep 1; done
+for ((t = 0; t < 60; t++)); do [ ! -f "$work/out/photo_wm.png" ] || break; sleep 1; done
 sleep 2
 import -window root "$shots/5-done.png"
 if [ -f "$work/out/photo_wm.png" ]; then echo "  saved: photo_wm.png"; else echo "  NOT SAVED: photo_wm.png"; fails=$((fails + 1)); fi
