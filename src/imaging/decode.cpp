@@ -193,13 +193,6 @@ int orientation_of(const VImage& img) {
     }
 }
 
-// Our own readers take PNG and BMP whole: faster and stricter than the
-// general decoders. A PNG's colour profile is then applied by libvips.
-struct OwnDecoded {
-    Image pixels;
-    int orientation = 1;
-};
-
 Image with_profile(const fs::path& path, Image pixels, const std::vector<uint8_t>& profile, bool grey) {
     const VipsErrorScope errors;
     try {
@@ -214,6 +207,13 @@ Image with_profile(const fs::path& path, Image pixels, const std::vector<uint8_t
         fail(path, vips_message());
     }
 }
+
+// Our own readers take PNG and BMP whole: faster and stricter than the
+// general decoders. A PNG's colour profile is then applied by libvips.
+struct OwnDecoded {
+    Image pixels;
+    int orientation = 1;
+};
 
 OwnDecoded read_own(const fs::path& path, Format format) {
     const std::vector<uint8_t> bytes = read_whole(path);
