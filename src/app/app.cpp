@@ -23,6 +23,7 @@
 #include "dialogs/settings/settings_dialog.h"
 #include "platform/base/paths.h"
 #include "platform/gui/desktop.h"
+#include "imaging/supported_files.h"
 #include "settings/constants.h"
 #include "settings/config_values.h"
 #include "settings/behaviour_view.h"

@@ -9,6 +9,7 @@
 #include "job/job.h"
 #include "platform/base/command_line.h"
 #include "platform/base/paths.h"
+#include "imaging/supported_files.h"
 #include "settings/constants.h"
 
 namespace fs = std::filesystem;
