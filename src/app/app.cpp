@@ -61,20 +61,20 @@ QIcon icon_of(const fs::path& file) {
 
 App::App(AppServices services, JobRunner::PayloadBuilder build_payloads)
     : store(services.config_path),
-      root(new MainWindow),
+      window(new MainWindow),
       services_(std::move(services)),
-      dialogs_(root, store, services_.prompts),
+      dialogs_(window, store, services_.prompts),
       flow_(store, dialogs_),
       runner_(std::move(build_payloads)) {
-    root->setAttribute(Qt::WA_DeleteOnClose);
-    root->setWindowTitle(qs("Orvane v" + std::string(VERSION)));
-    setup_app_style(root);
-    if (const fs::path icon = APP_DIR() / "icon.ico"; fs::exists(icon)) root->setWindowIcon(icon_of(icon));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(qs("Orvane v" + std::string(VERSION)));
+    setup_app_style(window);
+    if (const fs::path icon = app_folder() / "icon.ico"; fs::exists(icon)) window->setWindowIcon(icon_of(icon));
     restore_geometry();
-    keep_on_screen(root);
+    keep_on_screen(window);
 
-    root->on_close = [this] { on_close(); };
-    root->on_configure = [this] { on_root_configure(); };
+    window->on_close = [this] { on_close(); };
+    window->on_geometry_change = [this] { on_window_geometry_change(); };
     geometry_save_timer.setSingleShot(true);
     connect(&geometry_save_timer, &QTimer::timeout, this, &App::save_geometry_now);
     QTimer::singleShot(1500, this, &App::enable_geometry_save);
@@ -89,16 +89,16 @@ App::App(AppServices services, JobRunner::PayloadBuilder build_payloads)
 App::~App() = default;
 
 void App::build_widgets() {
-    auto* central = new QWidget(root);
+    auto* central = new QWidget(window);
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    drop_label = new DropZone(central);
-    connect(drop_label, &DropZone::dropped, this, &App::on_drop);
+    drop_zone = new DropZone(central);
+    connect(drop_zone, &DropZone::dropped, this, &App::on_drop);
     auto* drop_box = new QHBoxLayout;
     drop_box->setContentsMargins(12, 12, 12, 6);
-    drop_box->addWidget(drop_label);
+    drop_box->addWidget(drop_zone);
     layout->addLayout(drop_box, 1);
 
     status = new WrappingLabel(central);
@@ -123,14 +123,14 @@ void App::build_widgets() {
 
     summary = new WrappingLabel(central);
     summary->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    set_named_style(summary, "Status.TLabel");
+    set_named_style(summary, "status");
     layout->addWidget(summary);
 
-    root->setCentralWidget(central);
+    window->setCentralWidget(central);
 }
 
 int App::run() {
-    root->show();
+    window->show();
     return QApplication::exec();
 }
 
@@ -138,7 +138,7 @@ void App::set_status(const QString& msg) { status->setText(msg); }
 
 void App::update_summary() { summary->setText(qs(summary_line(store.record()))); }
 
-void App::show_help() { services_.prompts.info(root, "ヘルプ", qs(help_text())); }
+void App::show_help() { services_.prompts.info(window, "ヘルプ", qs(help_text())); }
 
 void App::open_output() {
     if (!store.has_settings()) return;
@@ -148,7 +148,7 @@ void App::open_output() {
 }
 
 void App::open_settings() {
-    SettingsDialog dialog(root, store, services_, sample_placer(services_.prompts));
+    SettingsDialog dialog(window, store, services_, sample_placer(services_.prompts));
     dialog.exec();
     if (!dialog.result) return;
     set_status("設定を保存しました");
@@ -157,7 +157,7 @@ void App::open_settings() {
 
 void App::on_drop(const QStringList& paths) {
     if (!store.is_set_up()) {
-        services_.prompts.warning(root, "未設定", "先に設定してください");
+        services_.prompts.warning(window, "未設定", "先に設定してください");
         return;
     }
     if (processing()) {
@@ -173,7 +173,7 @@ void App::on_drop(const QStringList& paths) {
         try {
             process_one(path);
         } catch (const std::exception& e) {
-            services_.prompts.error(root, "エラー", name + "\n" + qs(e.what()));
+            services_.prompts.error(window, "エラー", name + "\n" + qs(e.what()));
             continue;
         }
         if (processing()) {
@@ -199,7 +199,7 @@ void App::start_async_processing(JobRequest request) {
     const QString name = qs(platform::utf8_of(request.dropped.filename()));
     skipped_.clear();
     set_status("処理中: " + name + " ...");
-    progress_ = new ProgressWindow(root, name);
+    progress_ = new ProgressWindow(window, name);
     progress_->setAttribute(Qt::WA_DeleteOnClose);
     progress_->show();
     set_busy(true);
@@ -221,7 +221,7 @@ void App::close_progress() {
     progress_->hide();
     progress_->deleteLater();
     progress_ = nullptr;
-    root->repaint();  // the main window shows again before any slower step
+    window->repaint();  // the main window shows again before any slower step
 }
 
 QString App::Completion::line() const {
@@ -237,7 +237,7 @@ QString App::Completion::line() const {
 // this picture.
 void App::complete(JobOutcome outcome, const QString& name) {
     if (!outcome.ok) {
-        services_.prompts.error(root, "処理エラー", name + "\n" + qs(outcome.error));
+        services_.prompts.error(window, "処理エラー", name + "\n" + qs(outcome.error));
         set_status(Completion{"エラー: " + qs(outcome.error), {}, {}, {}, skipped_}.line());
         return;
     }
@@ -285,21 +285,21 @@ void App::restore_geometry() {
     if (const auto& cfg = store.record(); cfg && cfg->contains(key::WINDOW_GEOMETRY)) {
         const std::string geo = string_or(*cfg, key::WINDOW_GEOMETRY, "");
         if (const auto g = parse_geometry(geo); g && is_geometry_visible(geo, platform::current_desktop())) {
-            root->setGeometry(g->x, g->y, g->w, g->h);
+            window->setGeometry(g->x, g->y, g->w, g->h);
             return;
         }
     }
     const Geometry g = default_main_geometry(480, 320, platform::current_desktop());
-    root->setGeometry(g.x, g.y, g.w, g.h);
+    window->setGeometry(g.x, g.y, g.w, g.h);
 }
 
 std::optional<std::string> App::current_geometry() const {
-    const QRect g = root->geometry();
+    const QRect g = window->geometry();
     if (g.width() < 50 || g.height() < 50) return std::nullopt;
     return format_geometry({g.width(), g.height(), g.x(), g.y()});
 }
 
-void App::on_root_configure() {
+void App::on_window_geometry_change() {
     if (!save_enabled_) return;
     geometry_save_timer.start(500);
 }

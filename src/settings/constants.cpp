@@ -4,13 +4,13 @@
 
 namespace orvane {
 
-const std::filesystem::path& APP_DIR() {
+const std::filesystem::path& app_folder() {
     static const std::filesystem::path dir = platform::executable_dir();
     return dir;
 }
 
-const std::filesystem::path& CONFIG_PATH() {
-    static const std::filesystem::path path = APP_DIR() / "config.json";
+const std::filesystem::path& settings_file() {
+    static const std::filesystem::path path = app_folder() / "config.json";
     return path;
 }
 

@@ -9,8 +9,8 @@ namespace orvane {
 inline constexpr std::string_view VERSION = ORVANE_VERSION;
 
 // The folder of the running executable, absolute with links resolved.
-const std::filesystem::path& APP_DIR();
+const std::filesystem::path& app_folder();
 // The settings record, config.json beside the executable.
-const std::filesystem::path& CONFIG_PATH();
+const std::filesystem::path& settings_file();
 
 }  // namespace orvane

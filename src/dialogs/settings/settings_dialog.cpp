@@ -60,7 +60,7 @@ std::string default_output_dir() {
 QLabel* hint_label(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    set_named_style(label, "Hint.TLabel");
+    set_named_style(label, "hint");
     return label;
 }
 
