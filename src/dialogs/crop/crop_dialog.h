@@ -66,15 +66,14 @@ public:
     std::optional<std::string> last_aspect;
     std::vector<Rect> last_blur_rects;
 
-    int img_w = 0, img_h = 0;
-    double scale = 1;
-    int disp_w = 0, disp_h = 0;
-    std::vector<DisplayRect> blur_rects;  // stored blur regions, oldest first
+    CanvasSize shown_size() const { return {fit_.width, fit_.height}; }
+    double display_scale() const { return fit_.scale; }  // display pixels per image pixel
+    const std::vector<DisplayRect>& stored_blurs() const { return stored_blurs_; }
 
     EffectPanel* panel = nullptr;
     QComboBox* aspect_box = nullptr;
     PreviewCanvas* canvas = nullptr;
-    QLabel* dim_label = nullptr;
+    QLabel* selection_label = nullptr;  // the selection's size in image pixels
     QPushButton* reset_button = nullptr;
     QPushButton* skip_button = nullptr;
     QPushButton* cancel_button = nullptr;
@@ -115,6 +114,7 @@ private:
     Image display_;    // the display copy, made once
     BackgroundDecode source_;  // the full-size picture, needed at OK
     SelectionEditor editor_;
+    std::vector<DisplayRect> stored_blurs_;  // the blur regions kept besides the selection, oldest first
     std::optional<CropOverlay> overlay_;  // made with the canvas
     QTimer preview_timer_;
 };
