@@ -142,7 +142,7 @@ void App::show_help() { services_.prompts.info(window, "ヘルプ", qs(help_text
 
 void App::open_output() {
     if (!store.has_settings()) return;
-    const std::string dir = expand_path_placeholders(string_or(*store.record(), key::OUTPUT_DIR, ""), services_.clock);
+    const std::string dir = expand_path_placeholders(read_output_dir(*store.record()), services_.clock);
     std::error_code ec;
     if (!dir.empty() && fs::is_directory(platform::path_from_utf8(dir), ec)) services_.shell.open_folder(qs(dir));
 }

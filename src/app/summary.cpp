@@ -71,7 +71,7 @@ std::string flags_part(const Config& cfg) {
 
 std::string summary_line(const std::optional<Config>& cfg) {
     const Config record = cfg.value_or(Config::object());
-    const std::string out_dir = string_or(record, key::OUTPUT_DIR, "");
+    const std::string out_dir = read_output_dir(record);
     const std::string out_label = out_dir.empty() ? "(未設定)" : last_component(out_dir);
     return "WM: " + watermark_part(record) + "  |  出力: " + out_label + "  |  " + flags_part(record);
 }

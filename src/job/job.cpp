@@ -45,7 +45,7 @@ fs::path unique_output_path(const fs::path& dir, const fs::path& dropped) {
 
 void remove_stale_temporaries(const Config& cfg, const Clock& clock) {
     const FilingSettings filing = read_filing_settings(cfg);
-    for (const std::string& folder : {string_or(cfg, key::OUTPUT_DIR, ""), filing.enabled ? trim(filing.dir) : ""})
+    for (const std::string& folder : {read_output_dir(cfg), filing.enabled ? trim(filing.dir) : ""})
         if (!folder.empty()) platform::remove_stale_temporaries(platform::path_from_utf8(expand_path_placeholders(folder, clock)));
 }
 

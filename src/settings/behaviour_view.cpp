@@ -20,4 +20,6 @@ FilingSettings read_filing_settings(const Config& cfg) {
     return f;
 }
 
+std::string read_output_dir(const Config& cfg) { return string_or(cfg, key::OUTPUT_DIR, ""); }
+
 }  // namespace orvane

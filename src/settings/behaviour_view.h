@@ -23,4 +23,7 @@ struct FilingSettings {
 };
 FilingSettings read_filing_settings(const Config& cfg);
 
+// The output folder template; "" when `output_dir` is absent or not text.
+std::string read_output_dir(const Config& cfg);
+
 }  // namespace orvane
