@@ -25,12 +25,15 @@ int normalized_degrees(double deg) {
     return (int(std::fmod(std::trunc(deg), 360.0)) + 360) % 360;
 }
 
-WatermarkKind watermark_kind(const Config& cfg) {
-    const std::string kind = string_or(cfg, key::WM_TYPE, std::string(defaults::WM_TYPE));
-    if (kind == "none") return WatermarkKind::None;
-    if (kind == "text") return WatermarkKind::Text;
-    return WatermarkKind::Image;
+std::optional<WatermarkKind> named_watermark_kind(const Config& cfg) {
+    const auto stored = cfg.find(key::WM_TYPE);
+    const std::string name = stored == cfg.end() ? std::string(defaults::WM_TYPE) : string_or(cfg, key::WM_TYPE, "");
+    for (const WatermarkKind kind : {WatermarkKind::Image, WatermarkKind::Text, WatermarkKind::None})
+        if (name == kind_name(kind)) return kind;
+    return std::nullopt;
 }
+
+WatermarkKind watermark_kind(const Config& cfg) { return named_watermark_kind(cfg).value_or(WatermarkKind::Image); }
 
 WatermarkSource read_watermark_source(const Config& cfg) {
     WatermarkSource source;

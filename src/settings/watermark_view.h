@@ -24,6 +24,10 @@ struct WatermarkSource {
     bool operator==(const WatermarkSource&) const = default;
 };
 
+// The kind `wm_type` names: "image" (also when the key is absent), "text" or
+// "none"; none for any other value, null included.
+std::optional<WatermarkKind> named_watermark_kind(const Config& cfg);
+// The kind to draw: the named one, else an image.
 WatermarkKind watermark_kind(const Config& cfg);
 // Throws naming the key when the kind is an image and `watermark_path` is
 // missing or not text.
