@@ -19,6 +19,7 @@
 #include "ui/style.h"
 #include "app/summary.h"
 #include "ui/dialog_position.h"
+#include "ui/qt_text.h"
 #include "ui/window_geometry.h"
 #include "dialogs/settings/settings_dialog.h"
 #include "platform/base/paths.h"
@@ -34,13 +35,11 @@ namespace fs = std::filesystem;
 namespace orvane {
 namespace {
 
-QString qs(const std::string& utf8) { return QString::fromStdString(utf8); }
-
 // The last named component: a folder dropped as "photos/" is "photos".
 QString file_name(const QString& path) {
-    fs::path p = platform::path_from_utf8(path.toStdString());
+    fs::path p = path_of(path);
     if (!p.has_filename()) p = p.parent_path();
-    return qs(platform::utf8_of(p.filename()));
+    return qs_path(p.filename());
 }
 
 // The images of an .ico file as one icon. Qt's own reading of the file
@@ -48,7 +47,7 @@ QString file_name(const QString& path) {
 // in one request, so that one is left to the platforms that can show it.
 QIcon icon_of(const fs::path& file) {
     QIcon icon;
-    QImageReader reader(qs(platform::utf8_of(file)));
+    QImageReader reader(qs_path(file));
     for (int i = 0; i < reader.imageCount() && reader.jumpToImage(i); ++i) {
         const QImage image = reader.read();
         if (!image.isNull() && (image.width() < 256 || QGuiApplication::platformName() != "xcb"))
@@ -166,7 +165,7 @@ void App::on_drop(const QStringList& paths) {
     }
     for (const QString& path : paths) {
         const QString name = file_name(path);
-        if (!is_supported_image(platform::path_from_utf8(path.toStdString()))) {
+        if (!is_supported_image(path_of(path))) {
             set_status("スキップ: " + name);
             continue;
         }
@@ -187,7 +186,7 @@ void App::on_drop(const QStringList& paths) {
 }
 
 void App::process_one(const QString& path) {
-    std::optional<JobRequest> request = flow_.process_one(platform::path_from_utf8(path.toStdString()));
+    std::optional<JobRequest> request = flow_.process_one(path_of(path));
     if (!request) {
         set_status("キャンセルしました");
         return;
@@ -196,7 +195,7 @@ void App::process_one(const QString& path) {
 }
 
 void App::start_async_processing(JobRequest request) {
-    const QString name = qs(platform::utf8_of(request.dropped.filename()));
+    const QString name = qs_path(request.dropped.filename());
     skipped_.clear();
     set_status("処理中: " + name + " ...");
     progress_ = new ProgressWindow(window, name);

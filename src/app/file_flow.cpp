@@ -1,6 +1,6 @@
 #include "app/file_flow.h"
 
-#include "platform/base/paths.h"
+#include "ui/qt_text.h"
 #include "settings/behaviour_view.h"
 #include "settings/keys.h"
 #include "watermark/source.h"
@@ -36,7 +36,7 @@ std::optional<JobRequest> FileFlow::process_one(const std::filesystem::path& fil
         const Config& cfg = store_.live();
         const std::optional<Image> watermark = get_watermark_source(cfg);
         const Placement start = read_placement(cfg, PlacementReader::Placer);
-        const QString title = "位置調整 — " + QString::fromStdString(platform::utf8_of(file.filename()));
+        const QString title = "位置調整 — " + qs_path(file.filename());
         PlacementOutcome placed = dialogs_.place(
             {base, *watermark, start.size_percent, start.opacity, start.x_ratio, start.y_ratio, read_style(cfg), title});
         if (std::holds_alternative<std::monostate>(placed.result)) return std::nullopt;

@@ -14,12 +14,12 @@
 #include "dialogs/crop/effect_panel.h"
 #include "dialogs/crop/image_mapping.h"
 #include "imaging/decode.h"
-#include "platform/base/paths.h"
 #include "settings/crop_view.h"
 #include "settings/keys.h"
 #include "settings/store.h"
 #include "ui/dialog_position.h"
 #include "ui/preview_canvas.h"
+#include "ui/qt_text.h"
 #include "ui/return_key.h"
 #include "ui/screen_fit.h"
 #include "ui/services.h"
@@ -61,7 +61,7 @@ CropDialog::CropDialog(QWidget* parent, const std::filesystem::path& image_path,
       source_(image_path),
       editor_({1, 1}, {}) {
     setup_app_style(this);
-    setWindowTitle(QString("トリミング — %1").arg(QString::fromStdString(platform::utf8_of(image_path.filename()))));
+    setWindowTitle(QString("トリミング — %1").arg(qs_path(image_path.filename())));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -17,6 +17,7 @@
 
 #include "platform/base/paths.h"
 #include "settings/text.h"
+#include "ui/qt_text.h"
 #include "ui/services.h"
 #include "ui/text_entry.h"
 
@@ -28,8 +29,6 @@ const char* const IMAGE_FILTERS = "画像 (推奨: 透過PNG) (*.png *.webp);;"
                                   "All (*.*)";
 const char* const FONT_FILTERS = "フォント (*.ttf *.otf *.ttc);;All (*.*)";
 const char* const FONT_FOLDER = "C:/Windows/Fonts";
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 QLineEdit* path_entry(QWidget* parent) {
     auto* entry = new QLineEdit(parent);

@@ -20,6 +20,7 @@
 
 #include "ui/dialog_position.h"
 #include "ui/fitted_tabs.h"
+#include "ui/qt_text.h"
 #include "ui/return_key.h"
 #include "ui/style.h"
 #include "ui/text_entry.h"
@@ -45,8 +46,6 @@ const char* const TEMPLATE_HELP =
     "\n"
     "ファイル名: {NAME} {EXT} {YYYY} {MM} {DD} {HH} {MIN} {SS} {YYYYMMDD} {HHMMSS} 等\n"
     "  例: {YYYYMMDD}_{NAME}.{EXT}  →  20260507_foo.jpg";
-
-QString qs(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 Config stored_or(const Config& cfg, const char* key, Config fallback) {
     auto it = cfg.find(key);
