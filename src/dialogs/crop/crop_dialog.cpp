@@ -76,6 +76,7 @@ CropDialog::CropDialog(QWidget* parent, const std::filesystem::path& image_path,
     start_from(start);
     connect_controls();
     setModal(true);
+    confirm_on_return(this, [this] { ok(); });
     ok_button->setFocus();
     update_params_visibility();
     restore_dialog_position(this, {store_, key::CROP_WINDOW_POS});
@@ -229,14 +230,6 @@ bool CropDialog::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void CropDialog::keyPressEvent(QKeyEvent* event) {
-    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
-        QDialog::keyPressEvent(event);  // Escape cancels
-        return;
-    }
-    if (!wants_return_key(QApplication::focusWidget())) ok();
 }
 
 }  // namespace orvane

@@ -81,7 +81,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     // Every way of closing ends here: the dialog's place is saved first.
     void done(int code) override;
 

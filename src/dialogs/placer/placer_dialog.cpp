@@ -75,6 +75,7 @@ PlacerDialog::PlacerDialog(QWidget* master, Prompts& prompts, const ImageInput& 
     connect(panel, &StylePanel::change_watermark_clicked, this, &PlacerDialog::change_watermark);
 
     setModal(true);
+    confirm_on_return(this, [this] { ok(); });  // the rotation's spin box keeps it
     watch_input();
     restore_dialog_position(this, DialogPlace{cfg_, key::PLACER_WINDOW_POS});
     keep_on_screen(this);
@@ -176,18 +177,5 @@ void PlacerDialog::done(int r) {
     QDialog::done(r);
 }
 
-void PlacerDialog::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        on_return();
-        return;
-    }
-    QDialog::keyPressEvent(event);  // Escape cancels
-}
-
-// The rotation's spin box takes Return itself; everywhere else it means OK.
-void PlacerDialog::on_return() {
-    if (wants_return_key(QApplication::focusWidget())) return;
-    ok();
-}
 
 }  // namespace orvane

@@ -95,7 +95,6 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void done(int r) override;
 
 private:
@@ -106,7 +105,6 @@ private:
     QPushButton* button(const QString& text, int chars, void (PlacerDialog::*slot)());
     void watch_input();
     PlacementChoice placement() const;
-    void on_return();
 
     void rebuild_in_handler();
     Size projected_wm_disp_size() const;

@@ -106,6 +106,7 @@ SettingsDialog::SettingsDialog(QWidget* parent, SettingsStore& store, const AppS
     update_wm_type_visibility();
     update_orig_visibility();
     setModal(true);
+    confirm_on_return(this, [this] { ok(); });
     center_dialog_on_parent(this);
     keep_on_screen(this);
 }
@@ -319,18 +320,6 @@ bool SettingsDialog::image_path_exists() const {
     return !path.empty() && fs::exists(platform::path_from_utf8(path), ec);
 }
 
-void SettingsDialog::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        on_return();
-        return;
-    }
-    QDialog::keyPressEvent(event);  // Escape cancels
-}
-
-void SettingsDialog::on_return() {
-    if (wants_return_key(QApplication::focusWidget())) return;
-    ok();
-}
 
 // --- pickers -----------------------------------------------------------------
 

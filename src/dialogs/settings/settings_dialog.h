@@ -64,11 +64,7 @@ public:
     QLabel* url_check_line = nullptr;  // says that the URL test is running
     QPlainTextEdit* tweet_text = nullptr;
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
-    void on_return();
     void update_wm_type_visibility();
     void update_orig_visibility();
     std::string get_wm_text() const;
