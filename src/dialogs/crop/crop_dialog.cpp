@@ -13,7 +13,6 @@
 #include "dialogs/crop/crop_params.h"
 #include "dialogs/crop/effect_panel.h"
 #include "dialogs/crop/image_mapping.h"
-#include "imaging/decode.h"
 #include "settings/crop_view.h"
 #include "settings/keys.h"
 #include "settings/store.h"
@@ -54,14 +53,20 @@ QHBoxLayout* row_with(QWidget* w, int top, int bottom, Qt::Alignment align = {})
 
 CropDialog::CropDialog(QWidget* parent, const std::filesystem::path& image_path, SettingsStore* store,
                        Prompts& prompts, const CropStart& start)
+    : CropDialog(parent, std::make_shared<const EncodedImage>(image_path), store, prompts, start) {}
+
+// The file is read once: its size, the display copy and the full-size
+// picture all come from the same bytes.
+CropDialog::CropDialog(QWidget* parent, const std::shared_ptr<const EncodedImage>& file, SettingsStore* store,
+                       Prompts& prompts, const CropStart& start)
     : QDialog(parent),
       prompts_(prompts),
       store_(store),
-      size_(image_file_size(image_path)),
-      source_(image_path),
+      size_(file->size()),
+      source_(file),
       editor_({1, 1}, {}) {
     setup_app_style(this);
-    setWindowTitle(QString("トリミング — %1").arg(qs_path(image_path.filename())));
+    setWindowTitle(QString("トリミング — %1").arg(qs_path(file->path().filename())));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -71,7 +76,7 @@ CropDialog::CropDialog(QWidget* parent, const std::filesystem::path& image_path,
     layout->addLayout(row_with(panel, 4, 4));
     layout->addLayout(build_button_row());
     layout->addLayout(row_with(new QLabel(HINT, this), 0, 4, Qt::AlignHCenter));
-    build_canvas(image_path, layout);
+    build_canvas(*file, layout);
 
     start_from(start);
     connect_controls();
@@ -85,13 +90,13 @@ CropDialog::CropDialog(QWidget* parent, const std::filesystem::path& image_path,
 
 // The picture is shown at most MAX_W x MAX_H, less where the screen cannot
 // hold that and the rest of the dialog with its frame.
-void CropDialog::build_canvas(const std::filesystem::path& image_path, QVBoxLayout* layout) {
+void CropDialog::build_canvas(const EncodedImage& file, QVBoxLayout* layout) {
     constexpr int SIDE = 8, ABOVE_BELOW = 4;
     ensurePolished();  // measured in the style's fonts
     const QSize area = largest_picture(this, {MAX_W, MAX_H},
                                        {2 * SIDE, layout->sizeHint().height() + 2 * ABOVE_BELOW});
     fit_ = display_fit(size_.width, size_.height, area.width(), area.height());
-    display_ = load_display_copy(image_path, area.width(), area.height());
+    display_ = load_display_copy(file, area.width(), area.height());
     editor_ = SelectionEditor(shown_size(), whole_canvas(shown_size()));
     canvas = new PreviewCanvas(this, display_, fit_);
     canvas->viewport()->setCursor(Qt::CrossCursor);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -85,9 +86,11 @@ protected:
     void done(int code) override;
 
 private:
+    CropDialog(QWidget* parent, const std::shared_ptr<const EncodedImage>& file, SettingsStore* store, Prompts& prompts,
+               const CropStart& start);
     QWidget* build_aspect_row(const std::optional<std::string>& initial);
     QLayout* build_button_row();
-    void build_canvas(const std::filesystem::path& image_path, QVBoxLayout* layout);
+    void build_canvas(const EncodedImage& file, QVBoxLayout* layout);
     void start_from(const CropStart& start);
     void connect_controls();
     bool on_canvas_mouse(QEvent* event);
