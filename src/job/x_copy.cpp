@@ -31,6 +31,28 @@ std::optional<Image> scaled_for_x(const Image& result) {
     return resize_lanczos(result, std::max(1, int(result.width() * f + 0.5)), std::max(1, int(result.height() * f + 0.5)));
 }
 
+// The JPEG at the highest quality of the steps 95, 90, ... 5 that stays
+// within X's byte limit (the lowest when none does). Sizes fall with the
+// quality, so the step is searched by halving: a noisy picture that needs a
+// low quality costs a few encodings, not twenty.
+std::string highest_fitting_jpeg(const Image& img, Rgb background) {
+    const auto quality = [](int step) { return FIRST_QUALITY - QUALITY_STEP * step; };
+    std::string best = encode_jpeg(img, background, quality(0));
+    if (best.size() <= x::RULES.max_bytes) return best;
+    int too_big = 0, last = (FIRST_QUALITY - LAST_QUALITY) / QUALITY_STEP;
+    best = encode_jpeg(img, background, quality(last));
+    if (best.size() > x::RULES.max_bytes) return best;
+    while (last - too_big > 1) {  // quality(too_big) is too big, quality(last) fits
+        const int mid = (too_big + last) / 2;
+        std::string jpeg = encode_jpeg(img, background, quality(mid));
+        if (jpeg.size() <= x::RULES.max_bytes)
+            last = mid, best = std::move(jpeg);
+        else
+            too_big = mid;
+    }
+    return best;
+}
+
 struct Encoded {
     std::string bytes;
     bool png = false;
@@ -45,10 +67,7 @@ Encoded encode_for_x(const Image& img, uint64_t predicted_png, Rgb background) {
         std::string png = encode_png(img);
         if (png.size() <= kept) return {std::move(png), true};
     }
-    for (int q = FIRST_QUALITY;; q -= QUALITY_STEP) {
-        std::string jpeg = encode_jpeg(img, background, q);
-        if (jpeg.size() <= x::RULES.max_bytes || q <= LAST_QUALITY) return {std::move(jpeg), false};
-    }
+    return {highest_fitting_jpeg(img, background), false};
 }
 
 // Writes the bytes under the first free name; never replaces a file.
