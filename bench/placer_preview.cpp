@@ -45,7 +45,8 @@ struct Setup {
 
     Setup(const char* photo, const char* logo) {
         dialog = std::make_unique<PlacerDialog>(nullptr, prompts, std::filesystem::path(photo),
-                                                std::filesystem::path(logo), 50, 70, 0.2, 0.2, &style);
+                                                std::filesystem::path(logo),
+                                                Placement{Anchor::Custom, 0.2, 0.2, 50, 70, style});
         QObject::connect(dialog.get(), &PlacerDialog::preview_rebuilt, [this] { ++rebuilds; });
         dialog->show();
         QApplication::processEvents();
@@ -56,18 +57,20 @@ struct Setup {
 Setup* setup = nullptr;
 
 void BM_Rebuild(benchmark::State& state) {
-    for (auto _ : state) setup->dialog->rebuild_wm();
+    for (auto _ : state) setup->dialog->rebuild_preview();
     const PlacerDialog& d = *setup->dialog;
-    state.SetLabel(std::to_string(d.wm_disp_w) + "x" + std::to_string(d.wm_disp_h) + " shown of a " +
-                   std::to_string(d.base_w) + "-pixel-wide photograph");
+    const PlacementEditor& e = d.editor();
+    state.SetLabel(std::to_string(e.shown().width) + "x" + std::to_string(e.shown().height) + " shown of a " +
+                   std::to_string(e.full().width) + "-pixel-wide photograph");
 }
 
 // What the preview would cost built at the photograph's size and reduced.
 void BM_RebuildAtFullSize(benchmark::State& state) {
     const PlacerDialog& d = *setup->dialog;
     for (auto _ : state) {
-        const Image full = prepare_watermark(d.wm_src, d.base_w, d.size_pct, setup->style, d.opacity, true);
-        const Size shown = display_size({full.width(), full.height()}, d.scale);
+        const PlacementEditor& e = d.editor();
+        const Image full = prepare_watermark(d.watermark(), e.full().width, e.size_percent(), e.style(), e.opacity(), true);
+        const Size shown = display_size({full.width(), full.height()}, e.fit().scale);
         benchmark::DoNotOptimize(resize_lanczos(full, shown.width, shown.height).data());
     }
 }
@@ -81,7 +84,7 @@ void send_drag_move(QWidget* viewport, QPoint pos) {
 // One motion event of a drag and the repaint it causes.
 void BM_DragRedraw(benchmark::State& state) {
     QWidget* viewport = setup->viewport();
-    const QPoint grip = setup->dialog->wm_id->pos().toPoint() + QPoint(20, 20);
+    const QPoint grip = setup->dialog->watermark_item->pos().toPoint() + QPoint(20, 20);
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(grip), QPointF(viewport->mapToGlobal(grip)), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &press);

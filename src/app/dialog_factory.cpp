@@ -19,12 +19,10 @@ PlacementOutcome RealDialogs::place(const PlacementRequest& r) {
                 return src;
         },
         r.base);
-    WatermarkStyle style = r.style;  // a fresh record: a cancelled dialog's changes reach nothing
-    PlacerDialog dialog(parent_, prompts_, base, std::cref(r.watermark), r.size_pct, r.opacity, r.x_ratio, r.y_ratio,
-                        &style, &store_, /*allow_redo=*/true);
+    PlacerDialog dialog(parent_, prompts_, base, std::cref(r.watermark), r.start, &store_, /*allow_redo=*/true);
     dialog.setWindowTitle(r.title);
     dialog.exec();
-    return {dialog.result, dialog.wm_skip_once};
+    return {dialog.result, dialog.skipped};
 }
 
 }  // namespace orvane

@@ -31,14 +31,13 @@ struct CropOutcome {
 struct PlacementRequest {
     const JobSource& base;
     const Image& watermark;
-    double size_pct = 0, opacity = 0, x_ratio = 0, y_ratio = 0;
-    WatermarkStyle style;
+    Placement start;
     QString title;
 };
 
 struct PlacementOutcome {
     PlacementResult result;
-    bool skip_once = false;  // closed with スキップ
+    bool skipped = false;  // closed with スキップ
 };
 
 // The two dialogs of one dropped file's flow, so that the flow can be

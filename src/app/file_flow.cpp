@@ -2,7 +2,6 @@
 
 #include "ui/qt_text.h"
 #include "settings/behaviour_view.h"
-#include "settings/keys.h"
 #include "watermark/source.h"
 
 namespace orvane {
@@ -31,33 +30,29 @@ std::optional<JobRequest> FileFlow::process_one(const std::filesystem::path& fil
             carry(carried, closed);
             if (auto* image = std::get_if<Image>(&closed.result)) base = std::move(*image);
         }
-        if (!show_preview) return JobRequest{std::move(base), store_.live(), file};
+        if (!show_preview) return JobRequest{std::move(base), store_.live(), std::nullopt, file};
 
         const Config& cfg = store_.live();
         const std::optional<Image> watermark = get_watermark_source(cfg);
-        const Placement start = read_placement(cfg, PlacementReader::Placer);
         const QString title = "位置調整 — " + qs_path(file.filename());
-        PlacementOutcome placed = dialogs_.place(
-            {base, *watermark, start.size_percent, start.opacity, start.x_ratio, start.y_ratio, read_style(cfg), title});
+        PlacementOutcome placed =
+            dialogs_.place({base, *watermark, read_placement(cfg, PlacementReader::Placer), title});
         if (std::holds_alternative<std::monostate>(placed.result)) return std::nullopt;
         if (std::holds_alternative<RedoCrop>(placed.result)) {
             show_crop = true;
             continue;
         }
-        return JobRequest{std::move(base), write_back(std::get<PlacementChoice>(placed.result), placed.skip_once), file};
+        WatermarkOrder order = write_back(std::get<Placement>(placed.result), placed.skipped);
+        return JobRequest{std::move(base), store_.live(), std::move(order), file};
     }
 }
 
-Config FileFlow::write_back(const PlacementChoice& choice, bool skip_once) {
-    store_.update([&](Config& cfg) {
-        write_placement(cfg, {Anchor::Custom, choice.x_ratio, choice.y_ratio, choice.size_pct, choice.opacity});
-        write_style(cfg, choice.style);
-    });
-    // The settings keep their own position and kind; only this job's copy changes.
-    Config cfg_this = store_.live();
-    cfg_this[key::POSITION] = std::string(position_label(Anchor::Custom));
-    if (skip_once) cfg_this[key::WM_TYPE] = "none";
-    return cfg_this;
+WatermarkOrder FileFlow::write_back(const Placement& chosen, bool skipped) {
+    store_.update([&](Config& cfg) { write_placement(cfg, chosen); });
+    // The settings keep their own position and kind; only this job's order
+    // takes the custom place, or no watermark at all.
+    if (skipped) return {WatermarkSource{WatermarkKind::None}, chosen};
+    return {read_watermark_source(store_.live()), chosen};
 }
 
 }  // namespace orvane

@@ -12,7 +12,9 @@ namespace orvane {
 // What one dropped file's flow hands to the job.
 struct JobRequest {
     JobSource base_src;
-    Config cfg_this;  // the job's own copy of the settings
+    Config settings;  // the job's own copy
+    // What the placement dialog chose for this file; none: as the settings say.
+    std::optional<WatermarkOrder> order;
     std::filesystem::path dropped;
 };
 
@@ -31,8 +33,8 @@ public:
     std::optional<JobRequest> process_one(const std::filesystem::path& file);
 
 private:
-    // The placement the user confirmed, written back and saved; the job's copy.
-    Config write_back(const PlacementChoice& choice, bool skip_once);
+    // The placement the user confirmed, written back and saved; what the job lays on.
+    WatermarkOrder write_back(const Placement& chosen, bool skipped);
 
     SettingsStore& store_;
     DialogFactory& dialogs_;

@@ -31,10 +31,15 @@ void JobRunner::run_detached(Work work, std::function<void(T)> done) {
     poll_timer_.start(80);
 }
 
-void JobRunner::start(JobSource base_src, Config cfg_this, std::filesystem::path dropped, Clock clock, Done on_done) {
-    run_detached([src = std::move(base_src), cfg_this = std::move(cfg_this), dropped = std::move(dropped),
-                  clock = std::move(clock)]() mutable { return run_job(std::move(src), cfg_this, dropped, clock); },
-                 std::move(on_done));
+void JobRunner::start(JobSource base_src, Config settings, std::optional<WatermarkOrder> order,
+                      std::filesystem::path dropped, Clock clock, Done on_done) {
+    run_detached(
+        [src = std::move(base_src), settings = std::move(settings), order = std::move(order),
+         dropped = std::move(dropped), clock = std::move(clock)]() mutable {
+            return order ? run_job(std::move(src), settings, *order, dropped, clock)
+                         : run_job(std::move(src), settings, dropped, clock);
+        },
+        std::move(on_done));
 }
 
 void JobRunner::build_payloads(Image result, std::filesystem::path saved_png, PayloadsDone on_built) {

@@ -49,7 +49,9 @@ public:
     explicit JobRunner(PayloadBuilder build_payloads);
     // A job, or the payloads of the last one, is under way.
     bool busy() const { return static_cast<bool>(running_); }
-    void start(JobSource base_src, Config cfg_this, std::filesystem::path dropped, Clock clock, Done on_done);
+    // `order` none: the watermark the settings order.
+    void start(JobSource base_src, Config settings, std::optional<WatermarkOrder> order, std::filesystem::path dropped,
+               Clock clock, Done on_done);
     // Builds the payloads of a job's result, saved at `saved_png`, off the
     // GUI thread and hands them to `on_built` on it.
     void build_payloads(Image result, std::filesystem::path saved_png, PayloadsDone on_built);

@@ -7,15 +7,13 @@ namespace orvane {
 
 PlaceOnSample sample_placer(Prompts& prompts) {
     return [&prompts](QWidget* parent, const std::filesystem::path& sample, const Image& watermark,
-                      const SamplePlacement& start) -> std::optional<SamplePlacement> {
-        WatermarkStyle style = start.style;
-        PlacerDialog dialog(parent, prompts, sample, std::cref(watermark), start.size_pct, start.opacity,
-                            start.x_ratio, start.y_ratio, &style);
+                      const Placement& start) -> std::optional<Placement> {
+        PlacerDialog dialog(parent, prompts, sample, std::cref(watermark), start);
         dialog.panel->lock_unkept_controls();
         dialog.exec();
-        const auto* chosen = std::get_if<PlacementChoice>(&dialog.result);
+        const auto* chosen = std::get_if<Placement>(&dialog.result);
         if (!chosen) return std::nullopt;
-        return SamplePlacement{chosen->x_ratio, chosen->y_ratio, chosen->size_pct, chosen->opacity, chosen->style};
+        return *chosen;
     };
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialogs/settings/sample_placement.h"
+#include "dialogs/settings/place_on_sample.h"
 
 namespace orvane {
 

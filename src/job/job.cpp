@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include "imaging/color.h"
+#include "imaging/png/indexed.h"
 #include "imaging/png/writer.h"
 #include "watermark/apply.h"
 #include "platform/base/error_text.h"
@@ -34,12 +36,12 @@ fs::path save_unique(const Image& img, const fs::path& dir, const fs::path& drop
 
 }  // namespace
 
-fs::path unique_output_path(const fs::path& dir, const fs::path& dropped) {
-    const std::string stem = platform::utf8_of(dropped.stem());
-    fs::path out = dir / platform::path_from_utf8(stem + "_wm.png");
+fs::path unique_output_path(const fs::path& dir, const fs::path& dropped, std::string_view tag, std::string_view ext) {
+    const std::string stem = platform::utf8_of(dropped.stem()) + std::string(tag);
+    fs::path out = dir / platform::path_from_utf8(stem + std::string(ext));
     std::error_code ec;
     for (unsigned n = 1; fs::exists(fs::symlink_status(out, ec)); ++n)
-        out = dir / platform::path_from_utf8(stem + "_wm_" + std::to_string(n) + ".png");
+        out = dir / platform::path_from_utf8(stem + "_" + std::to_string(n) + std::string(ext));
     return out;
 }
 
@@ -49,32 +51,81 @@ void remove_stale_temporaries(const Config& cfg, const Clock& clock) {
         if (!folder.empty()) platform::remove_stale_temporaries(platform::path_from_utf8(expand_path_placeholders(folder, clock)));
 }
 
-JobOutcome run_job(JobSource base_src, const Config& cfg_this, const fs::path& dropped, const Clock& clock) {
+namespace {
+
+// The copy for X is an extra: when it cannot be made, the saved result
+// stands and the outcome says what went wrong with the copy.
+void save_x_copy_into(JobOutcome& outcome, const Config& settings, const fs::path& dir, const fs::path& dropped) {
+    const XCopySettings x_settings = read_x_copy_settings(settings);
+    if (!x_settings.enabled) return;
+    try {
+        outcome.x_copy = save_x_copy(outcome.result, outcome.out_bytes, dir, dropped, rgb_or_white(x_settings.background));
+    } catch (const std::exception& e) {
+        outcome.x_copy_error = e.what();
+    }
+}
+
+// The job; `order` null reads it from the settings, where a missing key is
+// the job's failure.
+JobOutcome run(JobSource base_src, const Config& settings, const WatermarkOrder* order, const fs::path& dropped,
+               const Clock& clock) {
     const auto t0 = std::chrono::steady_clock::now();
-    remove_stale_temporaries(cfg_this, clock);
+    remove_stale_temporaries(settings, clock);
     JobOutcome outcome;
     try {
-        outcome.result = std::visit([&](auto& src) { return apply_watermark(std::move(src), cfg_this); }, base_src);
-        const fs::path dir = platform::path_from_utf8(expand_path_placeholders(required_string(cfg_this, key::OUTPUT_DIR), clock));
+        outcome.result = std::visit(
+            [&](auto& src) { return order ? apply_watermark(std::move(src), *order) : apply_watermark(std::move(src), settings); },
+            base_src);
+        const fs::path dir = platform::path_from_utf8(expand_path_placeholders(required_string(settings, key::OUTPUT_DIR), clock));
         std::error_code ec;
         if (!dir.empty()) fs::create_directories(dir, ec);  // empty names the working folder
         if (ec) throw platform::FileError(ec, "出力フォルダを作れません \"" + platform::utf8_of(dir) + "\"");
         outcome.out_path = save_unique(outcome.result, dir, dropped);
+        outcome.out_bytes = fs::file_size(outcome.out_path);
+        outcome.x_verdict = x::png_verdict({outcome.result.width(), outcome.result.height()}, outcome.out_bytes,
+                                           [&] { return png::palette_of(outcome.result, x::RULES.palette_colours).has_value(); });
+        save_x_copy_into(outcome, settings, dir, dropped);
     } catch (const std::exception& e) {
         JobOutcome failed;
         failed.error = e.what();
         return failed;
     }
-    outcome.moved_to = file_original(cfg_this, dropped, clock);
+    outcome.moved_to = file_original(settings, dropped, clock);
     outcome.elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     outcome.ok = true;
     return outcome;
+}
+
+}  // namespace
+
+JobOutcome run_job(JobSource base_src, const Config& settings, const WatermarkOrder& order, const fs::path& dropped,
+                   const Clock& clock) {
+    return run(std::move(base_src), settings, &order, dropped, clock);
+}
+
+JobOutcome run_job(JobSource base_src, const Config& settings, const fs::path& dropped, const Clock& clock) {
+    return run(std::move(base_src), settings, nullptr, dropped, clock);
 }
 
 std::string completion_text(const JobOutcome& outcome) {
     char elapsed[32];
     std::snprintf(elapsed, sizeof elapsed, "%.1f", outcome.elapsed);
     return "完了: " + platform::utf8_of(outcome.out_path.filename()) + " (" + elapsed + "s)";
+}
+
+std::string x_verdict_part(const JobOutcome& outcome) {
+    switch (outcome.x_verdict.fate) {
+    case x::Fate::Kept: return "X: そのまま";
+    case x::Fate::Recompressed: return "X: 再圧縮 (" + x::megabytes(outcome.out_bytes) + ")";
+    case x::Fate::Refused: return "X: 投稿不可";
+    }
+    return {};
+}
+
+std::string x_copy_part(const JobOutcome& outcome) {
+    if (!outcome.x_copy_error.empty()) return "X用コピー失敗: " + outcome.x_copy_error;
+    if (!outcome.x_copy) return {};
+    return "X用: " + platform::utf8_of(outcome.x_copy->path.filename()) + " " + x::megabytes(outcome.x_copy->bytes);
 }
 
 std::string filing_part(const MovedTo& moved_to) {

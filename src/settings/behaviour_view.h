@@ -26,4 +26,14 @@ FilingSettings read_filing_settings(const Config& cfg);
 // The output folder template; "" when `output_dir` is absent or not text.
 std::string read_output_dir(const Config& cfg);
 
+// The copy made for posting to X, beside the full result.
+struct XCopySettings {
+    bool enabled = false;     // only a JSON true switches it on
+    std::string background;   // "#rrggbb" under transparent parts of a JPEG copy
+};
+XCopySettings read_x_copy_settings(const Config& cfg);
+
+// The placement preview's timeline frame as stored; "none" when unset.
+std::string read_timeline_layout(const Config& cfg);
+
 }  // namespace orvane

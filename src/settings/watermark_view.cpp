@@ -18,6 +18,19 @@ const char* kind_name(WatermarkKind kind) {
     return "image";
 }
 
+void write_tint_and_outline(Config& cfg, const WatermarkStyle& style) {
+    cfg[key::WM_COLOR] = style.color ? Config(*style.color) : Config(nullptr);
+    cfg[key::OUTLINE_ENABLED] = style.outline_enabled;
+    cfg[key::OUTLINE_COLOR] = style.outline_color;
+    cfg[key::OUTLINE_WIDTH_PCT] = style.outline_width_pct;
+}
+
+void write_turn(Config& cfg, const WatermarkStyle& style) {
+    cfg[key::WM_ROTATION_DEG] = style.rotation_deg;
+    cfg[key::WM_FLIP_H] = style.flip_h;
+    cfg[key::WM_FLIP_V] = style.flip_v;
+}
+
 }  // namespace
 
 int normalized_degrees(double deg) {
@@ -82,13 +95,8 @@ WatermarkStyle read_style(const Config& cfg) {
 }
 
 void write_style(Config& cfg, const WatermarkStyle& style) {
-    cfg[key::WM_COLOR] = style.color ? Config(*style.color) : Config(nullptr);
-    cfg[key::OUTLINE_ENABLED] = style.outline_enabled;
-    cfg[key::OUTLINE_COLOR] = style.outline_color;
-    cfg[key::OUTLINE_WIDTH_PCT] = style.outline_width_pct;
-    cfg[key::WM_ROTATION_DEG] = style.rotation_deg;
-    cfg[key::WM_FLIP_H] = style.flip_h;
-    cfg[key::WM_FLIP_V] = style.flip_v;
+    write_tint_and_outline(cfg, style);
+    write_turn(cfg, style);
 }
 
 std::string_view position_label(Anchor anchor) {
@@ -105,6 +113,15 @@ Anchor anchor_of(std::string_view label) {
 
 Placement read_placement(const Config& cfg, PlacementReader reader) {
     Placement p;
+    p.style = read_style(cfg);
+    if (reader == PlacementReader::Settings) {
+        p.size_percent = number_or_text_at(cfg, key::SIZE_PERCENT).value_or(defaults::SIZE_PERCENT);
+        p.opacity = number_or_text_at(cfg, key::OPACITY).value_or(defaults::OPACITY);
+        p.x_ratio = number_or_text_at(cfg, key::X_RATIO).value_or(defaults::PLACER_X_RATIO);
+        p.y_ratio = number_or_text_at(cfg, key::Y_RATIO).value_or(defaults::PLACER_Y_RATIO);
+        p.style.outline_enabled = truthy(cfg, key::OUTLINE_ENABLED, false);
+        return p;
+    }
     const bool job = reader == PlacementReader::Job;
     p.size_percent = required_number(cfg, key::SIZE_PERCENT);
     p.opacity = required_number(cfg, key::OPACITY);
@@ -117,7 +134,7 @@ Placement read_placement(const Config& cfg, PlacementReader reader) {
     return p;
 }
 
-void write_placement(Config& cfg, const Placement& p) {
+void write_placement(Config& cfg, const Placement& p, PlacementKeys keys) {
     cfg[key::X_RATIO] = p.x_ratio;
     cfg[key::Y_RATIO] = p.y_ratio;
     cfg[key::SIZE_PERCENT] = p.size_percent;
@@ -127,6 +144,8 @@ void write_placement(Config& cfg, const Placement& p) {
     const bool untouched_integer =
         stored != cfg.end() && stored->is_number_integer() && double(stored->get<int64_t>()) == p.opacity;
     if (!untouched_integer) cfg[key::OPACITY] = p.opacity;
+    write_tint_and_outline(cfg, p.style);
+    if (keys == PlacementKeys::All) write_turn(cfg, p.style);
 }
 
 }  // namespace orvane

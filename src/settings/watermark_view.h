@@ -78,23 +78,37 @@ std::string_view position_label(Anchor anchor);
 // Any label other than the five fixed ones acts as a custom position.
 Anchor anchor_of(std::string_view label);
 
+// Where and how the watermark goes on a picture: what the job composites,
+// what the placement dialog starts from and hands back, and what the
+// settings dialog's sample placement keeps.
 struct Placement {
     Anchor anchor = Anchor::Custom;
     double x_ratio = 0;       // left edge as a fraction of the width, for Custom
     double y_ratio = 0;       // top edge as a fraction of the height, for Custom
-    double size_percent = 0;  // width as percent of the base image's width
+    double size_percent = 0;  // width before outline and rotation, percent of the base image's width
     double opacity = 0;       // percent
+    WatermarkStyle style;
+    bool operator==(const Placement&) const = default;
 };
 
 enum class PlacementReader {
-    Job,     // `position` required; ratios default to the middle
-    Placer,  // `position` not read; ratios default to where the placement dialog starts
+    Job,       // `position`, `size_percent` and `opacity` required; ratios default to the middle
+    Placer,    // `size_percent` and `opacity` required; `position` not read; ratios default to
+               // where the placement dialog starts
+    Settings,  // nothing required: numbers may be spelt as text, missing ones take the settings
+               // dialog's defaults; `position` not read; the outline counts as on when truthy
 };
-// Throws naming the key when `size_percent` or `opacity` (or, for the job,
-// `position`) is missing or not a number.
+// The placement and its style. Throws naming the key when a required value
+// is missing or not a number.
 Placement read_placement(const Config& cfg, PlacementReader reader);
-// Writes the ratios, size and opacity (not `position`), all as reals, except
-// that an integer opacity the placement left unchanged stays as it was.
-void write_placement(Config& cfg, const Placement& placement);
+
+enum class PlacementKeys {
+    All,          // ratios, size, opacity and all seven style keys
+    AllButTurn,   // the same without the rotation and the flips
+};
+// Writes the ratios, size and opacity as reals (not `position`), except that
+// an integer opacity the placement left unchanged stays as it was, and the
+// style keys `keys` names.
+void write_placement(Config& cfg, const Placement& placement, PlacementKeys keys = PlacementKeys::All);
 
 }  // namespace orvane

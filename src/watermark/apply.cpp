@@ -13,7 +13,7 @@
 namespace orvane {
 namespace {
 
-// The part of the watermark of `cfg` that lands on a base of `base` size,
+// The part of the ordered watermark that lands on a base of `base` size,
 // and where its top-left corner goes; none for the kind "none" and when
 // nothing of it lands on the picture.
 struct Landing {
@@ -21,11 +21,11 @@ struct Landing {
     Corner at;
 };
 
-std::optional<Landing> landing_watermark(const Config& cfg, Size base) {
-    std::optional<Image> source = get_watermark_source(cfg);
+std::optional<Landing> landing_watermark(const WatermarkOrder& order, Size base) {
+    std::optional<Image> source = get_watermark_source(order.source);
     if (!source) return std::nullopt;
-    const Placement placement = read_placement(cfg, PlacementReader::Job);
-    const WatermarkStyle style = read_style(cfg);
+    const Placement& placement = order.placement;
+    const WatermarkStyle& style = placement.style;
     const Size source_size{source->width(), source->height()};
     const Size scaled = scaled_watermark_size(source_size, base.width, placement.size_percent);
     if (scaled.width <= 0 || scaled.height <= 0)  // refused, naming the sizes
@@ -41,6 +41,15 @@ std::optional<Landing> landing_watermark(const Config& cfg, Size base) {
                    at};
 }
 
+// None when the header cannot be read; load_image then says what is wrong.
+std::optional<Size> upright_size(const std::filesystem::path& file) {
+    try {
+        return image_file_size(file);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 Image placed(Image base, const std::optional<Landing>& wm) {
     if (wm) composite_over(base, wm->part, wm->at.x, wm->at.y);
     return base;
@@ -48,26 +57,36 @@ Image placed(Image base, const std::optional<Landing>& wm) {
 
 }  // namespace
 
-Image apply_watermark(const std::filesystem::path& base_src, const Config& cfg) {
+WatermarkOrder read_watermark_order(const Config& cfg) {
+    WatermarkOrder order{read_watermark_source(cfg), {}};
+    if (order.source.kind != WatermarkKind::None) order.placement = read_placement(cfg, PlacementReader::Job);
+    return order;
+}
+
+Image apply_watermark(const std::filesystem::path& base_src, const WatermarkOrder& order) {
     // The header gives the upright size, so the watermark is prepared on the
     // second core while the photograph decodes on the first.
-    std::optional<Size> size;
-    try {
-        size = image_file_size(base_src);
-    } catch (const std::exception&) {
-        // load_image reports what is wrong with the file.
-    }
-    if (!size) return apply_watermark(load_image(base_src), cfg);
-    auto wm = std::async(std::launch::async, landing_watermark, std::cref(cfg), *size);
+    const std::optional<Size> size = upright_size(base_src);
+    if (!size) return apply_watermark(load_image(base_src), order);
+    auto wm = std::async(std::launch::async, landing_watermark, std::cref(order), *size);
     Image base = load_image(base_src);
-    if (base.width() != size->width || base.height() != size->height) return apply_watermark(std::move(base), cfg);
+    if (base.width() != size->width || base.height() != size->height) return apply_watermark(std::move(base), order);
     const std::optional<Landing> landing = wm.get();
     return placed(std::move(base), landing);
 }
 
-Image apply_watermark(Image base, const Config& cfg) {
-    const std::optional<Landing> wm = landing_watermark(cfg, {base.width(), base.height()});
+Image apply_watermark(Image base, const WatermarkOrder& order) {
+    const std::optional<Landing> wm = landing_watermark(order, {base.width(), base.height()});
     return placed(std::move(base), wm);
 }
+
+// A base that cannot be read is what the user hears of first, before any
+// setting the watermark lacks.
+Image apply_watermark(const std::filesystem::path& base_src, const Config& cfg) {
+    if (!upright_size(base_src)) return apply_watermark(load_image(base_src), cfg);
+    return apply_watermark(base_src, read_watermark_order(cfg));
+}
+
+Image apply_watermark(Image base, const Config& cfg) { return apply_watermark(std::move(base), read_watermark_order(cfg)); }
 
 }  // namespace orvane

@@ -4,18 +4,34 @@
 
 #include "imaging/image.h"
 #include "settings/config.h"
+#include "settings/watermark_view.h"
 
 namespace orvane {
 
-// The finished image: the watermark the settings describe, prepared for the
-// base's width (prepare_watermark), placed by `position` (watermark_corner)
-// and laid over the base, which keeps its size. Only the part of the
-// watermark that lands on the base is made. Kind "none" returns the base
-// untouched and reads no other key. Throws naming the key when
-// `watermark_path`, `size_percent`, `opacity` or `position` is needed but
-// missing, and naming the sizes when the watermark would scale to nothing.
-Image apply_watermark(const std::filesystem::path& base_src, const Config& cfg);
+// What a job lays on the picture: a watermark and where and how it goes.
+// A source of kind None lays nothing.
+struct WatermarkOrder {
+    WatermarkSource source;
+    Placement placement;
+};
+
+// The order the settings give. Kind "none" reads no other key. Throws naming
+// the key when `watermark_path`, `size_percent`, `opacity` or `position` is
+// needed but missing.
+WatermarkOrder read_watermark_order(const Config& cfg);
+
+// The finished image: the ordered watermark, prepared for the base's width
+// (prepare_watermark), placed (watermark_corner) and laid over the base,
+// which keeps its size. Only the part of the watermark that lands on the
+// base is made. Kind None returns the base untouched. Throws naming the
+// file when the watermark cannot be read, and naming the sizes when it
+// would scale to nothing.
+Image apply_watermark(const std::filesystem::path& base_src, const WatermarkOrder& order);
 // Works on `base` itself: pass an image by std::move, or a clone() to keep it.
+Image apply_watermark(Image base, const WatermarkOrder& order);
+
+// The same with the order the settings give.
+Image apply_watermark(const std::filesystem::path& base_src, const Config& cfg);
 Image apply_watermark(Image base, const Config& cfg);
 
 }  // namespace orvane

@@ -57,8 +57,6 @@ Corner watermark_corner(const Placement& placement, Size base, Size wm) {
     return {truncate_to_int(W * placement.x_ratio), truncate_to_int(H * placement.y_ratio)};
 }
 
-Ratios ratios_of_corner(double x, double y, int width, int height) { return {x / width, y / height}; }
-
 Image prepare_watermark(const Image& source, int base_w, double size_percent, const WatermarkStyle& style,
                         double opacity, bool at_least_one) {
     const Size size = prepared_size({source.width(), source.height()}, base_w, size_percent, style, at_least_one);

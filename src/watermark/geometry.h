@@ -32,13 +32,6 @@ Size prepared_size(Size source, int base_w, double size_percent, const Watermark
 // ratios of the base size, truncated. May lie outside the base.
 Corner watermark_corner(const Placement& placement, Size base, Size wm);
 
-// The inverse for a custom position: the ratios that put the corner at
-// (x, y) on a picture `width` x `height` (a preview at any scale).
-struct Ratios {
-    double x_ratio = 0, y_ratio = 0;
-};
-Ratios ratios_of_corner(double x, double y, int width, int height);
-
 // The watermark resized for a base `base_w` pixels wide, tinted, outlined,
 // mirrored, rotated and faded to `opacity` percent: the pixels the job
 // composites. Throws when the size truncates to nothing, unless

@@ -28,6 +28,7 @@
 #include "app/main_window.h"
 #include "dialogs/crop/crop_dialog.h"
 #include "dialogs/placer/placer_dialog.h"
+#include "dialogs/placer/style_panel.h"
 #include "dialogs/settings/settings_dialog.h"
 #include "settings/config.h"
 #include "support/fake_services.h"
@@ -260,7 +261,7 @@ TEST_F(AppFixture, OneDropStartsOneJobAndSkipsTheRest) {
     EXPECT_EQ(fake.copies, 1);
     EXPECT_EQ(fake.urls, QStringList{"https://x.com/intent/post?text=a%20b"});
     EXPECT_TRUE(status().startsWith("完了: b_wm.png (")) << status().toStdString();
-    EXPECT_TRUE(status().endsWith("s) / クリップボードコピー済 (Ctrl+V) / ブラウザ起動 / 他 2 件は処理中のためスキップ"))
+    EXPECT_TRUE(status().endsWith("s) / X: そのまま / クリップボードコピー済 (Ctrl+V) / ブラウザ起動 / 他 2 件は処理中のためスキップ"))
         << status().toStdString();
 }
 
@@ -276,7 +277,7 @@ TEST_F(AppFixture, CompletionPartsFollowTheLiveSettings) {
     ASSERT_TRUE(wait_idle());
     EXPECT_EQ(fake.copies, 0);
     EXPECT_TRUE(fake.urls.isEmpty());
-    EXPECT_TRUE(status().endsWith("s) / 原本→p.png")) << status().toStdString();
+    EXPECT_TRUE(status().endsWith("s) / X: そのまま / 原本→p.png")) << status().toStdString();
     EXPECT_TRUE(fs::exists(dir / "originals" / "p.png"));
 }
 
@@ -325,7 +326,7 @@ TEST_F(AppFixture, ProgressWindowClosesAtTheSaveAndTheClipboardFollows) {
     for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(w->isVisible() && w->windowTitle() == "処理中");
     for (auto* button : app->window->findChildren<QPushButton*>()) EXPECT_TRUE(button->isEnabled());
     EXPECT_TRUE(fs::exists(dir / "out" / "p_wm.png"));
-    EXPECT_TRUE(QRegularExpression(R"(^完了: p_wm\.png \(\d+\.\ds\) / クリップボード準備中…$)").match(status()).hasMatch())
+    EXPECT_TRUE(QRegularExpression(R"(^完了: p_wm\.png \(\d+\.\ds\) / X: そのまま / クリップボード準備中…$)").match(status()).hasMatch())
         << status().toStdString();
     EXPECT_TRUE(fake.urls.isEmpty());
     EXPECT_TRUE(app->processing());  // a drop now is asked to wait
@@ -336,7 +337,7 @@ TEST_F(AppFixture, ProgressWindowClosesAtTheSaveAndTheClipboardFollows) {
     EXPECT_EQ(fake.copied_png, read_bytes(dir / "out" / "p_wm.png"));
     EXPECT_TRUE(urls_at_copy.isEmpty());
     EXPECT_EQ(fake.urls.size(), 1);
-    EXPECT_TRUE(status().endsWith("s) / クリップボードコピー済 (Ctrl+V) / ブラウザ起動")) << status().toStdString();
+    EXPECT_TRUE(status().endsWith("s) / X: そのまま / クリップボードコピー済 (Ctrl+V) / ブラウザ起動")) << status().toStdString();
 }
 
 TEST_F(AppFixture, FailuresOfClipboardAndBrowserBecomeParts) {
@@ -485,8 +486,8 @@ TEST_F(AppFixture, StoredGeometryIsRestoredWhenVisible) {
 TEST_F(AppFixture, FirstStartOpensTheSettingsAndAdoptsTheSavedRecord) {
     start(std::nullopt);
     when_settings_open([&](SettingsDialog& d) {
-        d.rb_none->click();
-        d.v_out->setText(QString::fromStdString((dir / "results").string()));
+        d.none_choice->click();
+        d.output_field->setText(QString::fromStdString((dir / "results").string()));
         app->store.live() = Config{{"window_geometry", "480x320+1+1"}};  // written while the dialog is open
         d.ok();
     });
@@ -503,7 +504,7 @@ TEST_F(AppFixture, CancelledSettingsLeaveRecordAndStatus) {
     const std::optional<Config> cfg_before = app->store.record();
     app->set_status("前の表示");
     when_settings_open([](SettingsDialog& d) {
-        d.v_url->setText("https://example.com/changed");
+        d.post_url_field->setText("https://example.com/changed");
         d.reject();
     });
     app->open_settings();
@@ -551,16 +552,16 @@ TEST_F(AppFixture, RealDialogsRedoWithAFreshStyleAndCancel) {
         when_it_is<orvane::PlacerDialog>([](orvane::PlacerDialog& p) {
             EXPECT_EQ(p.windowTitle(), "位置調整 — p.png");
             EXPECT_TRUE(p.redo_button && p.redo_button->text() == "戻る" && p.redo_button->isVisible());
-            EXPECT_EQ(p.style_cfg().rotation_deg, 15);
-            p.style_cfg().rotation_deg = 90;
-            p.style_cfg().flip_h = true;
+            EXPECT_EQ(p.editor().style().rotation_deg, 15);
+            p.panel->flip_h_button->click();
+            EXPECT_TRUE(p.editor().style().flip_h);
             p.redo_crop();
         }),
         when_it_is<orvane::CropDialog>([](orvane::CropDialog& c) { c.skip(); }),
         when_it_is<orvane::PlacerDialog>([](orvane::PlacerDialog& p) {
-            EXPECT_EQ(p.style_cfg().rotation_deg, 15);
-            EXPECT_FALSE(p.style_cfg().flip_h);
-            p.destroy();
+            EXPECT_EQ(p.editor().style().rotation_deg, 15);
+            EXPECT_FALSE(p.editor().style().flip_h);
+            p.cancel();
         }),
         when_it_is<orvane::CropDialog>([](orvane::CropDialog& c) { c.reject(); }),
     });

@@ -12,7 +12,7 @@ using orvane::Config;
 using orvane::CropOutcome;
 using orvane::CropSkip;
 using orvane::Image;
-using orvane::PlacementChoice;
+using orvane::Placement;
 using orvane::PlacementOutcome;
 using orvane::Rect;
 
@@ -29,8 +29,7 @@ struct ScriptedDialogs : orvane::DialogFactory {
     std::vector<orvane::CropStart> crop_starts;
     struct Opened {
         bool base_is_image;
-        double size_pct, opacity, x_ratio, y_ratio;
-        orvane::WatermarkStyle style;
+        Placement start;
         QString title;
     };
     std::vector<Opened> placer_opened;
@@ -42,8 +41,7 @@ struct ScriptedDialogs : orvane::DialogFactory {
         return next;
     }
     PlacementOutcome place(const orvane::PlacementRequest& r) override {
-        placer_opened.push_back({std::holds_alternative<Image>(r.base), r.size_pct, r.opacity, r.x_ratio, r.y_ratio,
-                                 r.style, r.title});
+        placer_opened.push_back({std::holds_alternative<Image>(r.base), r.start, r.title});
         PlacementOutcome next = placements.front();
         placements.pop_front();
         return next;
@@ -59,7 +57,7 @@ PlacementOutcome placed(double x, double y, bool skip = false) {
     orvane::WatermarkStyle style;
     style.outline_enabled = true;
     style.rotation_deg = 30;
-    return {PlacementChoice{x, y, 25.0, 55.0, style}, skip};
+    return {Placement{orvane::Anchor::Custom, x, y, 25.0, 55.0, style}, skip};
 }
 PlacementOutcome redo() { return {orvane::RedoCrop{}, false}; }
 
@@ -91,7 +89,8 @@ TEST_F(FileFlowTest, BothSwitchesOffHandsTheFileAndTheSettingsToTheJob) {
     const auto request = f.process_one(file);
     ASSERT_TRUE(request);
     EXPECT_EQ(std::get<fs::path>(request->base_src), file);
-    EXPECT_EQ(request->cfg_this["position"], "右下");
+    EXPECT_FALSE(request->order);  // the job reads the settings' own placement
+    EXPECT_EQ(request->settings["position"], "右下");
     EXPECT_TRUE(dialogs.crop_starts.empty());
     EXPECT_TRUE(dialogs.placer_opened.empty());
 }
@@ -164,10 +163,10 @@ TEST_F(FileFlowTest, OkWritesThePlacementAndTheJobCopyIsCustom) {
     ASSERT_TRUE(request);
     const auto& opened = dialogs.placer_opened.at(0);
     EXPECT_EQ(opened.title, "位置調整 — photo.png");
-    EXPECT_EQ(opened.x_ratio, 0.75);  // the record had no ratios
-    EXPECT_EQ(opened.y_ratio, 0.85);
-    EXPECT_EQ(opened.size_pct, 20);
-    EXPECT_EQ(opened.opacity, 70);
+    EXPECT_EQ(opened.start.x_ratio, 0.75);  // the record had no ratios
+    EXPECT_EQ(opened.start.y_ratio, 0.85);
+    EXPECT_EQ(opened.start.size_percent, 20);
+    EXPECT_EQ(opened.start.opacity, 70);
 
     // Read back from the file: the number types are what the file holds.
     const Config after = saved();
@@ -192,8 +191,10 @@ TEST_F(FileFlowTest, OkWritesThePlacementAndTheJobCopyIsCustom) {
         EXPECT_EQ(after[n.key].is_number_float(), n.real) << n.key << " is " << after[n.key].dump();
         EXPECT_EQ(after[n.key].is_number_integer(), !n.real) << n.key << " is " << after[n.key].dump();
     }
-    EXPECT_EQ(request->cfg_this["position"], "カスタム");
-    EXPECT_EQ(request->cfg_this["wm_type"], "image");
+    ASSERT_TRUE(request->order);
+    EXPECT_EQ(request->order->placement, std::get<Placement>(placed(0.25, 0.125).result));
+    EXPECT_EQ(request->order->placement.anchor, orvane::Anchor::Custom);
+    EXPECT_EQ(request->order->source.kind, orvane::WatermarkKind::Image);
 }
 
 // An opacity the dialog handed back unchanged keeps the stored number's
@@ -214,7 +215,7 @@ TEST_F(FileFlowTest, OpacityKeepsAnIntegerOnlyWhenLeftAlone) {
         cfg["opacity"] = c.stored;
         auto f = flow(cfg);
         PlacementOutcome choice = placed(0.5, 0.5);
-        std::get<PlacementChoice>(choice.result).opacity = c.returned;
+        std::get<Placement>(choice.result).opacity = c.returned;
         dialogs.placements = {choice};
         ASSERT_TRUE(f.process_one(file));
         const Config written = saved()["opacity"];
@@ -228,7 +229,8 @@ TEST_F(FileFlowTest, SkipIsSavedLikeOkAndOnlyTheJobGoesWithoutWatermark) {
     dialogs.placements = {placed(0.25, 0.125, /*skip=*/true)};
     const auto request = f.process_one(file);
     ASSERT_TRUE(request);
-    EXPECT_EQ(request->cfg_this["wm_type"], "none");
+    ASSERT_TRUE(request->order);
+    EXPECT_EQ(request->order->source.kind, orvane::WatermarkKind::None);
     EXPECT_EQ(saved()["wm_type"], "image");
     EXPECT_EQ(saved()["x_ratio"], 0.25);
 }

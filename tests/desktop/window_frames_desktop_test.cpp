@@ -35,6 +35,9 @@ using orvane::SettingsStore;
 
 namespace {
 
+// Where the placement dialog starts on a record without a placement.
+orvane::Placement start_place() { return {orvane::Anchor::Custom, 0.75, 0.85, 20, 70, {}}; }
+
 QString run(const QString& program, const QStringList& args) {
     QProcess p;
     p.start(program, args);
@@ -175,19 +178,19 @@ TEST_F(RealDesktop, PlacementDialogFitsAndComesBackWhereItWasLeft) {
     const orvane::Image mark(400, 120, orvane::rgba(0, 0, 0));
     std::optional<QPoint> left_at;
     for (int round = 0; round < 3; ++round) {
-        orvane::PlacerDialog dialog(&parent, fake, path, std::cref(mark), 20, 70, 0.75, 0.85, nullptr, &store, true);
+        orvane::PlacerDialog dialog(&parent, fake, path, std::cref(mark), start_place(), &store, true);
         const QRect frame = shown_frame(dialog);
         expect_on_screen(frame, "placement dialog");
         if (left_at) expect_near(frame.topLeft(), *left_at, "placement dialog reopened");
         if (round == 1) user_moves(dialog, 40, available_in_device_pixels().bottom() + 1 - frame.height());
         left_at = frame_of(dialog)->topLeft();
-        dialog.destroy();
+        dialog.cancel();
     }
     // Stored off the screen's available part: brought back whole.
     store.update([](Config& cfg) { cfg["placer_window_pos"] = "+900+600"; });
-    orvane::PlacerDialog dialog(&parent, fake, path, std::cref(mark), 20, 70, 0.75, 0.85, nullptr, &store, true);
+    orvane::PlacerDialog dialog(&parent, fake, path, std::cref(mark), start_place(), &store, true);
     expect_on_screen(shown_frame(dialog), "placement dialog stored low on the screen");
-    dialog.destroy();
+    dialog.cancel();
 }
 
 TEST_F(RealDesktop, SettingsDialogFitsItsShownTabAndTheSamplePlacementFitsOverIt) {
@@ -196,9 +199,8 @@ TEST_F(RealDesktop, SettingsDialogFitsItsShownTabAndTheSamplePlacementFitsOverIt
     std::optional<QRect> sample_frame;
     orvane::SettingsDialog dialog(&parent, store, services,
                                   [&](QWidget* over, const std::filesystem::path& sample, const orvane::Image& mark,
-                                      const orvane::SamplePlacement& start) -> std::optional<orvane::SamplePlacement> {
-                                      orvane::PlacerDialog placer(over, fake, sample, std::cref(mark), start.size_pct,
-                                                                  start.opacity, start.x_ratio, start.y_ratio);
+                                      const orvane::Placement& start) -> std::optional<orvane::Placement> {
+                                      orvane::PlacerDialog placer(over, fake, sample, std::cref(mark), start);
                                       sample_frame = shown_frame(placer);
                                       return std::nullopt;
                                   });
@@ -215,8 +217,8 @@ TEST_F(RealDesktop, SettingsDialogFitsItsShownTabAndTheSamplePlacementFitsOverIt
         << "a shorter tab keeps the height of the tallest";
 
     tabs->setCurrentIndex(0);
-    dialog.rb_text->click();
-    dialog.text_widget->setPlainText("sample");
+    dialog.text_choice->click();
+    dialog.text_field->setPlainText("sample");
     fake.picks << QString::fromStdString(picture(4000, 3000).string());
     dialog.open_placer();
     ASSERT_TRUE(sample_frame);

@@ -26,13 +26,15 @@ struct PlacerTest : ::testing::Test {
     }
 
     std::unique_ptr<orvane::PlacerDialog> open(double size_pct, double opacity = 100, double x_ratio = 0,
-                                               double y_ratio = 0, orvane::WatermarkStyle* style = nullptr,
+                                               double y_ratio = 0, const orvane::WatermarkStyle* style = nullptr,
                                                orvane::SettingsStore* store = nullptr, bool allow_redo = false) {
-        return std::make_unique<orvane::PlacerDialog>(nullptr, fake, std::cref(sample), std::cref(mark), size_pct,
-                                                      opacity, x_ratio, y_ratio, style, store, allow_redo);
+        const orvane::Placement start{orvane::Anchor::Custom, x_ratio, y_ratio, size_pct, opacity,
+                                      style ? *style : orvane::WatermarkStyle{}};
+        return std::make_unique<orvane::PlacerDialog>(nullptr, fake, std::cref(sample), std::cref(mark), start, store,
+                                                      allow_redo);
     }
 
-    static QPointF corner(const orvane::PlacerDialog& d) { return d.wm_id->pos(); }
+    static QPointF corner(const orvane::PlacerDialog& d) { return d.watermark_item->pos(); }
 };
 
 // Counts the dialog's preview rebuilds from now on.

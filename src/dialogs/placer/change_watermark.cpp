@@ -10,13 +10,13 @@
 namespace orvane {
 
 void PlacerDialog::change_watermark() {
-    const WatermarkSource start = cfg_ && cfg_->record() ? read_source_keys(*cfg_->record()) : WatermarkSource{};
+    const WatermarkSource start = settings_ && settings_->record() ? read_source_keys(*settings_->record()) : WatermarkSource{};
     WatermarkPickerDialog picker(this, prompts_, start);
     picker.exec();
     if (!picker.result) return;
-    if (cfg_) {
+    if (settings_) {
         try {
-            cfg_->update([&](Config& c) { write_source_keys(c, *picker.result); });
+            settings_->update([&](Config& c) { write_source_keys(c, *picker.result); });
         } catch (const std::exception&) {
             // Kept in memory; the next save writes it.
         }
@@ -27,8 +27,8 @@ void PlacerDialog::change_watermark() {
 // The tint of the style still applies; a text is rendered in black.
 void PlacerDialog::use_watermark(const WatermarkSource& source) {
     try {
-        wm_src = get_watermark_source(source).value();
-        rebuild_wm();
+        set_watermark(get_watermark_source(source).value());
+        rebuild_preview();
     } catch (const std::exception& e) {
         prompts_.error(this, "エラー", QString("ウォーターマーク変更に失敗しました\n") + QString::fromUtf8(e.what()));
     }

@@ -39,30 +39,23 @@ Image load_watermark(const ImageInput& wm) {
 
 }  // namespace
 
-PlacerDialog::PlacerDialog(QWidget* master, Prompts& prompts, const ImageInput& sample_path, const ImageInput& wm_path,
-                           double size_pct, double opacity, double x_ratio, double y_ratio,
-                           WatermarkStyle* style_cfg, SettingsStore* cfg, bool allow_redo)
-    : QDialog(master),
-      size_pct(size_pct),
-      opacity(opacity),
-      prompts_(prompts),
-      cfg_(cfg),
-      allow_redo_(allow_redo),
-      style_(style_cfg ? style_cfg : &own_style_) {
+PlacerDialog::PlacerDialog(QWidget* parent, Prompts& prompts, const ImageInput& picture, const ImageInput& watermark,
+                           const Placement& start, SettingsStore* settings, bool allow_redo)
+    : QDialog(parent), prompts_(prompts), settings_(settings), allow_redo_(allow_redo), editor_(start) {
     setWindowTitle("位置決め — ドラッグで移動 / ホイールでサイズ変更");
     info_label = new QLabel(this);
     update_info();
-    panel = new StylePanel(this, *style_, prompts_);
+    panel = new StylePanel(this, editor_.style(), prompts_);
     QVBoxLayout* layout = build_layout(new QLabel(HINT, this));
     setLayout(layout);
 
     ensurePolished();  // measured in the style's fonts
-    const Image display_copy = load_sample(sample_path, display_area(layout->sizeHint()));
-    wm_src = load_watermark(wm_path);
-    canvas = new PreviewCanvas(this, display_copy, DisplayFit{scale, disp_w, disp_h});
-    wm_id = canvas->scene()->addPixmap(QPixmap());
-    rebuild_wm();
-    move_wm({double(truncate_to_int(disp_w * x_ratio)), double(truncate_to_int(disp_h * y_ratio))});
+    const Image display_copy = load_picture(picture, display_area(layout->sizeHint()));
+    watermark_ = load_watermark(watermark);
+    editor_.set_watermark({watermark_.width(), watermark_.height()});
+    canvas = new PreviewCanvas(this, display_copy, editor_.fit());
+    watermark_item = canvas->scene()->addPixmap(QPixmap());
+    rebuild_preview();
     auto* canvas_area = new QHBoxLayout;
     canvas_area->setContentsMargins(PADDING, PADDING, PADDING, PADDING);
     canvas_area->addWidget(canvas, 0, Qt::AlignCenter);
@@ -77,7 +70,7 @@ PlacerDialog::PlacerDialog(QWidget* master, Prompts& prompts, const ImageInput& 
     setModal(true);
     confirm_on_return(this, [this] { ok(); });  // the rotation's spin box keeps it
     watch_input();
-    restore_dialog_position(this, DialogPlace{cfg_, key::PLACER_WINDOW_POS});
+    restore_dialog_position(this, DialogPlace{settings_, key::PLACER_WINDOW_POS});
     keep_on_screen(this);
 }
 
@@ -89,18 +82,15 @@ QSize PlacerDialog::display_area(QSize rest) const {
     return largest_picture(this, {MAX_W, MAX_H}, {2 * (MARGIN + PADDING), rest.height() + 2 * PADDING});
 }
 
-Image PlacerDialog::load_sample(const ImageInput& sample, QSize area) {
-    const auto* path = std::get_if<std::filesystem::path>(&sample);
-    const Image* image = path ? nullptr : &std::get<std::reference_wrapper<const Image>>(sample).get();
+// The display copy; the editor learns the picture's size and how it is shown.
+Image PlacerDialog::load_picture(const ImageInput& picture, QSize area) {
+    const auto* path = std::get_if<std::filesystem::path>(&picture);
+    const Image* image = path ? nullptr : &std::get<std::reference_wrapper<const Image>>(picture).get();
     const Size full = path ? image_file_size(*path) : Size{image->width(), image->height()};
-    base_w = full.width;
-    base_h = full.height;
-    const DisplayFit fit = display_fit(base_w, base_h, area.width(), area.height());
-    scale = fit.scale;
-    disp_w = fit.width;
-    disp_h = fit.height;
+    const DisplayFit fit = display_fit(full.width, full.height, area.width(), area.height());
+    editor_.show_on(full, fit);
     if (path) return load_display_copy(*path, area.width(), area.height());
-    return scale == 1.0 ? image->clone() : resize_lanczos(*image, disp_w, disp_h);
+    return fit.scale == 1.0 ? image->clone() : resize_lanczos(*image, fit.width, fit.height);
 }
 
 // Top to bottom: style panel, (the canvas, inserted once it exists), info
@@ -125,7 +115,7 @@ QLayout* PlacerDialog::build_buttons() {
     row->addWidget(skip_button = button("スキップ", 12, &PlacerDialog::skip_watermark));
     row->addStretch(1);
     row->addWidget(ok_button = button("OK", 14, &PlacerDialog::ok));
-    row->addWidget(cancel_button = button("キャンセル", 10, &PlacerDialog::destroy));
+    row->addWidget(cancel_button = button("キャンセル", 10, &PlacerDialog::cancel));
     ok_button->setDefault(true);
     return row;
 }
@@ -147,13 +137,8 @@ void PlacerDialog::watch_input() {
 
 // --- closing -----------------------------------------------------------------
 
-PlacementChoice PlacerDialog::placement() const {
-    const Ratios r = ratios_of_corner(wm_id->x(), wm_id->y(), disp_w, disp_h);
-    return {r.x_ratio, r.y_ratio, size_pct, opacity, *style_};
-}
-
 void PlacerDialog::ok() {
-    result = placement();
+    result = editor_.placement();
     accept();
 }
 
@@ -163,17 +148,17 @@ void PlacerDialog::redo_crop() {
 }
 
 void PlacerDialog::skip_watermark() {
-    wm_skip_once = true;
-    result = placement();
+    skipped = true;
+    result = editor_.placement();
     accept();
 }
 
-void PlacerDialog::destroy() { reject(); }
+void PlacerDialog::cancel() { reject(); }
 
 // Every way of closing ends here: OK, スキップ, 戻る, キャンセル, Escape, the close box.
 void PlacerDialog::done(int r) {
     rebuild_timer_.stop();
-    save_dialog_position(this, DialogPlace{cfg_, key::PLACER_WINDOW_POS});
+    save_dialog_position(this, DialogPlace{settings_, key::PLACER_WINDOW_POS});
     QDialog::done(r);
 }
 

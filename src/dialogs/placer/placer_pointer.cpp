@@ -5,8 +5,6 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
-#include <algorithm>
-
 #include "dialogs/placer/placer_dialog.h"
 #include "settings/text.h"
 #include "ui/preview_canvas.h"
@@ -19,8 +17,7 @@ bool PlacerDialog::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Wheel: {
         const auto& wheel = static_cast<const QWheelEvent&>(*event);
         // Off the canvas the watermark grows about its own centre.
-        on_wheel(wheel, on_canvas ? canvas->mapToScene(wheel.position().toPoint())
-                                   : wm_id->sceneBoundingRect().center());
+        on_wheel(wheel, on_canvas ? canvas->mapToScene(wheel.position().toPoint()) : editor_.box().center());
         return true;
     }
     case QEvent::KeyPress:
@@ -37,89 +34,50 @@ bool PlacerDialog::eventFilter(QObject* watched, QEvent* event) {
 bool PlacerDialog::on_canvas_mouse(QMouseEvent* event) {
     const QPointF p = canvas->mapToScene(event->position().toPoint());
     if (event->type() == QEvent::MouseMove) {
-        if (event->buttons() & Qt::LeftButton) on_drag(p);
+        if (event->buttons() & Qt::LeftButton && editor_.drag_to(p)) draw_position();
     } else if (event->button() == Qt::RightButton) {
         ok();
     } else if (event->button() == Qt::LeftButton) {
-        on_press(p);
+        editor_.press(p);
     }
     return true;
 }
 
-// The whole rectangle of the watermark takes the press, transparent parts too.
-void PlacerDialog::on_press(QPointF p) {
-    if (wm_id->sceneBoundingRect().contains(p))
-        drag_ = p - wm_id->pos();
-    else
-        drag_.reset();
-}
-
-void PlacerDialog::on_drag(QPointF p) {
-    if (drag_) move_wm(p - *drag_);
-}
-
-void PlacerDialog::on_wheel(const QWheelEvent& event, QPointF anchor) {
+void PlacerDialog::on_wheel(const QWheelEvent& event, QPointF about) {
     const QPoint angle = event.angleDelta();
-    const int delta = angle.y() ? angle.y() : angle.x();
-    if (delta == 0) return;  // the end of a touchpad gesture, not a step
-    const int direction = delta > 0 ? 1 : -1;
-    const bool fine = event.modifiers() & Qt::ShiftModifier;
-    if (event.modifiers() & Qt::ControlModifier)
-        step_opacity(direction * (fine ? 1.0 : 5.0));
-    else
-        step_size(direction * (fine ? 0.5 : 2.0), anchor);
-}
-
-void PlacerDialog::step_opacity(double step) {
-    const double v = std::clamp(opacity + step, 0.0, 100.0);
-    if (v == opacity) return;
-    opacity = v;
+    const PlacementEditor::Change change =
+        editor_.wheel(angle.y() ? angle.y() : angle.x(), event.modifiers() & Qt::ShiftModifier,
+                      event.modifiers() & Qt::ControlModifier, about);
+    if (change == PlacementEditor::Change::Nothing) return;
     update_info();
-    schedule_rebuild();
-}
-
-// The point of the watermark under `anchor` stays under it; the item moves at
-// once with the projected size and gets its new pixels from the rebuild.
-void PlacerDialog::step_size(double step, QPointF anchor) {
-    const double v = std::clamp(size_pct + step, MIN_SIZE, MAX_SIZE);
-    if (v == size_pct) return;
-    const QPointF corner = wm_id->pos();
-    const double fx = (anchor.x() - corner.x()) / std::max(1, wm_disp_w);
-    const double fy = (anchor.y() - corner.y()) / std::max(1, wm_disp_h);
-    size_pct = v;
-    const Size projected = projected_wm_disp_size();
-    wm_disp_w = projected.width;
-    wm_disp_h = projected.height;
-    update_info();
-    move_wm({anchor.x() - fx * projected.width, anchor.y() - fy * projected.height});
+    draw_position();  // a size step moves the watermark at once; its pixels follow with the rebuild
     schedule_rebuild();
 }
 
 bool PlacerDialog::on_arrow_key(const QKeyEvent& event) {
-    const int step = event.modifiers() & Qt::ShiftModifier ? 10 : 1;
+    const bool coarse = event.modifiers() & Qt::ShiftModifier;
     switch (event.key()) {
-    case Qt::Key_Left: nudge_wm(-step, 0); return true;
-    case Qt::Key_Right: nudge_wm(step, 0); return true;
-    case Qt::Key_Up: nudge_wm(0, -step); return true;
-    case Qt::Key_Down: nudge_wm(0, step); return true;
+    case Qt::Key_Left: editor_.nudge(-1, 0, coarse); break;
+    case Qt::Key_Right: editor_.nudge(1, 0, coarse); break;
+    case Qt::Key_Up: editor_.nudge(0, -1, coarse); break;
+    case Qt::Key_Down: editor_.nudge(0, 1, coarse); break;
     default: return false;
     }
+    draw_position();
+    return true;
 }
 
-void PlacerDialog::nudge_wm(int dx, int dy) { move_wm(wm_id->pos() + QPointF(dx, dy)); }
-
-// Every move keeps the corner on the image; a watermark larger than the image
-// on an axis sits at 0 there.
-void PlacerDialog::move_wm(QPointF corner) {
-    const double x = std::max(0.0, std::min(corner.x(), double(disp_w - wm_disp_w)));
-    const double y = std::max(0.0, std::min(corner.y(), double(disp_h - wm_disp_h)));
-    wm_id->setPos(x, y);  // no change, no redraw
+void PlacerDialog::move_watermark(QPointF corner) {
+    editor_.move_to(corner);
+    draw_position();
 }
+
+void PlacerDialog::draw_position() { watermark_item->setPos(editor_.corner()); }  // no change, no redraw
 
 void PlacerDialog::update_info() {
     info_label->setText(QString("サイズ: %1%   不透明度: %2%")
-                            .arg(QString::fromStdString(fixed_decimals(size_pct, 1)),
-                                 QString::fromStdString(fixed_decimals(opacity, 0))));
+                            .arg(QString::fromStdString(fixed_decimals(editor_.size_percent(), 1)),
+                                 QString::fromStdString(fixed_decimals(editor_.opacity(), 0))));
 }
 
 }  // namespace orvane

@@ -6,7 +6,6 @@
 
 #include "dialogs/placer/placer_dialog.h"
 #include "ui/preview_canvas.h"
-#include "watermark/geometry.h"
 #include "watermark/preview.h"
 
 namespace orvane {
@@ -26,13 +25,13 @@ public:
 
 }  // namespace
 
-void PlacerDialog::rebuild_wm() {
+void PlacerDialog::rebuild_preview() {
     const BusyCursor busy;
-    const Image shown = prepare_preview_watermark(wm_src, base_w, size_pct, *style_, opacity, scale);
-    wm_disp_w = shown.width();
-    wm_disp_h = shown.height();
-    wm_id->setPixmap(QPixmap::fromImage(to_qimage(shown)));
-    move_wm(wm_id->pos());
+    const Image shown = prepare_preview_watermark(watermark_, editor_.full().width, editor_.size_percent(),
+                                                  editor_.style(), editor_.opacity(), editor_.fit().scale);
+    editor_.shown_as({shown.width(), shown.height()});
+    watermark_item->setPixmap(QPixmap::fromImage(to_qimage(shown)));
+    draw_position();
     Q_EMIT preview_rebuilt();
 }
 
@@ -40,17 +39,16 @@ void PlacerDialog::rebuild_wm() {
 // and leaves the previous preview; the dialog stays usable.
 void PlacerDialog::rebuild_in_handler() {
     try {
-        rebuild_wm();
+        rebuild_preview();
     } catch (const std::exception&) {
     }
 }
 
 void PlacerDialog::schedule_rebuild(int delay_ms) { rebuild_timer_.start(delay_ms); }
 
-// The size the next rebuild will give, rotation left out; no pixels built.
-Size PlacerDialog::projected_wm_disp_size() const {
-    const Size scaled = scaled_watermark_size({wm_src.width(), wm_src.height()}, base_w, size_pct, true);
-    return display_size(outlined_size(scaled, *style_), scale);
+void PlacerDialog::set_watermark(Image watermark) {
+    watermark_ = std::move(watermark);
+    editor_.set_watermark({watermark_.width(), watermark_.height()});
 }
 
 }  // namespace orvane

@@ -58,9 +58,9 @@ QLayout* StylePanel::color_row() {
     row->addStretch(1);
     row->addWidget(change_button);
 
-    connect(color_swatch, &ColorSwatch::clicked, this, &StylePanel::placer_pick_color);
-    connect(pick_color_button, &QPushButton::clicked, this, &StylePanel::placer_pick_color);
-    connect(reset_color_button, &QPushButton::clicked, this, &StylePanel::placer_reset_color);
+    connect(color_swatch, &ColorSwatch::clicked, this, &StylePanel::pick_tint);
+    connect(pick_color_button, &QPushButton::clicked, this, &StylePanel::pick_tint);
+    connect(reset_color_button, &QPushButton::clicked, this, &StylePanel::reset_tint);
     connect(change_button, &QPushButton::clicked, this, &StylePanel::change_watermark_clicked);
     return row;
 }
@@ -85,9 +85,9 @@ QLayout* StylePanel::outline_row() {
 
     connect(outline_check, &QCheckBox::toggled, this, &StylePanel::on_outline_toggle);
     connect(outline_swatch, &ColorSwatch::clicked, this, [this] {
-        if (outline_check->isChecked()) placer_pick_outline_color();
+        if (outline_check->isChecked()) pick_outline_color();
     });
-    connect(outline_color_button, &QPushButton::clicked, this, &StylePanel::placer_pick_outline_color);
+    connect(outline_color_button, &QPushButton::clicked, this, &StylePanel::pick_outline_color);
     connect(minus_button, &QPushButton::clicked, this, [this] { adjust_outline_w(-0.5); });
     connect(plus_button, &QPushButton::clicked, this, [this] { adjust_outline_w(+0.5); });
     return row;
@@ -96,14 +96,14 @@ QLayout* StylePanel::outline_row() {
 QLayout* StylePanel::transform_row() {
     QHBoxLayout* row = row_layout();
     row->addWidget(new QLabel("回転:", this));
-    rot_slider = new QSlider(Qt::Horizontal, this);
-    rot_slider->setRange(0, AngleSpinBox::MAX_DEG);
-    rot_slider->setMinimumWidth(180);
-    rot_slider->setValue(normalized_degrees(style_.rotation_deg));
-    row->addWidget(rot_slider, 1);
-    rot_spin = new AngleSpinBox(this);
-    rot_spin->set_value(normalized_degrees(style_.rotation_deg));
-    row->addWidget(rot_spin);
+    rotation_slider = new QSlider(Qt::Horizontal, this);
+    rotation_slider->setRange(0, AngleSpinBox::MAX_DEG);
+    rotation_slider->setMinimumWidth(180);
+    rotation_slider->setValue(normalized_degrees(style_.rotation_deg));
+    row->addWidget(rotation_slider, 1);
+    rotation_spin = new AngleSpinBox(this);
+    rotation_spin->set_value(normalized_degrees(style_.rotation_deg));
+    row->addWidget(rotation_spin);
     row->addWidget(new QLabel("°", this));
     flip_h_button = button("⇔", 3);
     flip_v_button = button("⇕", 3);
@@ -112,8 +112,8 @@ QLayout* StylePanel::transform_row() {
     for (QWidget* w : std::initializer_list<QWidget*>{flip_h_button, flip_v_button, reset_button, transform_label})
         row->addWidget(w);
 
-    connect(rot_slider, &QSlider::valueChanged, this, &StylePanel::on_rot_slider);
-    connect(rot_spin, &AngleSpinBox::committed, this, &StylePanel::on_rot_spin);
+    connect(rotation_slider, &QSlider::valueChanged, this, &StylePanel::on_rot_slider);
+    connect(rotation_spin, &AngleSpinBox::committed, this, &StylePanel::on_rot_spin);
     connect(flip_h_button, &QPushButton::clicked, this, &StylePanel::flip_h);
     connect(flip_v_button, &QPushButton::clicked, this, &StylePanel::flip_v);
     connect(reset_button, &QPushButton::clicked, this, &StylePanel::reset_transform);
@@ -121,7 +121,7 @@ QLayout* StylePanel::transform_row() {
 }
 
 void StylePanel::lock_unkept_controls() {
-    for (QWidget* w : std::initializer_list<QWidget*>{change_button, rot_slider, rot_spin, flip_h_button, flip_v_button,
+    for (QWidget* w : std::initializer_list<QWidget*>{change_button, rotation_slider, rotation_spin, flip_h_button, flip_v_button,
                                                       reset_button, transform_label})
         w->setEnabled(false);
 }

@@ -32,9 +32,9 @@ public:
     // shown as they are but cannot be changed, so nothing the user does is lost.
     void lock_unkept_controls();
 
-    void placer_pick_color();
-    void placer_reset_color();
-    void placer_pick_outline_color();
+    void pick_tint();
+    void reset_tint();
+    void pick_outline_color();
 
     ColorSwatch* color_swatch = nullptr;
     QPushButton* pick_color_button = nullptr;
@@ -47,8 +47,8 @@ public:
     QPushButton* minus_button = nullptr;
     QLabel* width_value = nullptr;
     QPushButton* plus_button = nullptr;
-    QSlider* rot_slider = nullptr;
-    AngleSpinBox* rot_spin = nullptr;
+    QSlider* rotation_slider = nullptr;
+    AngleSpinBox* rotation_spin = nullptr;
     QPushButton* flip_h_button = nullptr;
     QPushButton* flip_v_button = nullptr;
     QPushButton* reset_button = nullptr;

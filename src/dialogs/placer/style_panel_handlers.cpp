@@ -38,7 +38,7 @@ void StylePanel::show_tint() {
         color_swatch->set_color("#dddddd", " 元 ");
 }
 
-void StylePanel::placer_pick_color() {
+void StylePanel::pick_tint() {
     const QString start = has_tint(style_) ? qs(*style_.color) : "#000000";
     const QString picked = prompts_.choose_color(this, "ウォーターマークの色", start);
     if (picked.isEmpty()) return;
@@ -47,7 +47,7 @@ void StylePanel::placer_pick_color() {
     Q_EMIT rebuild_now();
 }
 
-void StylePanel::placer_reset_color() {
+void StylePanel::reset_tint() {
     style_.color.reset();
     show_tint();
     Q_EMIT rebuild_now();
@@ -68,7 +68,7 @@ void StylePanel::refresh_outline_enabled() {
     outline_swatch->setCursor(on ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
-void StylePanel::placer_pick_outline_color() {
+void StylePanel::pick_outline_color() {
     const QString picked = prompts_.choose_color(this, "縁取り色", qs(style_.outline_color));
     if (picked.isEmpty()) return;
     style_.outline_color = picked.toStdString();
@@ -86,7 +86,7 @@ void StylePanel::adjust_outline_w(double delta) {
 
 void StylePanel::on_rot_slider(int value) {
     const int v = value % 360;
-    if (rot_spin->value() != v) rot_spin->set_value(v);
+    if (rotation_spin->value() != v) rotation_spin->set_value(v);
     if (v == style_.rotation_deg) return;
     style_.rotation_deg = v;
     update_transform_label();
@@ -94,13 +94,13 @@ void StylePanel::on_rot_slider(int value) {
 }
 
 void StylePanel::on_rot_spin() {
-    const std::optional<int> typed = rot_spin->value();
+    const std::optional<int> typed = rotation_spin->value();
     if (!typed) return;
     const int v = *typed % 360;  // digits only: never negative
-    if (*typed != v) rot_spin->set_value(v);
+    if (*typed != v) rotation_spin->set_value(v);
     {
-        const QSignalBlocker quiet(rot_slider);  // this handler rebuilds at once itself
-        rot_slider->setValue(v);
+        const QSignalBlocker quiet(rotation_slider);  // this handler rebuilds at once itself
+        rotation_slider->setValue(v);
     }
     if (v == style_.rotation_deg) return;
     style_.rotation_deg = v;
@@ -123,10 +123,10 @@ void StylePanel::flip_v() {
 void StylePanel::reset_transform() {
     style_.rotation_deg = 0;
     style_.flip_h = style_.flip_v = false;
-    rot_spin->set_value(0);
+    rotation_spin->set_value(0);
     {
-        const QSignalBlocker quiet(rot_slider);
-        rot_slider->setValue(0);
+        const QSignalBlocker quiet(rotation_slider);
+        rotation_slider->setValue(0);
     }
     update_transform_label();
     Q_EMIT rebuild_now();

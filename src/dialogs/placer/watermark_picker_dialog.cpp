@@ -64,10 +64,10 @@ WatermarkPickerDialog::WatermarkPickerDialog(QWidget* parent, Prompts& prompts, 
     layout->addWidget(image_fields = image_group());
     layout->addWidget(text_fields = text_group());
 
-    v_path->setText(qs(start.path));
+    image_path_field->setText(qs(start.path));
     set_area_text(text_box, start.text);
-    v_font->setText(qs(start.font_path));
-    (start.kind == WatermarkKind::Text ? rb_text : rb_image)->setChecked(true);
+    font_field->setText(qs(start.font_path));
+    (start.kind == WatermarkKind::Text ? text_choice : image_choice)->setChecked(true);
     update_visibility();
     setModal(true);
     // The text box takes Return as a line break; anywhere else, entries included, it is OK.
@@ -85,14 +85,14 @@ QLayout* WatermarkPickerDialog::type_row() {
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel("種類:", this));
     auto* group = new QButtonGroup(this);
-    rb_image = new QRadioButton("画像", this);
-    rb_text = new QRadioButton("テキスト", this);
-    for (QRadioButton* rb : {rb_image, rb_text}) {
+    image_choice = new QRadioButton("画像", this);
+    text_choice = new QRadioButton("テキスト", this);
+    for (QRadioButton* rb : {image_choice, text_choice}) {
         group->addButton(rb);
         row->addWidget(rb);
     }
     row->addStretch(1);
-    connect(rb_text, &QRadioButton::toggled, this, &WatermarkPickerDialog::update_visibility);
+    connect(text_choice, &QRadioButton::toggled, this, &WatermarkPickerDialog::update_visibility);
     return row;
 }
 
@@ -112,7 +112,7 @@ QWidget* WatermarkPickerDialog::image_group() {
     auto* group = new QWidget(this);
     QGridLayout* grid = field_grid(group);
     grid->addWidget(new QLabel("画像ファイル:", group), 0, 0);
-    grid->addWidget(v_path = path_entry(group), 0, 1);
+    grid->addWidget(image_path_field = path_entry(group), 0, 1);
     grid->addWidget(image_button = button("選択", &WatermarkPickerDialog::pick_image), 0, 2);
     return group;
 }
@@ -123,34 +123,34 @@ QWidget* WatermarkPickerDialog::text_group() {
     grid->addWidget(new QLabel("テキスト:", group), 0, 0, Qt::AlignTop | Qt::AlignLeft);
     grid->addWidget(text_box = text_area(group, 40, 2), 0, 1, 1, 2);
     grid->addWidget(new QLabel("フォント:", group), 1, 0);
-    grid->addWidget(v_font = path_entry(group), 1, 1);
+    grid->addWidget(font_field = path_entry(group), 1, 1);
     grid->addWidget(font_button = button("選択", &WatermarkPickerDialog::pick_font), 1, 2);
     return group;
 }
 
 // Only one group shows; what was typed into the other stays.
 void WatermarkPickerDialog::update_visibility() {
-    const bool text = rb_text->isChecked();
+    const bool text = text_choice->isChecked();
     image_fields->setVisible(!text);
     text_fields->setVisible(text);
 }
 
 void WatermarkPickerDialog::pick_image() {
     const QString chosen = prompts_.open_file(this, "ウォーターマーク画像を選択", IMAGE_FILTERS, {});
-    if (!chosen.isEmpty()) v_path->setText(chosen);
+    if (!chosen.isEmpty()) image_path_field->setText(chosen);
 }
 
 void WatermarkPickerDialog::pick_font() {
     const QString chosen = prompts_.open_file(this, "フォントファイルを選択", FONT_FILTERS, FONT_FOLDER);
-    if (!chosen.isEmpty()) v_font->setText(chosen);
+    if (!chosen.isEmpty()) font_field->setText(chosen);
 }
 
 void WatermarkPickerDialog::ok() {
     WatermarkSource picked;
-    picked.kind = rb_text->isChecked() ? WatermarkKind::Text : WatermarkKind::Image;
-    picked.path = v_path->text().toStdString();
+    picked.kind = text_choice->isChecked() ? WatermarkKind::Text : WatermarkKind::Image;
+    picked.path = image_path_field->text().toStdString();
     picked.text = area_text(text_box);
-    picked.font_path = v_font->text().toStdString();
+    picked.font_path = font_field->text().toStdString();
     if (picked.kind == WatermarkKind::Image && !names_something(picked.path)) {
         prompts_.error(this, "エラー", "画像ファイルを選択してください");
         return;

@@ -26,14 +26,14 @@ public:
 
     std::optional<WatermarkSource> result;
 
-    QRadioButton* rb_image = nullptr;
-    QRadioButton* rb_text = nullptr;
+    QRadioButton* image_choice = nullptr;
+    QRadioButton* text_choice = nullptr;
     QWidget* image_fields = nullptr;
-    QLineEdit* v_path = nullptr;
+    QLineEdit* image_path_field = nullptr;
     QPushButton* image_button = nullptr;
     QWidget* text_fields = nullptr;
     QPlainTextEdit* text_box = nullptr;
-    QLineEdit* v_font = nullptr;
+    QLineEdit* font_field = nullptr;
     QPushButton* font_button = nullptr;
     QPushButton* ok_button = nullptr;
     QPushButton* cancel_button = nullptr;

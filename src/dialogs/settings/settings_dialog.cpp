@@ -47,10 +47,6 @@ const char* const TEMPLATE_HELP =
     "ファイル名: {NAME} {EXT} {YYYY} {MM} {DD} {HH} {MIN} {SS} {YYYYMMDD} {HHMMSS} 等\n"
     "  例: {YYYYMMDD}_{NAME}.{EXT}  →  20260507_foo.jpg";
 
-Config stored_or(const Config& cfg, const char* key, Config fallback) {
-    auto it = cfg.find(key);
-    return it == cfg.end() ? fallback : *it;
-}
 
 std::string default_output_dir() {
     return QDir::toNativeSeparators(QDir::home().filePath("Pictures/watermarked")).toStdString();
@@ -95,16 +91,16 @@ SettingsDialog::SettingsDialog(QWidget* parent, SettingsStore& store, const AppS
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(8);
     layout->setSizeConstraint(QLayout::SetFixedSize);  // not resizable; follows its content
-    auto* notebook = new FittedTabs(this);
-    notebook->addTab(build_basic_tab(), "基本");
-    notebook->addTab(build_behaviour_tab(), "動作");
-    notebook->addTab(build_post_tab(), "投稿先");
-    layout->addWidget(notebook);
+    auto* tabs = new FittedTabs(this);
+    tabs->addTab(build_basic_tab(), "基本");
+    tabs->addTab(build_behaviour_tab(), "動作");
+    tabs->addTab(build_post_tab(), "投稿先");
+    layout->addWidget(tabs);
     layout->addWidget(build_buttons());
 
     set_initial_values();
-    update_wm_type_visibility();
-    update_orig_visibility();
+    show_kind_rows();
+    show_filing_rows();
     setModal(true);
     confirm_on_return(this, [this] { ok(); });
     center_dialog_on_parent(this);
@@ -128,30 +124,30 @@ QWidget* SettingsDialog::build_basic_tab() {
     add_kind_buttons(grid, 0);
 
     auto* wm_label = new QLabel("画像ファイル", box);
-    v_wm = new QLineEdit(box);
-    auto* wm_button = button("選択", &SettingsDialog::pick_wm);
+    image_path_field = new QLineEdit(box);
+    auto* wm_button = button("選択", &SettingsDialog::pick_watermark_image);
     grid->addWidget(wm_label, 1, 0);
-    grid->addWidget(v_wm, 1, 1);
+    grid->addWidget(image_path_field, 1, 1);
     grid->addWidget(wm_button, 1, 2);
-    image_row_ = {wm_label, v_wm, wm_button};
+    image_row_ = {wm_label, image_path_field, wm_button};
 
     auto* text_label = new QLabel("テキスト", box);
-    text_widget = text_area(box, 40, 2);
+    text_field = text_area(box, 40, 2);
     grid->addWidget(text_label, 2, 0, Qt::AlignTop | Qt::AlignLeft);
-    grid->addWidget(text_widget, 2, 1, 1, 2);
+    grid->addWidget(text_field, 2, 1, 1, 2);
 
     auto* font_label = new QLabel("フォントファイル", box);
-    v_wm_font = new QLineEdit(box);
+    font_field = new QLineEdit(box);
     auto* font_button = button("選択", &SettingsDialog::pick_font);
     grid->addWidget(font_label, 3, 0);
-    grid->addWidget(v_wm_font, 3, 1);
+    grid->addWidget(font_field, 3, 1);
     grid->addWidget(font_button, 3, 2);
-    text_rows_ = {text_label, text_widget, font_label, v_wm_font, font_button};
+    text_rows_ = {text_label, text_field, font_label, font_field, font_button};
 
     grid->addWidget(new QLabel("出力フォルダ", box), 4, 0);
-    v_out = new QLineEdit(box);
-    grid->addWidget(v_out, 4, 1);
-    grid->addWidget(button("選択", &SettingsDialog::pick_out), 4, 2);
+    output_field = new QLineEdit(box);
+    grid->addWidget(output_field, 4, 1);
+    grid->addWidget(button("選択", &SettingsDialog::pick_output_folder), 4, 2);
     grid->addWidget(hint_label("プレースホルダ使用可: {YYYY} {MM} {DD} {YYYYMM} {YYYYMMDD}", box), 5, 0, 1, 3);
 
     auto* placer_row = new QVBoxLayout;
@@ -173,14 +169,14 @@ void SettingsDialog::add_kind_buttons(QGridLayout* grid, int row) {
         kinds->addWidget(button);
         connect(button, &QRadioButton::toggled, this, [this, kind](bool on) {
             if (!on) return;
-            v_wm_type = kind;
-            update_wm_type_visibility();
+            chosen_kind = kind;
+            show_kind_rows();
         });
         return button;
     };
-    rb_image = add("画像", "image");
-    rb_text = add("テキスト", "text");
-    rb_none = add("なし", "none");
+    image_choice = add("画像", "image");
+    text_choice = add("テキスト", "text");
+    none_choice = add("なし", "none");
     kinds->addStretch(1);
     grid->addLayout(kinds, row, 1, 1, 2);
 }
@@ -192,31 +188,31 @@ QWidget* SettingsDialog::build_behaviour_tab() {
     auto* drop_box = new QGroupBox("ドロップ時の挙動", page);
     auto* checks = new QVBoxLayout(drop_box);
     checks->setContentsMargins(6, 6, 6, 6);
-    v_crop = new QCheckBox("ドロップ時にトリミング画面を表示する", drop_box);
-    v_preview = new QCheckBox("ドロップ時にプレビューで位置調整する", drop_box);
-    v_copy_clip = new QCheckBox("処理後に画像をクリップボードへコピーする", drop_box);
-    v_open_url = new QCheckBox("処理後にURLをブラウザで開く", drop_box);
-    for (QCheckBox* check : {v_crop, v_preview, v_copy_clip, v_open_url}) checks->addWidget(check);
+    crop_check = new QCheckBox("ドロップ時にトリミング画面を表示する", drop_box);
+    preview_check = new QCheckBox("ドロップ時にプレビューで位置調整する", drop_box);
+    clipboard_check = new QCheckBox("処理後に画像をクリップボードへコピーする", drop_box);
+    open_url_check = new QCheckBox("処理後にURLをブラウザで開く", drop_box);
+    for (QCheckBox* check : {crop_check, preview_check, clipboard_check, open_url_check}) checks->addWidget(check);
     layout->addWidget(drop_box);
     layout->addWidget(hint_label("OFFにするとドロップから保存まで自動で進みます", page));
 
     layout->addSpacing(8);
     auto* orig_box = new QGroupBox("原本ファイルの整理", page);
     auto* grid = field_grid(orig_box);
-    v_move_orig = new QCheckBox("処理後に原本（ドロップ元）を指定フォルダへ移動する", orig_box);
-    connect(v_move_orig, &QCheckBox::toggled, this, &SettingsDialog::update_orig_visibility);
-    grid->addWidget(v_move_orig, 0, 0, 1, 3);
+    filing_check = new QCheckBox("処理後に原本（ドロップ元）を指定フォルダへ移動する", orig_box);
+    connect(filing_check, &QCheckBox::toggled, this, &SettingsDialog::show_filing_rows);
+    grid->addWidget(filing_check, 0, 0, 1, 3);
     auto* dir_label = new QLabel("移動先フォルダ", orig_box);
-    v_orig_dir = new QLineEdit(orig_box);
-    auto* dir_button = button("選択", &SettingsDialog::pick_orig_dir);
+    filing_dir_field = new QLineEdit(orig_box);
+    auto* dir_button = button("選択", &SettingsDialog::pick_filing_folder);
     grid->addWidget(dir_label, 1, 0);
-    grid->addWidget(v_orig_dir, 1, 1);
+    grid->addWidget(filing_dir_field, 1, 1);
     grid->addWidget(dir_button, 1, 2);
     auto* pattern_label = new QLabel("ファイル名", orig_box);
-    v_orig_pattern = new QLineEdit(orig_box);
+    filing_pattern_field = new QLineEdit(orig_box);
     grid->addWidget(pattern_label, 2, 0);
-    grid->addWidget(v_orig_pattern, 2, 1, 1, 2);
-    orig_widgets_ = {dir_label, v_orig_dir, dir_button, pattern_label, v_orig_pattern};
+    grid->addWidget(filing_pattern_field, 2, 1, 1, 2);
+    filing_widgets_ = {dir_label, filing_dir_field, dir_button, pattern_label, filing_pattern_field};
     layout->addWidget(orig_box);
 
     layout->addWidget(hint_label("同名ファイルは自動で連番を付与（コピーではなく移動なので元の場所からは消えます）", page));
@@ -232,15 +228,15 @@ QWidget* SettingsDialog::build_post_tab() {
     auto* grid = field_grid(box);
 
     grid->addWidget(new QLabel("開くURL", box), 0, 0);
-    v_url = new QLineEdit(box);
-    grid->addWidget(v_url, 0, 1);
+    post_url_field = new QLineEdit(box);
+    grid->addWidget(post_url_field, 0, 1);
     grid->addWidget(button("接続テスト", &SettingsDialog::test_url), 0, 2);
     url_check_line = new QLabel(box);
     grid->addWidget(url_check_line, 1, 1, 1, 2);
 
     grid->addWidget(new QLabel("X初期テキスト\n(任意・改行可)", box), 2, 0, Qt::AlignTop | Qt::AlignLeft);
-    tweet_text = text_area(box, 42, 5);
-    grid->addWidget(tweet_text, 2, 1, 1, 2);
+    post_text_field = text_area(box, 42, 5);
+    grid->addWidget(post_text_field, 2, 1, 1, 2);
     page->layout()->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
     return page;
 }
@@ -259,53 +255,43 @@ QWidget* SettingsDialog::build_buttons() {
 
 void SettingsDialog::set_initial_values() {
     const Config& c = initial_cfg_;
-    v_wm_type = qs(string_or(c, key::WM_TYPE, std::string(defaults::WM_TYPE)));
-    rb_image->setChecked(v_wm_type == "image");
-    rb_text->setChecked(v_wm_type == "text");
-    rb_none->setChecked(v_wm_type == "none");
+    chosen_kind = qs(string_or(c, key::WM_TYPE, std::string(defaults::WM_TYPE)));
+    image_choice->setChecked(chosen_kind == "image");
+    text_choice->setChecked(chosen_kind == "text");
+    none_choice->setChecked(chosen_kind == "none");
 
-    v_wm->setText(qs(string_or(c, key::WATERMARK_PATH, "")));
-    set_area_text(text_widget, string_or(c, key::WM_TEXT, ""));
-    v_wm_font->setText(qs(string_or(c, key::WM_FONT_PATH, "")));
+    image_path_field->setText(qs(string_or(c, key::WATERMARK_PATH, "")));
+    set_area_text(text_field, string_or(c, key::WM_TEXT, ""));
+    font_field->setText(qs(string_or(c, key::WM_FONT_PATH, "")));
     const std::string output_dir = string_or(c, key::OUTPUT_DIR, default_output_dir());
-    v_out->setText(qs(output_dir));
+    output_field->setText(qs(output_dir));
 
     const DropSwitches switches = read_drop_switches(c);
-    v_crop->setChecked(switches.crop_on_drop);
-    v_preview->setChecked(switches.preview_on_drop);
-    v_copy_clip->setChecked(switches.copy_to_clipboard);
-    v_open_url->setChecked(switches.open_url_on_done);
-    v_move_orig->setChecked(read_filing_settings(c).enabled);
+    crop_check->setChecked(switches.crop_on_drop);
+    preview_check->setChecked(switches.preview_on_drop);
+    clipboard_check->setChecked(switches.copy_to_clipboard);
+    open_url_check->setChecked(switches.open_url_on_done);
+    filing_check->setChecked(read_filing_settings(c).enabled);
     const fs::path originals = platform::path_from_utf8(output_dir) / "originals";
-    v_orig_dir->setText(qs(string_or(c, key::ORIGINAL_DIR, platform::utf8_of(originals))));
-    v_orig_pattern->setText(qs(string_or(c, key::ORIGINAL_FILENAME_PATTERN, std::string(defaults::ORIGINAL_PATTERN))));
-    v_url->setText(qs(string_or(c, key::POST_URL, std::string(defaults::POST_URL))));
-    set_area_text(tweet_text, string_or(c, key::DEFAULT_TWEET, ""));
-
-    position_ = stored_or(c, key::POSITION, std::string(defaults::POSITION));
-    size_pct_ = number_or_text_at(c, key::SIZE_PERCENT).value_or(defaults::SIZE_PERCENT);
-    opacity_ = number_or_text_at(c, key::OPACITY).value_or(defaults::OPACITY);
-    x_ratio_ = stored_or(c, key::X_RATIO, defaults::PLACER_X_RATIO);
-    y_ratio_ = stored_or(c, key::Y_RATIO, defaults::PLACER_Y_RATIO);
-    wm_color_ = stored_or(c, key::WM_COLOR, nullptr);
-    outline_enabled_ = truthy(c, key::OUTLINE_ENABLED, false);
-    outline_color_ = stored_or(c, key::OUTLINE_COLOR, std::string(defaults::OUTLINE_COLOR));
-    outline_width_ = number_or_text_at(c, key::OUTLINE_WIDTH_PCT).value_or(defaults::OUTLINE_WIDTH_PCT);
+    filing_dir_field->setText(qs(string_or(c, key::ORIGINAL_DIR, platform::utf8_of(originals))));
+    filing_pattern_field->setText(qs(string_or(c, key::ORIGINAL_FILENAME_PATTERN, std::string(defaults::ORIGINAL_PATTERN))));
+    post_url_field->setText(qs(string_or(c, key::POST_URL, std::string(defaults::POST_URL))));
+    set_area_text(post_text_field, string_or(c, key::DEFAULT_TWEET, ""));
 }
 
-void SettingsDialog::update_wm_type_visibility() {
-    const bool image = v_wm_type == "image";
-    const bool text = v_wm_type == "text";
+void SettingsDialog::show_kind_rows() {
+    const bool image = chosen_kind == "image";
+    const bool text = chosen_kind == "text";
     for (QWidget* w : image_row_) w->setVisible(image);
     for (QWidget* w : text_rows_) w->setVisible(text);
 }
 
-void SettingsDialog::update_orig_visibility() {
-    const bool on = v_move_orig->isChecked();
-    for (QWidget* w : orig_widgets_) w->setEnabled(on);
+void SettingsDialog::show_filing_rows() {
+    const bool on = filing_check->isChecked();
+    for (QWidget* w : filing_widgets_) w->setEnabled(on);
 }
 
-std::string SettingsDialog::get_wm_text() const { return area_text(text_widget); }
+std::string SettingsDialog::entered_text() const { return area_text(text_field); }
 
 // Until the user edits an area, OK keeps exactly what was stored (its line
 // breaks may be CR LF or U+2028, which the area shows as LF).
@@ -315,7 +301,7 @@ Config SettingsDialog::area_value(const QPlainTextEdit* area, const char* key) c
 }
 
 bool SettingsDialog::image_path_exists() const {
-    const std::string path = v_wm->text().toStdString();
+    const std::string path = image_path_field->text().toStdString();
     std::error_code ec;
     return !path.empty() && fs::exists(platform::path_from_utf8(path), ec);
 }
@@ -327,19 +313,19 @@ void SettingsDialog::pick_into(QLineEdit* field, const QString& chosen) {
     if (!chosen.isEmpty()) field->setText(chosen);
 }
 
-void SettingsDialog::pick_wm() {
-    pick_into(v_wm, services_.prompts.open_file(this, "ウォーターマーク画像を選択", WM_FILTERS, {}));
+void SettingsDialog::pick_watermark_image() {
+    pick_into(image_path_field, services_.prompts.open_file(this, "ウォーターマーク画像を選択", WM_FILTERS, {}));
 }
 
 void SettingsDialog::pick_font() {
-    pick_into(v_wm_font,
+    pick_into(font_field,
                services_.prompts.open_file(this, "フォントファイルを選択 (.ttf, .otf, .ttc)", FONT_FILTERS, FONT_FOLDER));
 }
 
-void SettingsDialog::pick_out() { pick_into(v_out, services_.prompts.choose_folder(this, {})); }
+void SettingsDialog::pick_output_folder() { pick_into(output_field, services_.prompts.choose_folder(this, {})); }
 
-void SettingsDialog::pick_orig_dir() {
-    pick_into(v_orig_dir, services_.prompts.choose_folder(this, "原本ファイルの移動先フォルダを選択"));
+void SettingsDialog::pick_filing_folder() {
+    pick_into(filing_dir_field, services_.prompts.choose_folder(this, "原本ファイルの移動先フォルダを選択"));
 }
 
 }  // namespace orvane

@@ -7,7 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "dialogs/settings/sample_placement.h"
+#include "dialogs/settings/place_on_sample.h"
+#include "settings/watermark_view.h"
 #include "settings/store.h"
 #include "ui/services.h"
 #include "settings/config.h"
@@ -36,38 +37,38 @@ public:
     void ok();
     void open_placer();
     void test_url();
-    void pick_wm();
+    void pick_watermark_image();
     void pick_font();
-    void pick_out();
-    void pick_orig_dir();
+    void pick_output_folder();
+    void pick_filing_folder();
 
     std::optional<Config> result;
     int url_timeout_ms = 5000;  // per request of the URL test
 
     // The edited fields.
-    QString v_wm_type;
-    QRadioButton* rb_image = nullptr;
-    QRadioButton* rb_text = nullptr;
-    QRadioButton* rb_none = nullptr;
-    QLineEdit* v_wm = nullptr;
-    QPlainTextEdit* text_widget = nullptr;
-    QLineEdit* v_wm_font = nullptr;
-    QLineEdit* v_out = nullptr;
-    QCheckBox* v_crop = nullptr;
-    QCheckBox* v_preview = nullptr;
-    QCheckBox* v_copy_clip = nullptr;
-    QCheckBox* v_open_url = nullptr;
-    QCheckBox* v_move_orig = nullptr;
-    QLineEdit* v_orig_dir = nullptr;
-    QLineEdit* v_orig_pattern = nullptr;
-    QLineEdit* v_url = nullptr;
+    QString chosen_kind;
+    QRadioButton* image_choice = nullptr;
+    QRadioButton* text_choice = nullptr;
+    QRadioButton* none_choice = nullptr;
+    QLineEdit* image_path_field = nullptr;
+    QPlainTextEdit* text_field = nullptr;
+    QLineEdit* font_field = nullptr;
+    QLineEdit* output_field = nullptr;
+    QCheckBox* crop_check = nullptr;
+    QCheckBox* preview_check = nullptr;
+    QCheckBox* clipboard_check = nullptr;
+    QCheckBox* open_url_check = nullptr;
+    QCheckBox* filing_check = nullptr;
+    QLineEdit* filing_dir_field = nullptr;
+    QLineEdit* filing_pattern_field = nullptr;
+    QLineEdit* post_url_field = nullptr;
     QLabel* url_check_line = nullptr;  // says that the URL test is running
-    QPlainTextEdit* tweet_text = nullptr;
+    QPlainTextEdit* post_text_field = nullptr;
 
 private:
-    void update_wm_type_visibility();
-    void update_orig_visibility();
-    std::string get_wm_text() const;
+    void show_kind_rows();
+    void show_filing_rows();
+    std::string entered_text() const;
     Config area_value(const QPlainTextEdit* area, const char* key) const;
     QWidget* build_basic_tab();
     QWidget* build_behaviour_tab();
@@ -81,8 +82,7 @@ private:
     void pick_into(QLineEdit* field, const QString& chosen);
     bool image_path_exists() const;  // exactly as entered, not trimmed
     WatermarkSource unsaved_watermark() const;
-    SamplePlacement sample_start() const;
-    void take_placement(const SamplePlacement& placed);
+    Placement sample_start() const;
 
     const Config initial_cfg_;
     SettingsStore& store_;
@@ -90,18 +90,11 @@ private:
     PlaceOnSample place_on_sample_;
     QList<QWidget*> image_row_;
     QList<QWidget*> text_rows_;
-    QList<QWidget*> orig_widgets_;
+    QList<QWidget*> filing_widgets_;
 
-    // The watermark placement, which no control shows; written back on OK.
-    Config position_;
-    double size_pct_ = 20;
-    double opacity_ = 70;
-    Config x_ratio_;
-    Config y_ratio_;
-    Config wm_color_;
-    bool outline_enabled_ = false;
-    Config outline_color_;
-    double outline_width_ = 3;
+    // The placement last made on a sample, written on OK (no control shows
+    // it); none keeps the record's own.
+    std::optional<Placement> sample_placed_;
 };
 
 }  // namespace orvane

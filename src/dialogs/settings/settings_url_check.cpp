@@ -34,7 +34,7 @@ private:
 }  // namespace
 
 void SettingsDialog::test_url() {
-    const QString url = QString::fromStdString(trim(v_url->text().toStdString()));
+    const QString url = QString::fromStdString(trim(post_url_field->text().toStdString()));
     if (url.isEmpty()) {
         services_.prompts.error(this, "エラー", "URLが入力されていません");
         return;

@@ -15,14 +15,14 @@
 #include "ui/preview_canvas.h"
 
 using orvane::Image;
-using orvane::PlacementChoice;
+using orvane::Placement;
 using orvane::PlacerDialog;
 using orvane::RedoCrop;
 using orvane::WatermarkStyle;
 
 namespace {
 
-QPoint centre_of(const PlacerDialog& d) { return d.wm_id->sceneBoundingRect().center().toPoint(); }
+QPoint centre_of(const PlacerDialog& d) { return d.watermark_item->sceneBoundingRect().center().toPoint(); }
 
 }  // namespace
 
@@ -37,10 +37,10 @@ TEST_F(PlacerDialogTest, PictureIsFittedIntoNineHundredBySixHundredAndNeverEnlar
     for (const auto& c : cases) {
         sample = Image(c.w, c.h, orvane::rgba(1, 2, 3));
         auto d = open(20);
-        EXPECT_EQ(d->base_w, c.w);
-        EXPECT_DOUBLE_EQ(d->scale, c.scale) << c.w;
-        EXPECT_EQ(d->disp_w, c.disp_w) << c.w;
-        EXPECT_EQ(d->disp_h, c.disp_h) << c.w;
+        EXPECT_EQ(d->editor().full().width, c.w);
+        EXPECT_DOUBLE_EQ(d->editor().fit().scale, c.scale) << c.w;
+        EXPECT_EQ(d->editor().fit().width, c.disp_w) << c.w;
+        EXPECT_EQ(d->editor().fit().height, c.disp_h) << c.w;
         EXPECT_EQ(d->canvas->size(), QSize(c.disp_w, c.disp_h)) << c.w;
     }
 }
@@ -51,8 +51,8 @@ TEST_F(PlacerDialogTest, PictureIsFittedIntoNineHundredBySixHundredAndNeverEnlar
 TEST_F(PlacerDialogTest, OnAnyScreenTheDialogFitsAndThePictureKeepsItsProportions) {
     QWidget master;
     const QRect screen = master.screen()->availableGeometry();
-    const PlacerDialog d(&master, fake, std::cref(sample), std::cref(mark), 20, 70, 0, 0);
-    EXPECT_NEAR(double(d.disp_w) / d.disp_h, 1.5, 0.01);
+    const PlacerDialog d(&master, fake, std::cref(sample), std::cref(mark), orvane::Placement{orvane::Anchor::Custom, 0, 0, 20, 70, {}});
+    EXPECT_NEAR(double(d.editor().fit().width) / d.editor().fit().height, 1.5, 0.01);
     EXPECT_LE(d.sizeHint().height(), screen.height());
     EXPECT_LE(d.sizeHint().width(), screen.width());
 }
@@ -66,8 +66,8 @@ TEST_F(PlacerDialogTest, StartsAtTheRatiosKeptOnThePicture) {
     } cases[] = {{20, 180, 90, {675, 510}}, {22.23, 200, 100, {675, 500}}};
     for (const auto& c : cases) {
         auto d = open(c.size_pct, 100, 0.75, 0.85);
-        EXPECT_EQ(d->wm_disp_w, c.wm_w);
-        EXPECT_EQ(d->wm_disp_h, c.wm_h);
+        EXPECT_EQ(d->editor().shown().width, c.wm_w);
+        EXPECT_EQ(d->editor().shown().height, c.wm_h);
         EXPECT_EQ(corner(*d), c.corner) << c.size_pct;
     }
 }
@@ -86,20 +86,20 @@ TEST_F(PlacerDialogTest, WheelSizesAboutThePointerWithTheProjectedSizeAtOnce) {
         WatermarkStyle style;
         style.outline_enabled = c.outline;
         auto d = open(20, 100, 0, 0, &style);
-        d->wm_id->setPos(100, 50);
+        d->move_watermark({100, 50});
         auto rebuilt = count_rebuilds(*d);
 
         send_wheel(d->canvas->viewport(), {145, 77}, 120);
-        EXPECT_EQ(d->size_pct, 22.0);
-        EXPECT_EQ(d->wm_disp_w, c.projected_w) << c.outline;
-        EXPECT_EQ(d->wm_disp_h, c.projected_h) << c.outline;
+        EXPECT_EQ(d->editor().size_percent(), 22.0);
+        EXPECT_EQ(d->editor().shown().width, c.projected_w) << c.outline;
+        EXPECT_EQ(d->editor().shown().height, c.projected_h) << c.outline;
         EXPECT_NEAR(corner(*d).x(), 95.5, 1e-9) << c.outline;
         EXPECT_NEAR(corner(*d).y(), 47.3, 1e-9) << c.outline;
         EXPECT_EQ(d->info_label->text(), "サイズ: 22.0%   不透明度: 100%");
         EXPECT_EQ(rebuilt->count(), 0);
 
         ASSERT_TRUE(rebuilt->wait(1000));
-        EXPECT_EQ(d->wm_id->pixmap().size(), QSize(c.projected_w, c.projected_h));
+        EXPECT_EQ(d->watermark_item->pixmap().size(), QSize(c.projected_w, c.projected_h));
         EXPECT_NEAR(corner(*d).x(), 95.5, 1e-9);
     }
 }
@@ -126,8 +126,8 @@ TEST_F(PlacerDialogTest, WheelStepsStopAtTheirBoundsAndThenRebuildNothing) {
         const QString info = d->info_label->text();
         auto rebuilt = count_rebuilds(*d);
         send_wheel(d->canvas->viewport(), centre_of(*d), c.delta, c.modifiers);
-        EXPECT_EQ(d->size_pct, c.size_after) << c.name;
-        EXPECT_EQ(d->opacity, c.opacity_after) << c.name;
+        EXPECT_EQ(d->editor().size_percent(), c.size_after) << c.name;
+        EXPECT_EQ(d->editor().opacity(), c.opacity_after) << c.name;
         const bool changed = c.size_after != c.size_pct || c.opacity_after != c.opacity;
         EXPECT_EQ(d->info_label->text() != info, changed) << c.name;
         QTest::qWait(100);
@@ -151,17 +151,17 @@ TEST_F(PlacerDialogTest, ABurstOfWheelStepsGivesOneRebuildAfterTheLast) {
     ASSERT_TRUE(rebuilt->wait(1000));
     QTest::qWait(100);
     EXPECT_EQ(rebuilt->count(), 1);
-    EXPECT_EQ(d->wm_disp_w, 216);  // 24 % of 1800 at half size
+    EXPECT_EQ(d->editor().shown().width, 216);  // 24 % of 1800 at half size
 }
 
 TEST_F(PlacerDialogTest, WheelOverOtherControlsSizesAboutTheWatermarksCentre) {
     for (const bool over_slider : {false, true}) {
         auto d = open(20);
-        d->wm_id->setPos(300, 200);  // 180 x 90: centre (390, 245)
-        send_wheel(over_slider ? static_cast<QWidget*>(d->panel->rot_slider) : d->info_label, {5, 5}, 120);
-        EXPECT_EQ(d->size_pct, 22.0) << over_slider;
+        d->move_watermark({300, 200});  // 180 x 90: centre (390, 245)
+        send_wheel(over_slider ? static_cast<QWidget*>(d->panel->rotation_slider) : d->info_label, {5, 5}, 120);
+        EXPECT_EQ(d->editor().size_percent(), 22.0) << over_slider;
         EXPECT_EQ(corner(*d), QPointF(390 - 99, 245 - 49.5)) << over_slider;
-        EXPECT_EQ(d->panel->rot_slider->value(), 0);
+        EXPECT_EQ(d->panel->rotation_slider->value(), 0);
     }
 }
 
@@ -183,18 +183,18 @@ TEST_F(PlacerDialogTest, DragMovesByTheWholeRectangleWithinThePictureWithoutRebu
 
 TEST_F(PlacerDialogTest, ArrowKeysNudgeWhateverHasTheFocusAndStopAtTheEdge) {
     auto d = open(20);
-    d->wm_id->setPos(700, 300);
+    d->move_watermark({700, 300});
     QTest::keyClick(d.get(), Qt::Key_Right, Qt::ShiftModifier);
     EXPECT_EQ(corner(*d), QPointF(710, 300));
-    QTest::keyClick(d->panel->rot_slider, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(d->panel->rotation_slider, Qt::Key_Right, Qt::ShiftModifier);
     EXPECT_EQ(corner(*d), QPointF(720, 300));
     QTest::keyClick(d->ok_button, Qt::Key_Right, Qt::ShiftModifier);
     EXPECT_EQ(corner(*d), QPointF(720, 300));
-    QTest::keyClick(d->panel->rot_spin, Qt::Key_Up);
+    QTest::keyClick(d->panel->rotation_spin, Qt::Key_Up);
     QTest::keyClick(d.get(), Qt::Key_Left);
     EXPECT_EQ(corner(*d), QPointF(719, 299));
-    EXPECT_EQ(d->panel->rot_slider->value(), 0);
-    EXPECT_EQ(d->style_cfg().rotation_deg, 0);
+    EXPECT_EQ(d->panel->rotation_slider->value(), 0);
+    EXPECT_EQ(d->editor().style().rotation_deg, 0);
 }
 
 TEST_F(PlacerDialogTest, AWatermarkWiderThanThePictureSitsAtTheLeftEdge) {
@@ -202,7 +202,7 @@ TEST_F(PlacerDialogTest, AWatermarkWiderThanThePictureSitsAtTheLeftEdge) {
     WatermarkStyle style;
     style.outline_enabled = true;
     auto d = open(100, 100, 0.5, 0.5, &style);  // 640 wide plus the outline
-    EXPECT_GT(d->wm_disp_w, 640);
+    EXPECT_GT(d->editor().shown().width, 640);
     EXPECT_EQ(corner(*d).x(), 0);
     QTest::keyClick(d.get(), Qt::Key_Right);
     drag(d->canvas->viewport(), {100, 250}, {300, 250});
@@ -215,20 +215,20 @@ TEST_F(PlacerDialogTest, ARebuildShowsTheBusyCursorUntilItIsDone) {
     QObject::connect(d.get(), &PlacerDialog::preview_rebuilt, [&] {
         if (const QCursor* c = QGuiApplication::overrideCursor()) during = c->shape();
     });
-    d->rebuild_wm();
+    d->rebuild_preview();
     EXPECT_EQ(during, Qt::WaitCursor);
     EXPECT_FALSE(QGuiApplication::overrideCursor());
 }
 
 TEST_F(PlacerDialogTest, AFailedRebuildResetsTheBusyCursorAndTheDialogStaysUsable) {
     auto d = open(100);
-    const qint64 shown = d->wm_id->pixmap().cacheKey();
-    d->wm_src = Image(1, 20000, orvane::rgba(1, 2, 3));  // 1800 wide: far too many pixels
-    EXPECT_THROW(d->rebuild_wm(), std::invalid_argument);
+    const qint64 shown = d->watermark_item->pixmap().cacheKey();
+    d->set_watermark(Image(1, 20000, orvane::rgba(1, 2, 3)));  // 1800 wide: far too many pixels
+    EXPECT_THROW(d->rebuild_preview(), std::invalid_argument);
     EXPECT_FALSE(QGuiApplication::overrideCursor());
     d->panel->flip_h_button->click();  // the control's rebuild fails and is dropped
-    EXPECT_TRUE(d->style_cfg().flip_h);
-    EXPECT_EQ(d->wm_id->pixmap().cacheKey(), shown);
+    EXPECT_TRUE(d->editor().style().flip_h);
+    EXPECT_EQ(d->watermark_item->pixmap().cacheKey(), shown);
     EXPECT_FALSE(QGuiApplication::overrideCursor());
 }
 
@@ -237,22 +237,22 @@ TEST_F(PlacerDialogTest, OkAndSkipHandBackTheRatiosSizeOpacityAndStyle) {
     style.rotation_deg = 90;
     for (const bool skip : {false, true}) {
         auto d = open(20, 70, 0, 0, &style);
-        d->wm_id->setPos(450, 300);
+        d->move_watermark({450, 300});
         (skip ? d->skip_button : d->ok_button)->click();
-        const auto* placed = std::get_if<PlacementChoice>(&d->result);
+        const auto* placed = std::get_if<Placement>(&d->result);
         ASSERT_TRUE(placed);
-        EXPECT_EQ(*placed, (PlacementChoice{0.5, 0.5, 20, 70, style}));
-        EXPECT_EQ(d->wm_skip_once, skip);
+        EXPECT_EQ(*placed, (Placement{orvane::Anchor::Custom, 0.5, 0.5, 20, 70, style}));
+        EXPECT_EQ(d->skipped, skip);
         EXPECT_EQ(d->QDialog::result(), QDialog::Accepted);
     }
 }
 
 TEST_F(PlacerDialogTest, RightClickOnThePictureIsOk) {
     auto d = open(20, 70);
-    d->wm_id->setPos(90, 60);
+    d->move_watermark({90, 60});
     send_mouse(d->canvas->viewport(), QEvent::MouseButtonPress, {600, 500}, Qt::RightButton, Qt::RightButton);
-    ASSERT_TRUE(std::holds_alternative<PlacementChoice>(d->result));
-    EXPECT_EQ(std::get<PlacementChoice>(d->result).x_ratio, 0.1);
+    ASSERT_TRUE(std::holds_alternative<Placement>(d->result));
+    EXPECT_EQ(std::get<Placement>(d->result).x_ratio, 0.1);
 }
 
 TEST_F(PlacerDialogTest, BackIsOfferedOnlyWhenAllowed) {
@@ -262,7 +262,7 @@ TEST_F(PlacerDialogTest, BackIsOfferedOnlyWhenAllowed) {
     EXPECT_EQ(d->redo_button->text(), "戻る");
     d->redo_button->click();
     EXPECT_TRUE(std::holds_alternative<RedoCrop>(d->result));
-    EXPECT_FALSE(d->wm_skip_once);
+    EXPECT_FALSE(d->skipped);
 }
 
 TEST_F(PlacerDialogTest, CancelEscapeAndTheCloseBoxLeaveNoResult) {
@@ -286,16 +286,16 @@ TEST_F(PlacerDialogTest, CancelEscapeAndTheCloseBoxLeaveNoResult) {
 
 TEST_F(PlacerDialogTest, ReturnIsOkExceptInTheRotationSpinBox) {
     auto d = open(20);
-    show_with_focus_on(*d, d->panel->rot_spin);
-    QTest::keyClick(d->panel->rot_spin, Qt::Key_Return);
+    show_with_focus_on(*d, d->panel->rotation_spin);
+    QTest::keyClick(d->panel->rotation_spin, Qt::Key_Return);
     EXPECT_TRUE(d->isVisible());
     EXPECT_TRUE(std::holds_alternative<std::monostate>(d->result));
 
     d->skip_button->setFocus();
     QTest::keyClick(d->skip_button, Qt::Key_Return);
     EXPECT_FALSE(d->isVisible());
-    EXPECT_TRUE(std::holds_alternative<PlacementChoice>(d->result));
-    EXPECT_FALSE(d->wm_skip_once);
+    EXPECT_TRUE(std::holds_alternative<Placement>(d->result));
+    EXPECT_FALSE(d->skipped);
 }
 
 TEST_F(PlacerDialogTest, WindowPlaceIsRememberedOnlyWithSettings) {

@@ -60,20 +60,19 @@ TEST(PlacerJobAgreement, TheJobsWatermarkLiesWithinOneDisplayPixelOfThePreview) 
         style.rotation_deg = c.rotation;
         style.outline_enabled = c.outline;
         style.flip_h = c.flip_h;
-        PlacerDialog d(nullptr, fake, photo, mark, 30, 70, 0.3, 0.2, &style);
-        const QPoint grip = d.wm_id->pos().toPoint() + QPoint(10, 10);
+        PlacerDialog d(nullptr, fake, photo, mark, Placement{Anchor::Custom, 0.3, 0.2, 30, 70, style});
+        const QPoint grip = d.watermark_item->pos().toPoint() + QPoint(10, 10);
         drag(d.canvas->viewport(), grip, grip + QPoint(-133, 7));
-        const Image shown = image_of(d.wm_id->pixmap());
-        const QPointF at = d.wm_id->pos();
+        const Image shown = image_of(d.watermark_item->pixmap());
+        const QPointF at = d.watermark_item->pos();
         d.ok();
-        const auto& placed = std::get<PlacementChoice>(d.result);
+        const auto& placed = std::get<Placement>(d.result);
 
         Config cfg{{"wm_type", "image"},
                    {"watermark_path", mark.string()},
                    {"position", "カスタム"},
                    {"output_dir", (dir / "out").string()}};
-        write_placement(cfg, {Anchor::Custom, placed.x_ratio, placed.y_ratio, placed.size_pct, placed.opacity});
-        write_style(cfg, placed.style);
+        write_placement(cfg, placed);
         const JobOutcome outcome = run_job(photo, cfg, photo);
         ASSERT_TRUE(outcome.ok) << outcome.error;
         const Image job = load_image(outcome.out_path);
@@ -81,7 +80,7 @@ TEST(PlacerJobAgreement, TheJobsWatermarkLiesWithinOneDisplayPixelOfThePreview) 
 
         // Both seen at display size: the job's PNG reduced as the preview is.
         const Box preview = half_opaque_box(shown);
-        const Box result = half_opaque_box(resize_lanczos(job, d.disp_w, d.disp_h));
+        const Box result = half_opaque_box(resize_lanczos(job, d.editor().fit().width, d.editor().fit().height));
         const std::string where = std::to_string(c.w) + " " + std::to_string(c.rotation);
         EXPECT_NEAR(at.x() + preview.x, result.x, 1.0) << where;
         EXPECT_NEAR(at.y() + preview.y, result.y, 1.0) << where;

@@ -36,27 +36,27 @@ struct PlacerPickerTest : ::testing::Test {
 TEST_F(PlacerPickerTest, NoneStartsAsAnImageWithTheImageFields) {
     auto d = open({WatermarkKind::None, "a.png", "文字", "font.ttf"});
     EXPECT_EQ(d->windowTitle(), "ウォーターマーク変更");
-    EXPECT_TRUE(d->rb_image->isChecked());
+    EXPECT_TRUE(d->image_choice->isChecked());
     EXPECT_TRUE(d->image_fields->isVisibleTo(d.get()));
     EXPECT_FALSE(d->text_fields->isVisibleTo(d.get()));
-    EXPECT_EQ(d->v_path->text(), "a.png");
+    EXPECT_EQ(d->image_path_field->text(), "a.png");
     EXPECT_EQ(d->text_box->toPlainText(), "文字");
-    EXPECT_EQ(d->v_font->text(), "font.ttf");
+    EXPECT_EQ(d->font_field->text(), "font.ttf");
 }
 
 TEST_F(PlacerPickerTest, SwitchingTypesKeepsWhatWasTypedAndTheFieldsSitBelowTheButtons) {
     auto d = open();
     d->show();
-    d->v_path->setText("typed.png");
-    d->rb_text->click();
+    d->image_path_field->setText("typed.png");
+    d->text_choice->click();
     EXPECT_TRUE(d->text_fields->isVisible());
     EXPECT_FALSE(d->image_fields->isVisible());
     EXPECT_GT(d->text_fields->geometry().top(), d->ok_button->geometry().bottom());
     d->text_box->setPlainText("typed text");
-    d->rb_image->click();
-    EXPECT_EQ(d->v_path->text(), "typed.png");
+    d->image_choice->click();
+    EXPECT_EQ(d->image_path_field->text(), "typed.png");
     EXPECT_GT(d->image_fields->geometry().top(), d->ok_button->geometry().bottom());
-    d->rb_text->click();
+    d->text_choice->click();
     EXPECT_EQ(d->text_box->toPlainText(), "typed text");
 }
 
@@ -79,10 +79,10 @@ TEST_F(PlacerPickerTest, OkChecksTheChosenTypeOnly) {
     for (const auto& c : cases) {
         fake.prompts.clear();
         auto d = open();
-        (c.kind == WatermarkKind::Text ? d->rb_text : d->rb_image)->click();
-        d->v_path->setText(QString::fromStdString(c.path));
+        (c.kind == WatermarkKind::Text ? d->text_choice : d->image_choice)->click();
+        d->image_path_field->setText(QString::fromStdString(c.path));
         d->text_box->setPlainText(QString::fromStdString(c.text));
-        d->v_font->setText("f.ttf");
+        d->font_field->setText("f.ttf");
         d->ok_button->click();
         const std::string where = c.path + " [" + c.text + "]";
         if (c.prompt.empty()) {
@@ -105,14 +105,14 @@ TEST_F(PlacerPickerTest, ReturnBreaksTheLineInTheTextBoxAndIsOkElsewhere) {
     EXPECT_EQ(d->text_box->toPlainText(), "top\nend");
     EXPECT_TRUE(d->isVisible());
 
-    d->rb_image->click();
-    d->v_path->setFocus();
-    QTest::keyClick(d->v_path, Qt::Key_Return);
+    d->image_choice->click();
+    d->image_path_field->setFocus();
+    QTest::keyClick(d->image_path_field, Qt::Key_Return);
     EXPECT_EQ(fake.prompts, QStringList{"error|エラー|画像ファイルを選択してください"});
     EXPECT_TRUE(d->isVisible());
 
-    d->v_path->setText(qs(dir.path()));
-    QTest::keyClick(d->v_path, Qt::Key_Return);
+    d->image_path_field->setText(qs(dir.path()));
+    QTest::keyClick(d->image_path_field, Qt::Key_Return);
     ASSERT_TRUE(d->result);
     EXPECT_EQ(d->result->text, "top\nend");
     EXPECT_FALSE(d->isVisible());
@@ -121,12 +121,12 @@ TEST_F(PlacerPickerTest, ReturnBreaksTheLineInTheTextBoxAndIsOkElsewhere) {
 TEST_F(PlacerPickerTest, CancelEscapeAndTheCloseBoxGiveNoResult) {
     const std::pair<const char*, std::function<void(WatermarkPickerDialog&)>> ways[] = {
         {"キャンセル", [](WatermarkPickerDialog& d) { d.cancel_button->click(); }},
-        {"Escape", [](WatermarkPickerDialog& d) { QTest::keyClick(d.v_path, Qt::Key_Escape); }},
+        {"Escape", [](WatermarkPickerDialog& d) { QTest::keyClick(d.image_path_field, Qt::Key_Escape); }},
         {"close box", [](WatermarkPickerDialog& d) { d.close(); }},
     };
     for (const auto& [name, act] : ways) {
         auto d = open();
-        d->v_path->setText(qs(dir.path()));
+        d->image_path_field->setText(qs(dir.path()));
         d->show();
         act(*d);
         EXPECT_FALSE(d->result) << name;
@@ -140,8 +140,8 @@ TEST_F(PlacerPickerTest, PickersOfferTheirFiltersAndACancelChangesNothing) {
     d->image_button->click();
     d->image_button->click();
     d->font_button->click();
-    EXPECT_EQ(d->v_path->text(), "/pics/new.png");
-    EXPECT_EQ(d->v_font->text(), "/fonts/new.otf");
+    EXPECT_EQ(d->image_path_field->text(), "/pics/new.png");
+    EXPECT_EQ(d->font_field->text(), "/fonts/new.otf");
     const QString image_pick =
         "ウォーターマーク画像を選択|画像 (推奨: 透過PNG) (*.png *.webp);;"
         "画像 (*.png *.jpg *.jpeg *.webp *.bmp *.tif *.tiff);;All (*.*)|";

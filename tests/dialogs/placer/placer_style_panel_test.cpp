@@ -29,7 +29,7 @@ namespace {
 QString text_color(const QLabel* label) { return label->palette().color(QPalette::WindowText).name(); }
 
 // The colour of the shown watermark's opaque left half.
-QString shown_color(const PlacerDialog& d) { return d.wm_id->pixmap().toImage().pixelColor(10, 10).name(); }
+QString shown_color(const PlacerDialog& d) { return d.watermark_item->pixmap().toImage().pixelColor(10, 10).name(); }
 
 void click(QWidget* w) { send_mouse(w, QEvent::MouseButtonPress, {2, 2}, Qt::LeftButton, Qt::LeftButton); }
 
@@ -49,19 +49,19 @@ TEST_F(PlacerStylePanelTest, ColourSwatchShowsTheTintOrTheOriginalColours) {
     p.pick_color_button->click();
     EXPECT_EQ(p.color_swatch->color(), "#ff0000");
     EXPECT_EQ(p.color_swatch->text(), "    ");
-    EXPECT_EQ(d->style_cfg().color, "#ff0000");
+    EXPECT_EQ(d->editor().style().color, "#ff0000");
     EXPECT_EQ(rebuilt->count(), 1);
     EXPECT_EQ(shown_color(*d), "#ff0000");
 
     click(p.color_swatch);  // the chooser is cancelled this time
     EXPECT_EQ(fake.picker_calls, (QStringList{"ウォーターマークの色|#000000", "ウォーターマークの色|#ff0000"}));
-    EXPECT_EQ(d->style_cfg().color, "#ff0000");
+    EXPECT_EQ(d->editor().style().color, "#ff0000");
     EXPECT_EQ(rebuilt->count(), 1);
 
     p.reset_color_button->click();
     EXPECT_EQ(p.color_swatch->text(), " 元 ");
     EXPECT_EQ(p.color_swatch->color(), "#dddddd");
-    EXPECT_FALSE(d->style_cfg().color);
+    EXPECT_FALSE(d->editor().style().color);
     EXPECT_EQ(shown_color(*d), "#1428c8");
 }
 
@@ -81,18 +81,18 @@ TEST_F(PlacerStylePanelTest, OutlineOffGreysOutItsControls) {
 
     auto rebuilt = count_rebuilds(*d);
     p.outline_check->click();
-    EXPECT_TRUE(d->style_cfg().outline_enabled);
+    EXPECT_TRUE(d->editor().style().outline_enabled);
     EXPECT_EQ(enabled(), std::vector<bool>(3, true));
     EXPECT_EQ(text_color(p.width_caption), "#000000");
     EXPECT_EQ(text_color(p.width_value), "#000000");
     EXPECT_EQ(p.outline_swatch->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_EQ(rebuilt->count(), 1);
-    EXPECT_EQ(d->wm_disp_w, 190);  // 360 + 2 x 10 outline pixels, at half size
+    EXPECT_EQ(d->editor().shown().width, 190);  // 360 + 2 x 10 outline pixels, at half size
 
     fake.picks = {"#00ff00"};
     click(p.outline_swatch);
     EXPECT_EQ(fake.picker_calls, QStringList{"縁取り色|#ffffff"});
-    EXPECT_EQ(d->style_cfg().outline_color, "#00ff00");
+    EXPECT_EQ(d->editor().style().outline_color, "#00ff00");
     EXPECT_EQ(p.outline_swatch->color(), "#00ff00");
     EXPECT_EQ(rebuilt->count(), 2);
 }
@@ -111,7 +111,7 @@ TEST_F(PlacerStylePanelTest, OutlineWidthStepsByHalvesWithinItsBounds) {
         auto rebuilt = count_rebuilds(*d);
         (c.plus ? d->panel->plus_button : d->panel->minus_button)->click();
         EXPECT_EQ(d->panel->width_value->text(), c.shown) << c.width;
-        EXPECT_EQ(style.outline_width_pct, std::stod(c.shown)) << c.width;
+        EXPECT_EQ(d->editor().style().outline_width_pct, std::stod(c.shown)) << c.width;
         EXPECT_EQ(rebuilt->count(), 1) << c.width;  // at once
     }
 }
@@ -124,8 +124,8 @@ TEST_F(PlacerStylePanelTest, TheWidthCountsInTheProjectedSizeOfAWheelStep) {
     d->panel->plus_button->click();
     send_wheel(d->canvas->viewport(), {5, 5}, 120);
     // 22 %: 396 x 198; 3.5 % of 396 is 13 pixels: 422 x 224, at half size:
-    EXPECT_EQ(d->wm_disp_w, 211);
-    EXPECT_EQ(d->wm_disp_h, 112);
+    EXPECT_EQ(d->editor().shown().width, 211);
+    EXPECT_EQ(d->editor().shown().height, 112);
 }
 
 TEST_F(PlacerStylePanelTest, SliderMovesTheSpinBoxAndRebuildsOnceAfterTheLastMovement) {
@@ -133,16 +133,16 @@ TEST_F(PlacerStylePanelTest, SliderMovesTheSpinBoxAndRebuildsOnceAfterTheLastMov
     StylePanel& p = *d->panel;
     auto rebuilt = count_rebuilds(*d);
     for (int v = 1; v <= 90; ++v) {
-        p.rot_slider->setValue(v);
-        ASSERT_EQ(p.rot_spin->value(), v);
+        p.rotation_slider->setValue(v);
+        ASSERT_EQ(p.rotation_spin->value(), v);
     }
     EXPECT_EQ(p.transform_label->text(), "  90°");
-    EXPECT_EQ(d->style_cfg().rotation_deg, 90);
+    EXPECT_EQ(d->editor().style().rotation_deg, 90);
     EXPECT_EQ(rebuilt->count(), 0);
     ASSERT_TRUE(rebuilt->wait(1000));
     QTest::qWait(100);
     EXPECT_EQ(rebuilt->count(), 1);
-    EXPECT_EQ(d->wm_id->pixmap().size(), QSize(90, 180));  // a quarter turn of 180 x 90
+    EXPECT_EQ(d->watermark_item->pixmap().size(), QSize(90, 180));  // a quarter turn of 180 x 90
 }
 
 TEST_F(PlacerStylePanelTest, TypedAngleIsTakenModulo360OnReturn) {
@@ -151,24 +151,24 @@ TEST_F(PlacerStylePanelTest, TypedAngleIsTakenModulo360OnReturn) {
     d->show();
     d->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(d.get()));
-    p.rot_spin->setFocus();
+    p.rotation_spin->setFocus();
     auto rebuilt = count_rebuilds(*d);
 
-    p.rot_spin->selectAll();
-    QTest::keyClicks(p.rot_spin, "4x00");  // the letter is refused
-    EXPECT_EQ(p.rot_spin->text(), "400");
-    QTest::keyClick(p.rot_spin, Qt::Key_Return);
-    EXPECT_EQ(p.rot_spin->text(), "40");
-    EXPECT_EQ(p.rot_slider->value(), 40);
+    p.rotation_spin->selectAll();
+    QTest::keyClicks(p.rotation_spin, "4x00");  // the letter is refused
+    EXPECT_EQ(p.rotation_spin->text(), "400");
+    QTest::keyClick(p.rotation_spin, Qt::Key_Return);
+    EXPECT_EQ(p.rotation_spin->text(), "40");
+    EXPECT_EQ(p.rotation_slider->value(), 40);
     EXPECT_EQ(p.transform_label->text(), "  40°");
-    EXPECT_EQ(d->style_cfg().rotation_deg, 40);
+    EXPECT_EQ(d->editor().style().rotation_deg, 40);
     EXPECT_EQ(rebuilt->count(), 1);  // at once
     EXPECT_TRUE(d->isVisible());
 
-    p.rot_spin->clear();
-    QTest::keyClick(p.rot_spin, Qt::Key_Return);
-    EXPECT_EQ(d->style_cfg().rotation_deg, 40);
-    EXPECT_EQ(p.rot_slider->value(), 40);
+    p.rotation_spin->clear();
+    QTest::keyClick(p.rotation_spin, Qt::Key_Return);
+    EXPECT_EQ(d->editor().style().rotation_deg, 40);
+    EXPECT_EQ(p.rotation_slider->value(), 40);
     EXPECT_EQ(rebuilt->count(), 1);
     EXPECT_TRUE(d->isVisible());
 }
@@ -176,39 +176,38 @@ TEST_F(PlacerStylePanelTest, TypedAngleIsTakenModulo360OnReturn) {
 TEST_F(PlacerStylePanelTest, SpinArrowsStepWithinTheCircleAndPadToThreeCharacters) {
     auto d = open(20);
     StylePanel& p = *d->panel;
-    p.rot_spin->stepUp();
-    EXPECT_EQ(p.rot_spin->text(), "  1");
-    EXPECT_EQ(d->style_cfg().rotation_deg, 1);
-    EXPECT_EQ(p.rot_slider->value(), 1);
-    p.rot_spin->stepBy(-5);
-    EXPECT_EQ(p.rot_spin->text(), "  0");
-    p.rot_spin->stepBy(400);
-    EXPECT_EQ(p.rot_spin->text(), "359");
+    p.rotation_spin->stepUp();
+    EXPECT_EQ(p.rotation_spin->text(), "  1");
+    EXPECT_EQ(d->editor().style().rotation_deg, 1);
+    EXPECT_EQ(p.rotation_slider->value(), 1);
+    p.rotation_spin->stepBy(-5);
+    EXPECT_EQ(p.rotation_spin->text(), "  0");
+    p.rotation_spin->stepBy(400);
+    EXPECT_EQ(p.rotation_spin->text(), "359");
     EXPECT_EQ(p.transform_label->text(), "  359°");
 }
 
 TEST_F(PlacerStylePanelTest, FlipsToggleAndResetClearsTheTransform) {
-    WatermarkStyle style;
-    auto d = open(20, 100, 0, 0, &style);
+    auto d = open(20);
     StylePanel& p = *d->panel;
     auto rebuilt = count_rebuilds(*d);
     p.flip_h_button->click();
     EXPECT_EQ(p.transform_label->text(), "  ⇔");
     p.flip_h_button->click();
     EXPECT_EQ(p.transform_label->text(), "");
-    EXPECT_FALSE(style.flip_h);
+    EXPECT_FALSE(d->editor().style().flip_h);
     EXPECT_EQ(rebuilt->count(), 2);
 
-    p.rot_slider->setValue(90);
+    p.rotation_slider->setValue(90);
     p.flip_h_button->click();
     p.flip_v_button->click();
     EXPECT_EQ(p.transform_label->text(), "  90° ⇔ ⇕");
     p.reset_button->click();
     EXPECT_EQ(p.transform_label->text(), "");
-    EXPECT_EQ(p.rot_slider->value(), 0);
-    EXPECT_EQ(p.rot_spin->value(), 0);
-    EXPECT_EQ(style, WatermarkStyle{});
-    EXPECT_EQ(d->wm_id->pixmap().size(), QSize(180, 90));
+    EXPECT_EQ(p.rotation_slider->value(), 0);
+    EXPECT_EQ(p.rotation_spin->value(), 0);
+    EXPECT_EQ(d->editor().style(), WatermarkStyle{});
+    EXPECT_EQ(d->watermark_item->pixmap().size(), QSize(180, 90));
 }
 
 struct PlacerChangeWatermarkTest : PlacerTest {
@@ -218,8 +217,8 @@ struct PlacerChangeWatermarkTest : PlacerTest {
     // Answers the picker with an image path once it opens.
     void answer_with_path(const std::filesystem::path& path, QStringList* seen = nullptr) {
         when_modal_opens<WatermarkPickerDialog>([=](WatermarkPickerDialog& picker) {
-            if (seen) *seen << (picker.rb_image->isChecked() ? "image" : "text") << picker.v_path->text();
-            picker.v_path->setText(QString::fromStdString(path.string()));
+            if (seen) *seen << (picker.image_choice->isChecked() ? "image" : "text") << picker.image_path_field->text();
+            picker.image_path_field->setText(QString::fromStdString(path.string()));
             picker.ok_button->click();
         });
     }
@@ -236,13 +235,13 @@ TEST_F(PlacerChangeWatermarkTest, TheNewWatermarkIsSavedAtOnceAndStaysWhenCancel
     answer_with_path(dir / "new.png", &seen);
     d->panel->change_button->click();
     EXPECT_EQ(seen, (QStringList{"image", "old.png"}));
-    EXPECT_EQ(d->wm_src.width(), 300);
-    EXPECT_EQ(d->wm_disp_w, 180);  // the size stays 20 %
+    EXPECT_EQ(d->watermark().width(), 300);
+    EXPECT_EQ(d->editor().shown().width, 180);  // the size stays 20 %
     EXPECT_EQ(saved()["wm_type"], "image");
     EXPECT_EQ(saved()["watermark_path"], (dir / "new.png").string());
     EXPECT_EQ(saved()["wm_color"], "#123456");
 
-    d->destroy();
+    d->cancel();
     EXPECT_TRUE(std::holds_alternative<std::monostate>(d->result));
     EXPECT_EQ(saved()["watermark_path"], (dir / "new.png").string());
 }
@@ -252,15 +251,15 @@ TEST_F(PlacerChangeWatermarkTest, AFileThatIsNoImageShowsTheErrorAndKeepsTheOldW
     orvane::save_config({{"wm_type", "image"}, {"watermark_path", "old.png"}}, config_path);
     orvane::SettingsStore store(config_path);
     auto d = open(20, 100, 0, 0, nullptr, &store);
-    const QPixmap before = d->wm_id->pixmap();
+    const QPixmap before = d->watermark_item->pixmap();
 
     answer_with_path(dir / "notes.txt");
     d->panel->change_button->click();
     ASSERT_EQ(fake.prompts.size(), 1);
     EXPECT_TRUE(fake.prompts[0].startsWith("error|エラー|ウォーターマーク変更に失敗しました\n")) << fake.prompts[0].toStdString();
     EXPECT_GT(fake.prompts[0].size(), QString("error|エラー|ウォーターマーク変更に失敗しました\n").size());
-    EXPECT_EQ(d->wm_src.width(), 400);
-    EXPECT_EQ(d->wm_id->pixmap().cacheKey(), before.cacheKey());
+    EXPECT_EQ(d->watermark().width(), 400);
+    EXPECT_EQ(d->watermark_item->pixmap().cacheKey(), before.cacheKey());
     EXPECT_EQ(saved()["watermark_path"], (dir / "notes.txt").string());
 }
 
@@ -268,15 +267,15 @@ TEST_F(PlacerChangeWatermarkTest, WithoutSettingsThePickerStartsFromDefaults) {
     auto d = open(20);
     QStringList seen;
     when_modal_opens<WatermarkPickerDialog>([&](WatermarkPickerDialog& picker) {
-        seen << (picker.rb_image->isChecked() ? "image" : "text") << picker.v_path->text()
-             << picker.text_box->toPlainText() << picker.v_font->text();
-        picker.rb_text->click();
+        seen << (picker.image_choice->isChecked() ? "image" : "text") << picker.image_path_field->text()
+             << picker.text_box->toPlainText() << picker.font_field->text();
+        picker.text_choice->click();
         picker.text_box->setPlainText("透かし");
         picker.ok_button->click();
     });
     d->panel->change_button->click();
     EXPECT_EQ(seen, (QStringList{"image", "", "", ""}));
-    EXPECT_NE(d->wm_src.width(), 400);  // the rendered text
+    EXPECT_NE(d->watermark().width(), 400);  // the rendered text
     EXPECT_TRUE(fake.prompts.isEmpty());
     EXPECT_FALSE(std::filesystem::exists(config_path));
 }

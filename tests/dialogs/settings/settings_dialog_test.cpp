@@ -40,11 +40,11 @@ struct SettingsDialogTest : ::testing::Test {
     std::deque<orvane::SettingsStore> stores;  // each outlives its dialog
 
     // The placement preview, scripted: what it was started from, and its answer.
-    std::vector<orvane::SamplePlacement> placer_starts;
+    std::vector<orvane::Placement> placer_starts;
     std::vector<orvane::Size> placer_watermarks;
-    std::optional<orvane::SamplePlacement> placer_answer;
+    std::optional<orvane::Placement> placer_answer;
     orvane::PlaceOnSample scripted_placer() {
-        return [this](QWidget*, const fs::path&, const orvane::Image& wm, const orvane::SamplePlacement& start) {
+        return [this](QWidget*, const fs::path&, const orvane::Image& wm, const orvane::Placement& start) {
             placer_starts.push_back(start);
             placer_watermarks.push_back({wm.width(), wm.height()});
             return placer_answer;
@@ -81,20 +81,20 @@ TEST_F(SettingsDialogTest, FirstStartShowsDefaultsAndWritesExactlyTheDialogKeys)
 
     const std::string out = (dir / "Pictures" / "watermarked").string();
     EXPECT_EQ(d->windowTitle(), "設定");
-    EXPECT_EQ(d->v_wm_type, "image");
-    EXPECT_TRUE(d->rb_image->isChecked());
-    EXPECT_EQ(d->v_wm->text(), "");
-    EXPECT_EQ(d->text_widget->toPlainText(), "");
-    EXPECT_EQ(d->v_wm_font->text(), "");
-    EXPECT_EQ(d->v_out->text().toStdString(), out);
-    for (QCheckBox* on : {d->v_crop, d->v_preview, d->v_copy_clip, d->v_open_url}) EXPECT_TRUE(on->isChecked());
-    EXPECT_FALSE(d->v_move_orig->isChecked());
-    EXPECT_EQ(d->v_orig_dir->text().toStdString(), out + "/originals");
-    EXPECT_EQ(d->v_orig_pattern->text(), "{NAME}.{EXT}");
-    EXPECT_EQ(d->v_url->text(), "https://x.com/intent/post");
-    EXPECT_EQ(d->tweet_text->toPlainText(), "");
+    EXPECT_EQ(d->chosen_kind, "image");
+    EXPECT_TRUE(d->image_choice->isChecked());
+    EXPECT_EQ(d->image_path_field->text(), "");
+    EXPECT_EQ(d->text_field->toPlainText(), "");
+    EXPECT_EQ(d->font_field->text(), "");
+    EXPECT_EQ(d->output_field->text().toStdString(), out);
+    for (QCheckBox* on : {d->crop_check, d->preview_check, d->clipboard_check, d->open_url_check}) EXPECT_TRUE(on->isChecked());
+    EXPECT_FALSE(d->filing_check->isChecked());
+    EXPECT_EQ(d->filing_dir_field->text().toStdString(), out + "/originals");
+    EXPECT_EQ(d->filing_pattern_field->text(), "{NAME}.{EXT}");
+    EXPECT_EQ(d->post_url_field->text(), "https://x.com/intent/post");
+    EXPECT_EQ(d->post_text_field->toPlainText(), "");
 
-    d->rb_none->click();
+    d->none_choice->click();
     d->ok();
     const Config expected{{"wm_type", "none"},
                           {"watermark_path", ""},
@@ -169,7 +169,7 @@ TEST_F(SettingsDialogTest, UntouchedTextsKeepTheirLineBreaksAndEditedOnesAreLf) 
     EXPECT_EQ(saved()["default_tweet"], "x\r\ny");
 
     auto edited = open(before);
-    QTest::keyClicks(edited->tweet_text, "!");
+    QTest::keyClicks(edited->post_text_field, "!");
     edited->ok();
     EXPECT_EQ(saved()["wm_text"], "a\r\nb\rc\u2028d");
     EXPECT_EQ(saved()["default_tweet"], "!x\ny");
@@ -192,13 +192,13 @@ TEST_F(SettingsDialogTest, CancelEscapeAndCloseBoxWriteNothing) {
         {"cancel", [](SettingsDialog& d) { d.reject(); }},
         {"escape in an entry",
          [](SettingsDialog& d) {
-             focus_in_dialog(d, d.v_url);
-             QTest::keyClick(d.v_url, Qt::Key_Escape);
+             focus_in_dialog(d, d.post_url_field);
+             QTest::keyClick(d.post_url_field, Qt::Key_Escape);
          }},
         {"escape in a text area",
          [](SettingsDialog& d) {
-             focus_in_dialog(d, d.tweet_text);
-             QTest::keyClick(d.tweet_text, Qt::Key_Escape);
+             focus_in_dialog(d, d.post_text_field);
+             QTest::keyClick(d.post_text_field, Qt::Key_Escape);
          }},
         {"close box",
          [](SettingsDialog& d) {
@@ -208,7 +208,7 @@ TEST_F(SettingsDialogTest, CancelEscapeAndCloseBoxWriteNothing) {
     };
     for (const auto& [name, act] : ways) {
         auto d = open(valid_record());
-        d->v_url->setText("https://example.com/changed");
+        d->post_url_field->setText("https://example.com/changed");
         act(*d);
         EXPECT_FALSE(d->result) << name;
         EXPECT_EQ(d->QDialog::result(), QDialog::Rejected) << name;
@@ -247,8 +247,8 @@ TEST_F(SettingsDialogTest, WatermarkSourceIsCheckedByKind) {
         Config cfg = valid_record();
         cfg["wm_type"] = c.kind;
         auto d = open(cfg);
-        d->v_wm->setText(QString::fromStdString(c.path));
-        d->text_widget->setPlainText(QString::fromStdString(c.text));
+        d->image_path_field->setText(QString::fromStdString(c.path));
+        d->text_field->setPlainText(QString::fromStdString(c.text));
         d->ok();
         const std::string where = std::string(c.kind) + " [" + c.path + "] [" + c.text + "]";
         if (c.prompt.empty()) {
@@ -266,12 +266,12 @@ TEST_F(SettingsDialogTest, WatermarkSourceIsCheckedByKind) {
 
 TEST_F(SettingsDialogTest, EntriesAreTrimmedAndTheEmptyPatternFallsBack) {
     auto d = open(valid_record());
-    d->v_out->setText("\u3000 " + qs(dir / "out" / "{YYYYMM}") + " \t");
-    d->v_orig_dir->setText("  " + qs(dir / "orig" / "{YYYY}") + "  ");
-    d->v_orig_pattern->setText(" \u3000 ");
-    d->v_url->setText("  https://example.com/post \u3000");
-    d->v_wm_font->setText(" font.ttf ");
-    d->tweet_text->setPlainText("  hello\n  ");
+    d->output_field->setText("\u3000 " + qs(dir / "out" / "{YYYYMM}") + " \t");
+    d->filing_dir_field->setText("  " + qs(dir / "orig" / "{YYYY}") + "  ");
+    d->filing_pattern_field->setText(" \u3000 ");
+    d->post_url_field->setText("  https://example.com/post \u3000");
+    d->font_field->setText(" font.ttf ");
+    d->post_text_field->setPlainText("  hello\n  ");
     d->ok();
     const Config cfg = saved();
     EXPECT_EQ(cfg["output_dir"], (dir / "out" / "{YYYYMM}").string());
@@ -286,7 +286,7 @@ TEST_F(SettingsDialogTest, EntriesAreTrimmedAndTheEmptyPatternFallsBack) {
 
 TEST_F(SettingsDialogTest, EmptyOutputFolderIsStoredEmpty) {
     auto d = open(valid_record());
-    d->v_out->setText("   ");
+    d->output_field->setText("   ");
     d->ok();
     ASSERT_TRUE(d->result);
     EXPECT_EQ(saved()["output_dir"], "");
@@ -327,12 +327,12 @@ TEST_F(SettingsDialogTest, ReturnConfirmsOnlyOutsideTextControls) {
         bool confirms;
     };
     const std::vector<Case> cases = {
-        {"watermark text area", [](SettingsDialog& d) { return d.text_widget; }, false},
-        {"post text area", [](SettingsDialog& d) { return d.tweet_text; }, false},
-        {"output entry", [](SettingsDialog& d) { return d.v_out; }, false},
-        {"url entry", [](SettingsDialog& d) { return d.v_url; }, false},
-        {"check box", [](SettingsDialog& d) { return d.v_crop; }, true},
-        {"radio button", [](SettingsDialog& d) { return d.rb_none; }, true},
+        {"watermark text area", [](SettingsDialog& d) { return d.text_field; }, false},
+        {"post text area", [](SettingsDialog& d) { return d.post_text_field; }, false},
+        {"output entry", [](SettingsDialog& d) { return d.output_field; }, false},
+        {"url entry", [](SettingsDialog& d) { return d.post_url_field; }, false},
+        {"check box", [](SettingsDialog& d) { return d.crop_check; }, true},
+        {"radio button", [](SettingsDialog& d) { return d.none_choice; }, true},
     };
     Config cfg = valid_record();
     cfg["wm_type"] = "text";
@@ -359,9 +359,9 @@ TEST_F(SettingsDialogTest, KindShowsItsRowsAndHiddenRowsKeepTheirContent) {
         bool image_shown, text_shown;
     };
     const std::vector<Case> cases = {
-        {"image", &SettingsDialog::rb_image, true, false},
-        {"text", &SettingsDialog::rb_text, false, true},
-        {"none", &SettingsDialog::rb_none, false, false},
+        {"image", &SettingsDialog::image_choice, true, false},
+        {"text", &SettingsDialog::text_choice, false, true},
+        {"none", &SettingsDialog::none_choice, false, false},
         {"sticker", nullptr, false, false},
     };
     for (const Case& c : cases) {
@@ -373,16 +373,16 @@ TEST_F(SettingsDialogTest, KindShowsItsRowsAndHiddenRowsKeepTheirContent) {
         cfg["wm_font_path"] = "font.otf";
         auto d = open(cfg);
         auto check_rows = [&](const char* when) {
-            EXPECT_EQ(!d->v_wm->isHidden(), c.image_shown) << c.stored << when;
-            for (QWidget* w : {static_cast<QWidget*>(d->text_widget), static_cast<QWidget*>(d->v_wm_font)})
+            EXPECT_EQ(!d->image_path_field->isHidden(), c.image_shown) << c.stored << when;
+            for (QWidget* w : {static_cast<QWidget*>(d->text_field), static_cast<QWidget*>(d->font_field)})
                 EXPECT_EQ(!w->isHidden(), c.text_shown) << c.stored << when;
-            EXPECT_FALSE(d->v_out->isHidden());
+            EXPECT_FALSE(d->output_field->isHidden());
         };
         check_rows(" at start");
-        for (QRadioButton* rb : {d->rb_image, d->rb_text, d->rb_none})
+        for (QRadioButton* rb : {d->image_choice, d->text_choice, d->none_choice})
             EXPECT_EQ(rb->isChecked(), c.button && rb == (*d).*c.button) << c.stored;
-        d->rb_text->click();
-        d->rb_image->click();
+        d->text_choice->click();
+        d->image_choice->click();
         if (c.button) {
             ((*d).*c.button)->click();
             check_rows(" after switching back");
@@ -408,13 +408,13 @@ TEST_F(SettingsDialogTest, StoredUnknownKindIsWrittenBackUnchanged) {
 
 TEST_F(SettingsDialogTest, OriginalsFieldsFollowTheMoveBoxYetAreAlwaysSaved) {
     auto d = open(valid_record());
-    const QList<QWidget*> fields = {d->v_orig_dir, d->v_orig_pattern};
+    const QList<QWidget*> fields = {d->filing_dir_field, d->filing_pattern_field};
     for (QWidget* w : fields) EXPECT_FALSE(w->isEnabled());
-    d->v_move_orig->click();
+    d->filing_check->click();
     for (QWidget* w : fields) EXPECT_TRUE(w->isEnabled());
-    d->v_orig_dir->setText("D:/keep/{YYYY}");
-    d->v_orig_pattern->setText("{YYYYMMDD}_{NAME}.{EXT}");
-    d->v_move_orig->click();
+    d->filing_dir_field->setText("D:/keep/{YYYY}");
+    d->filing_pattern_field->setText("{YYYYMMDD}_{NAME}.{EXT}");
+    d->filing_check->click();
     for (QWidget* w : fields) EXPECT_FALSE(w->isEnabled());
     d->ok();
     const Config cfg = saved();
@@ -430,13 +430,13 @@ TEST_F(SettingsDialogTest, PickersFillTheirFieldAndCancelKeepsIt) {
         QString call;
     };
     const std::vector<Case> cases = {
-        {&SettingsDialog::pick_wm, &SettingsDialog::v_wm,
+        {&SettingsDialog::pick_watermark_image, &SettingsDialog::image_path_field,
          "ウォーターマーク画像を選択|画像 (推奨: 透過PNG) (*.png *.webp);;画像 (全形式) (*.png *.jpg *.jpeg *.webp "
          "*.bmp *.tif *.tiff);;All (*.*)|"},
-        {&SettingsDialog::pick_font, &SettingsDialog::v_wm_font,
+        {&SettingsDialog::pick_font, &SettingsDialog::font_field,
          "フォントファイルを選択 (.ttf, .otf, .ttc)|フォント (*.ttf *.otf *.ttc);;All (*.*)|C:/Windows/Fonts"},
-        {&SettingsDialog::pick_out, &SettingsDialog::v_out, ""},
-        {&SettingsDialog::pick_orig_dir, &SettingsDialog::v_orig_dir, "原本ファイルの移動先フォルダを選択"},
+        {&SettingsDialog::pick_output_folder, &SettingsDialog::output_field, ""},
+        {&SettingsDialog::pick_filing_folder, &SettingsDialog::filing_dir_field, "原本ファイルの移動先フォルダを選択"},
     };
     for (const Case& c : cases) {
         fake.picker_calls.clear();
@@ -473,8 +473,8 @@ TEST_F(SettingsDialogTest, SamplePlacementChecksTheWatermarkFirst) {
         Config cfg = valid_record();
         cfg["wm_type"] = c.kind;
         auto d = open(cfg);
-        d->v_wm->setText(QString::fromStdString(c.path));
-        d->text_widget->setPlainText(c.text);
+        d->image_path_field->setText(QString::fromStdString(c.path));
+        d->text_field->setPlainText(c.text);
         d->open_placer();
         EXPECT_EQ(fake.prompts, c.prompt.isEmpty() ? QStringList{} : QStringList{c.prompt}) << c.kind << c.path;
     }
@@ -498,15 +498,15 @@ TEST_F(SettingsDialogTest, SamplePlacementTakesBackPlaceSizeOpacityAndStyleButNo
     back.outline_width_pct = 2.5;
     back.rotation_deg = 90;
     back.flip_h = true;
-    placer_answer = orvane::SamplePlacement{0.75, 0.1255, 20, 70, back};
+    placer_answer = orvane::Placement{orvane::Anchor::Custom, 0.75, 0.1255, 20, 70, back};
     d->open_placer();
 
     ASSERT_EQ(placer_starts.size(), 1u);
     EXPECT_EQ(placer_watermarks[0], (orvane::Size{40, 20}));
-    const orvane::SamplePlacement& start = placer_starts[0];
+    const orvane::Placement& start = placer_starts[0];
     EXPECT_EQ(start.x_ratio, 0.75);  // the starting defaults of a record without ratios
     EXPECT_EQ(start.y_ratio, 0.85);
-    EXPECT_EQ(start.size_pct, 20);
+    EXPECT_EQ(start.size_percent, 20);
     EXPECT_EQ(start.opacity, 70);
     EXPECT_EQ(start.style.rotation_deg, 30);
     EXPECT_TRUE(start.style.flip_v);
@@ -552,7 +552,7 @@ TEST_F(SettingsDialogTest, SamplePlacementCancelledOrFailedChangesNothing) {
         placer_starts.clear();
         fake.prompts.clear();
         auto d = open(cfg);
-        d->v_wm->setText(QString::fromStdString((dir / c.watermark).string()));
+        d->image_path_field->setText(QString::fromStdString((dir / c.watermark).string()));
         fake.picks = c.picks;
         placer_answer.reset();
         d->open_placer();

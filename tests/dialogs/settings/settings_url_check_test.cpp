@@ -34,11 +34,11 @@ struct SettingsUrlCheck : ::testing::Test {
         dialog = &d;
         if (prepare) prepare(d);
         d.url_timeout_ms = 300;
-        d.v_url->setText(entry);
+        d.post_url_field->setText(entry);
         d.test_url();
         dialog = nullptr;
         EXPECT_EQ(fake.prompts.size(), 1) << fake.prompts.join(" / ").toStdString();
-        EXPECT_EQ(d.v_url->text(), entry);
+        EXPECT_EQ(d.post_url_field->text(), entry);
         EXPECT_EQ(d.url_check_line->text(), "");
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         return fake.prompts.value(0);
@@ -71,7 +71,7 @@ TEST_F(SettingsUrlCheck, AWaitCursorAndACheckingLineShowMeanwhile) {
         d.show();
         auto* tabs = d.findChild<QTabWidget*>();
         for (int i = 0; i < tabs->count(); ++i)
-            if (tabs->widget(i)->isAncestorOf(d.v_url)) tabs->setCurrentIndex(i);  // where the button is
+            if (tabs->widget(i)->isAncestorOf(d.post_url_field)) tabs->setCurrentIndex(i);  // where the button is
         QApplication::processEvents();
         d.url_check_line->installEventFilter(&painted);
     });

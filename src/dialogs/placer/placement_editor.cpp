@@ -1,0 +1,77 @@
+#include "dialogs/placer/placement_editor.h"
+
+#include <algorithm>
+
+#include "imaging/truncate.h"
+#include "watermark/geometry.h"
+#include "watermark/preview.h"
+
+namespace orvane {
+
+void PlacementEditor::show_on(Size full, DisplayFit fit) {
+    full_ = full;
+    fit_ = fit;
+    move_to({double(truncate_to_int(fit.width * placement_.x_ratio)),
+             double(truncate_to_int(fit.height * placement_.y_ratio))});
+}
+
+void PlacementEditor::shown_as(Size shown) {
+    shown_ = shown;
+    move_to(corner_);
+}
+
+void PlacementEditor::move_to(QPointF corner) {
+    corner_ = {std::max(0.0, std::min(corner.x(), double(fit_.width - shown_.width))),
+               std::max(0.0, std::min(corner.y(), double(fit_.height - shown_.height)))};
+}
+
+void PlacementEditor::press(QPointF p) {
+    if (box().contains(p))
+        drag_ = p - corner_;
+    else
+        drag_.reset();
+}
+
+bool PlacementEditor::drag_to(QPointF p) {
+    if (drag_) move_to(p - *drag_);
+    return drag_.has_value();
+}
+
+void PlacementEditor::nudge(int dx, int dy, bool coarse) {
+    const int step = coarse ? 10 : 1;
+    move_to(corner_ + QPointF(dx * step, dy * step));
+}
+
+PlacementEditor::Change PlacementEditor::wheel(int delta, bool fine, bool opacity, QPointF about) {
+    if (delta == 0) return Change::Nothing;  // the end of a touchpad gesture, not a step
+    const int direction = delta > 0 ? 1 : -1;
+    if (opacity) {
+        const double v = std::clamp(placement_.opacity + direction * (fine ? 1.0 : 5.0), 0.0, 100.0);
+        if (v == placement_.opacity) return Change::Nothing;
+        placement_.opacity = v;
+        return Change::Opacity;
+    }
+    const double v = std::clamp(placement_.size_percent + direction * (fine ? 0.5 : 2.0), MIN_SIZE, MAX_SIZE);
+    if (v == placement_.size_percent) return Change::Nothing;
+    const double fx = (about.x() - corner_.x()) / std::max(1, shown_.width);
+    const double fy = (about.y() - corner_.y()) / std::max(1, shown_.height);
+    placement_.size_percent = v;
+    shown_ = projected();
+    move_to({about.x() - fx * shown_.width, about.y() - fy * shown_.height});
+    return Change::Size;
+}
+
+Placement PlacementEditor::placement() const {
+    Placement p = placement_;
+    p.anchor = Anchor::Custom;
+    p.x_ratio = corner_.x() / fit_.width;
+    p.y_ratio = corner_.y() / fit_.height;
+    return p;
+}
+
+Size PlacementEditor::projected() const {
+    const Size scaled = scaled_watermark_size(watermark_, full_.width, placement_.size_percent, true);
+    return display_size(outlined_size(scaled, placement_.style), fit_.scale);
+}
+
+}  // namespace orvane

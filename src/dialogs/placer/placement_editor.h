@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QPointF>
+#include <QRectF>
+
+#include <optional>
+
+#include "imaging/display_copy.h"
+#include "imaging/image.h"
+#include "settings/watermark_view.h"
+
+namespace orvane {
+
+// The placement dialog's state and its rules, without widgets: the
+// watermark's size, opacity and style, where its top-left corner is on the
+// shown picture (display pixels), and the size it shows at there. The dialog
+// draws what this holds.
+class PlacementEditor {
+public:
+    static constexpr double MIN_SIZE = 1.0;
+    static constexpr double MAX_SIZE = 100.0;
+
+    enum class Change { Nothing, Size, Opacity };
+
+    explicit PlacementEditor(const Placement& start) : placement_(start) {}
+
+    // The picture, `full` pixels shown as `fit`: puts the corner at the
+    // start's ratios of the shown picture, truncated to whole pixels.
+    void show_on(Size full, DisplayFit fit);
+    // The watermark's own size, for the projected size.
+    void set_watermark(Size watermark) { watermark_ = watermark; }
+    // The size the watermark's preview came out at; the corner is kept on
+    // the picture for it.
+    void shown_as(Size shown);
+
+    // Every move keeps the corner on the picture; a watermark larger than
+    // the picture on an axis sits at 0 there.
+    void move_to(QPointF corner);
+    // A press inside the watermark's whole rectangle (transparent parts
+    // too, edges included) starts a drag; elsewhere it ends any.
+    void press(QPointF p);
+    // Moves with the pointer while a drag is on; whether it is.
+    bool drag_to(QPointF p);
+    // One arrow key: a pixel, 10 with `coarse`.
+    void nudge(int dx, int dy, bool coarse);
+    // One wheel step (`delta` as the wheel reports it; 0 is no step): the
+    // size by 2 points (0.5 `fine`) about `about`, whose point of the
+    // watermark stays under it, or with `opacity` the opacity by 5 (1
+    // `fine`), each within its bounds. The size step takes the projected
+    // size at once; the preview follows.
+    Change wheel(int delta, bool fine, bool opacity, QPointF about);
+
+    // The ratios of the corner on the shown picture, with size, opacity
+    // and style: a custom placement.
+    Placement placement() const;
+    WatermarkStyle& style() { return placement_.style; }
+    const WatermarkStyle& style() const { return placement_.style; }
+    double size_percent() const { return placement_.size_percent; }
+    double opacity() const { return placement_.opacity; }
+    Size full() const { return full_; }
+    const DisplayFit& fit() const { return fit_; }
+    QPointF corner() const { return corner_; }
+    Size shown() const { return shown_; }
+    QRectF box() const { return {corner_, QSizeF(shown_.width, shown_.height)}; }
+    // What the next preview's size will be, rotation left out; no pixels made.
+    Size projected() const;
+
+private:
+    Placement placement_;
+    Size full_;
+    DisplayFit fit_;
+    Size watermark_;
+    QPointF corner_;
+    Size shown_;
+    std::optional<QPointF> drag_;  // pointer minus corner while dragging
+};
+
+}  // namespace orvane
