@@ -49,9 +49,9 @@ TEST_F(PlacerDialogTest, PictureIsFittedIntoNineHundredBySixHundredAndNeverEnlar
 // the dialog uses it: on the test platform's screen, whatever its size, the
 // dialog fits and the picture keeps its proportions.
 TEST_F(PlacerDialogTest, OnAnyScreenTheDialogFitsAndThePictureKeepsItsProportions) {
-    QWidget master;
-    const QRect screen = master.screen()->availableGeometry();
-    const PlacerDialog d(&master, fake, std::cref(sample), std::cref(mark), orvane::Placement{orvane::Anchor::Custom, 0, 0, 20, 70, {}});
+    QWidget parent;
+    const QRect screen = parent.screen()->availableGeometry();
+    const PlacerDialog d(&parent, fake, std::cref(sample), std::cref(mark), orvane::Placement{orvane::Anchor::Custom, 0, 0, 20, 70, {}});
     EXPECT_NEAR(double(d.editor().fit().width) / d.editor().fit().height, 1.5, 0.01);
     EXPECT_LE(d.sizeHint().height(), screen.height());
     EXPECT_LE(d.sizeHint().width(), screen.width());
