@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QGraphicsPixmapItem>
 #include <QMouseEvent>
@@ -96,6 +97,14 @@ void BM_DragRedraw(benchmark::State& state) {
     }
 }
 
+// The same with X's four-picture timeline framed over the picture, the
+// info line checking the mark against it at each motion.
+void BM_DragRedrawWithTimeline(benchmark::State& state) {
+    setup->dialog->timeline_choice->setCurrentText("4枚");
+    BM_DragRedraw(state);
+    setup->dialog->timeline_choice->setCurrentText("なし");
+}
+
 void send_wheel_step(QWidget* viewport, int delta) {
     const QPoint at(200, 150);
     QWheelEvent wheel(QPointF(at), QPointF(viewport->mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
@@ -141,6 +150,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("Rebuild", orvane::BM_Rebuild)->Unit(kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("RebuildAtFullSize", orvane::BM_RebuildAtFullSize)->Unit(kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("DragRedraw", orvane::BM_DragRedraw)->Unit(kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("DragRedrawWithTimeline", orvane::BM_DragRedrawWithTimeline)->Unit(kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("WheelBurst", orvane::BM_WheelBurst)->Unit(kMillisecond)->UseManualTime()->Iterations(20);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

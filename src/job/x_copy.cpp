@@ -58,16 +58,19 @@ struct Encoded {
     bool png = false;
 };
 
-Encoded encode_for_x(const Image& img, uint64_t predicted_png, Rgb background) {
+// The JPEG is made before the full result's PNG size is known, which it
+// then waits for: a photograph's copy is ready about when its PNG is.
+Encoded encode_for_x(const Image& img, double shrink, const std::function<uint64_t()>& saved_bytes, Rgb background) {
     const uint64_t pixels = uint64_t(img.width()) * uint64_t(img.height());
     if (std::optional<std::string> indexed = png::encode_indexed_png(img); indexed && indexed->size() <= x::RULES.max_bytes)
         return {std::move(*indexed), true};
+    std::string jpeg = highest_fitting_jpeg(img, background);
     const uint64_t kept = std::min<uint64_t>(x::RULES.max_bytes, pixels - 1);
-    if (predicted_png <= kept * PNG_TRY_MARGIN) {
+    if (double(saved_bytes()) * shrink <= kept * PNG_TRY_MARGIN) {
         std::string png = encode_png(img);
         if (png.size() <= kept) return {std::move(png), true};
     }
-    return {highest_fitting_jpeg(img, background), false};
+    return {std::move(jpeg), false};
 }
 
 // Writes the bytes under the first free name; never replaces a file.
@@ -86,11 +89,12 @@ fs::path save_unique_bytes(const std::string& bytes, const fs::path& dir, const 
 
 }  // namespace
 
-XCopy save_x_copy(const Image& result, uint64_t saved_bytes, const fs::path& dir, const fs::path& dropped, Rgb background) {
+XCopy save_x_copy(const Image& result, const std::function<uint64_t()>& saved_bytes, const fs::path& dir,
+                  const fs::path& dropped, Rgb background) {
     std::optional<Image> scaled = scaled_for_x(result);
     const Image& img = scaled ? *scaled : result;
     const double shrink = double(img.width()) * img.height() / (double(result.width()) * result.height());
-    Encoded encoded = encode_for_x(img, uint64_t(saved_bytes * shrink), background);
+    Encoded encoded = encode_for_x(img, shrink, saved_bytes, background);
     XCopy copy;
     copy.png = encoded.png;
     copy.bytes = encoded.bytes.size();

@@ -340,6 +340,21 @@ TEST_F(AppFixture, ProgressWindowClosesAtTheSaveAndTheClipboardFollows) {
     EXPECT_TRUE(status().endsWith("s) / X: そのまま / クリップボードコピー済 (Ctrl+V) / ブラウザ起動")) << status().toStdString();
 }
 
+// With the X copy on, a PNG copy is what goes to the clipboard: it is what
+// the user is about to post. The line names the copy and says X keeps the PNG.
+TEST_F(AppFixture, TheXCopyIsWhatIsCopiedWhenItIsAPng) {
+    Config cfg = direct_settings(dir);
+    cfg["x_copy_enabled"] = true;
+    start(cfg);
+    write_test_png(dir / "p.png", 40, 30, orvane::rgba(200, 10, 10, 90));
+    app->on_drop({QString::fromStdString((dir / "p.png").string())});
+    ASSERT_TRUE(wait_idle());
+    ASSERT_TRUE(fs::exists(dir / "out" / "p_x.png"));
+    EXPECT_EQ(fake.copied_png, read_bytes(dir / "out" / "p_x.png"));
+    EXPECT_NE(fake.copied_png, read_bytes(dir / "out" / "p_wm.png"));  // an indexed PNG of one colour
+    EXPECT_TRUE(status().contains(" / X: そのまま / X用: p_x.png 0.0 MB / クリップボードコピー済")) << status().toStdString();
+}
+
 TEST_F(AppFixture, FailuresOfClipboardAndBrowserBecomeParts) {
     start(direct_settings(dir));
     fake.clipboard_failure = "busy";

@@ -38,7 +38,7 @@ TEST(XCopy, FewColoursStayAnExactPngBesideTheResult) {
     for (int y = 100; y < 300; ++y) std::memset(art.row(y), 0, 600 * 4);  // a transparent band
     art.at(5, 5)[0] = 7;
     write_test_png(dir / "art.png");  // the dropped file: only its name counts here
-    const orvane::XCopy copy = orvane::save_x_copy(art, 10'000, dir.path(), dir / "art.png", {255, 255, 255});
+    const orvane::XCopy copy = orvane::save_x_copy(art, [] { return uint64_t(10'000); }, dir.path(), dir / "art.png", {255, 255, 255});
     EXPECT_EQ(copy.path, dir / "art_x.png");
     EXPECT_TRUE(copy.png);
     EXPECT_TRUE(copy.scaled.empty());  // the result's own pixels
@@ -51,7 +51,7 @@ TEST(XCopy, FewColoursStayAnExactPngBesideTheResult) {
 TEST(XCopy, ANoisyPictureBecomesAJpegWithinXsLimitAtItsLongSide) {
     TempDir dir;
     const Image big = noise(8000, 6000);
-    const orvane::XCopy copy = orvane::save_x_copy(big, 150'000'000, dir.path(), dir / "noise.png", {255, 255, 255});
+    const orvane::XCopy copy = orvane::save_x_copy(big, [] { return uint64_t(150'000'000); }, dir.path(), dir / "noise.png", {255, 255, 255});
     EXPECT_EQ(copy.path, dir / "noise_x.jpg");
     EXPECT_FALSE(copy.png);
     EXPECT_LE(copy.bytes, FIVE_MB);
@@ -66,7 +66,7 @@ TEST(XCopy, TransparentPartsOfAJpegTakeTheChosenColourAndTakenNamesAreNumbered) 
     Image img = noise(64, 48);
     for (int y = 0; y < 24; ++y) std::memset(img.row(y), 0, 64 * 4);  // the top half transparent
     write_bytes(dir / "p_x.jpg", "mine");
-    const orvane::XCopy copy = orvane::save_x_copy(img, 50'000'000, dir.path(), dir / "p.png", {200, 0, 0});
+    const orvane::XCopy copy = orvane::save_x_copy(img, [] { return uint64_t(50'000'000); }, dir.path(), dir / "p.png", {200, 0, 0});
     EXPECT_EQ(copy.path, dir / "p_x_1.jpg");
     EXPECT_EQ(read_bytes(dir / "p_x.jpg"), "mine");
     const Image back = orvane::load_image(copy.path);

@@ -49,7 +49,6 @@ void PlacerDialog::on_wheel(const QWheelEvent& event, QPointF about) {
         editor_.wheel(angle.y() ? angle.y() : angle.x(), event.modifiers() & Qt::ShiftModifier,
                       event.modifiers() & Qt::ControlModifier, about);
     if (change == PlacementEditor::Change::Nothing) return;
-    update_info();
     draw_position();  // a size step moves the watermark at once; its pixels follow with the rebuild
     schedule_rebuild();
 }
@@ -72,12 +71,17 @@ void PlacerDialog::move_watermark(QPointF corner) {
     draw_position();
 }
 
-void PlacerDialog::draw_position() { watermark_item->setPos(editor_.corner()); }  // no change, no redraw
+void PlacerDialog::draw_position() {
+    watermark_item->setPos(editor_.corner());  // no change, no redraw
+    update_info();                              // the timeline may now cut it, or no longer
+}
 
 void PlacerDialog::update_info() {
-    info_label->setText(QString("サイズ: %1%   不透明度: %2%")
-                            .arg(QString::fromStdString(fixed_decimals(editor_.size_percent(), 1)),
-                                 QString::fromStdString(fixed_decimals(editor_.opacity(), 0))));
+    QString text = QString("サイズ: %1%   不透明度: %2%")
+                       .arg(QString::fromStdString(fixed_decimals(editor_.size_percent(), 1)),
+                            QString::fromStdString(fixed_decimals(editor_.opacity(), 0)));
+    if (timeline_ && timeline_->cuts(editor_.box())) text += "   タイムラインでは透かしの一部が切れます";
+    info_label->setText(text);  // the same text changes nothing
 }
 
 }  // namespace orvane

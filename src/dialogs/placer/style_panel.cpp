@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "dialogs/placer/angle_spin_box.h"
-#include "dialogs/placer/color_swatch.h"
+#include "ui/color_swatch.h"
 #include "settings/text.h"
 #include "ui/text_entry.h"
 
