@@ -51,7 +51,11 @@ WatermarkOrder FileFlow::write_back(const Placement& chosen, bool skipped) {
     store_.update([&](Config& cfg) { write_placement(cfg, chosen); });
     // The settings keep their own position and kind; only this job's order
     // takes the custom place, or no watermark at all.
-    if (skipped) return {WatermarkSource{WatermarkKind::None}, chosen};
+    if (skipped) {
+        WatermarkSource none;
+        none.kind = WatermarkKind::None;
+        return {none, chosen};
+    }
     return {read_watermark_source(store_.live()), chosen};
 }
 

@@ -1,6 +1,7 @@
 #include "job/x_copy.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "imaging/jpeg_writer.h"
@@ -31,26 +32,47 @@ std::optional<Image> scaled_for_x(const Image& result) {
     return resize_lanczos(result, std::max(1, int(result.width() * f + 0.5)), std::max(1, int(result.height() * f + 0.5)));
 }
 
-// The JPEG at the highest quality of the steps 95, 90, ... 5 that stays
-// within X's byte limit (the lowest when none does). Sizes fall with the
-// quality, so the step is searched by halving: a noisy picture that needs a
-// low quality costs a few encodings, not twenty.
-std::string highest_fitting_jpeg(const Image& img, Rgb background) {
-    const auto quality = [](int step) { return FIRST_QUALITY - QUALITY_STEP * step; };
-    std::string best = encode_jpeg(img, background, quality(0));
-    if (best.size() <= x::RULES.max_bytes) return best;
-    int too_big = 0, last = (FIRST_QUALITY - LAST_QUALITY) / QUALITY_STEP;
-    best = encode_jpeg(img, background, quality(last));
-    if (best.size() > x::RULES.max_bytes) return best;
-    while (last - too_big > 1) {  // quality(too_big) is too big, quality(last) fits
-        const int mid = (too_big + last) / 2;
-        std::string jpeg = encode_jpeg(img, background, quality(mid));
-        if (jpeg.size() <= x::RULES.max_bytes)
-            last = mid, best = std::move(jpeg);
-        else
-            too_big = mid;
+// Bands of rows spread over the picture, stitched: their JPEG's bytes per
+// row tell the whole picture's within a few percent at a fraction of the
+// cost. Whole 8-row blocks, so that the bands code as they do in place.
+constexpr int SAMPLE_BANDS = 8, BAND_ROWS = 64;
+
+Image sampled_bands(const Image& img) {
+    Image sample(img.width(), SAMPLE_BANDS * BAND_ROWS);
+    for (int b = 0; b < SAMPLE_BANDS; ++b) {
+        const int from = (img.height() - BAND_ROWS) * b / (SAMPLE_BANDS - 1) / 8 * 8;
+        std::memcpy(sample.row(b * BAND_ROWS), img.row(from), img.stride() * BAND_ROWS);
     }
-    return best;
+    return sample;
+}
+
+// The highest of the qualities 95, 90, ... 5 whose JPEG stays within X's
+// byte limit (the lowest when none does). The quality is chosen on the
+// sampled bands, with a little room for their error, and then checked on
+// the whole picture, stepping down only while it is too large: a
+// photograph costs one full encoding, not one per step.
+std::string highest_fitting_jpeg(const Image& img, Rgb background) {
+    const double limit = double(x::RULES.max_bytes);
+    int quality = FIRST_QUALITY;
+    bool borderline = false;  // the step above was refused by a hair: the whole picture decides
+    if (img.height() >= 4 * SAMPLE_BANDS * BAND_ROWS) {
+        const Image sample = sampled_bands(img);
+        const double scale = double(img.height()) / sample.height();
+        constexpr double ROOM = 0.95, HAIR = 1.05;
+        for (; quality > LAST_QUALITY; quality -= QUALITY_STEP) {
+            const double predicted = double(encode_jpeg(sample, background, quality).size()) * scale;
+            if (predicted <= ROOM * limit) break;
+            borderline = predicted <= HAIR * limit;
+        }
+    }
+    if (borderline) {
+        std::string jpeg = encode_jpeg(img, background, quality + QUALITY_STEP);
+        if (jpeg.size() <= x::RULES.max_bytes) return jpeg;
+    }
+    for (;; quality -= QUALITY_STEP) {
+        std::string jpeg = encode_jpeg(img, background, quality);
+        if (jpeg.size() <= x::RULES.max_bytes || quality <= LAST_QUALITY) return jpeg;
+    }
 }
 
 struct Encoded {

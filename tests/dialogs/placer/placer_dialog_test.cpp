@@ -61,15 +61,15 @@ TEST_F(PlacerDialogTest, OnAnyScreenTheDialogFitsAndThePictureKeepsItsProportion
 TEST_F(PlacerDialogTest, StartsAtTheRatiosKeptOnThePicture) {
     mark = Image(200, 100, orvane::rgba(9, 9, 9));
     const struct {
-        double size_pct;
+        double size_percent;
         int wm_w, wm_h;
         QPointF corner;
     } cases[] = {{20, 180, 90, {675, 510}}, {22.23, 200, 100, {675, 500}}};
     for (const auto& c : cases) {
-        auto d = open(c.size_pct, 100, 0.75, 0.85);
+        auto d = open(c.size_percent, 100, 0.75, 0.85);
         EXPECT_EQ(d->editor().shown().width, c.wm_w);
         EXPECT_EQ(d->editor().shown().height, c.wm_h);
-        EXPECT_EQ(corner(*d), c.corner) << c.size_pct;
+        EXPECT_EQ(corner(*d), c.corner) << c.size_percent;
     }
 }
 
@@ -109,7 +109,7 @@ TEST_F(PlacerDialogTest, WheelStepsStopAtTheirBoundsAndThenRebuildNothing) {
     const auto shift = Qt::ShiftModifier, ctrl = Qt::ControlModifier;
     const struct {
         const char* name;
-        double size_pct, opacity;
+        double size_percent, opacity;
         Qt::KeyboardModifiers modifiers;
         int delta;
         double size_after, opacity_after;
@@ -123,13 +123,13 @@ TEST_F(PlacerDialogTest, WheelStepsStopAtTheirBoundsAndThenRebuildNothing) {
         {"fine opacity up from zero", 20, 0, ctrl | shift, 120, 20, 1},
     };
     for (const auto& c : cases) {
-        auto d = open(c.size_pct, c.opacity);
+        auto d = open(c.size_percent, c.opacity);
         const QString info = d->info_label->text();
         auto rebuilt = count_rebuilds(*d);
         send_wheel(d->canvas->viewport(), centre_of(*d), c.delta, c.modifiers);
         EXPECT_EQ(d->editor().size_percent(), c.size_after) << c.name;
         EXPECT_EQ(d->editor().opacity(), c.opacity_after) << c.name;
-        const bool changed = c.size_after != c.size_pct || c.opacity_after != c.opacity;
+        const bool changed = c.size_after != c.size_percent || c.opacity_after != c.opacity;
         EXPECT_EQ(d->info_label->text() != info, changed) << c.name;
         QTest::qWait(100);
         EXPECT_EQ(rebuilt->count(), changed ? 1 : 0) << c.name;
