@@ -46,7 +46,7 @@ struct Setup {
     Setup(const char* photo, const char* logo) {
         dialog = std::make_unique<PlacerDialog>(nullptr, prompts, std::filesystem::path(photo),
                                                 std::filesystem::path(logo),
-                                                Placement{Anchor::Custom, 0.2, 0.2, 50, 70, style});
+                                                Placement{Anchor::Custom, 0.2, 0.2, 50, 70, style, {}});
         QObject::connect(dialog.get(), &PlacerDialog::preview_rebuilt, [this] { ++rebuilds; });
         dialog->show();
         QApplication::processEvents();

@@ -6,6 +6,7 @@
 #include <QWheelEvent>
 
 #include "dialogs/placer/placer_dialog.h"
+#include "dialogs/placer/tile_layer.h"
 #include "settings/text.h"
 #include "ui/preview_canvas.h"
 
@@ -72,7 +73,16 @@ void PlacerDialog::move_watermark(QPointF corner) {
     draw_position();
 }
 
-void PlacerDialog::draw_position() { watermark_item->setPos(editor_.corner()); }  // no change, no redraw
+// Neither item redraws when nothing changed.
+void PlacerDialog::draw_position() {
+    const bool tiled = editor_.tiled();
+    watermark_item->setVisible(!tiled);
+    tile_layer->setVisible(tiled);
+    if (tiled)
+        tile_layer->set_positions(editor_.tile_positions());
+    else
+        watermark_item->setPos(editor_.corner());
+}
 
 void PlacerDialog::update_info() {
     info_label->setText(QString("サイズ: %1%   不透明度: %2%")

@@ -12,7 +12,7 @@ namespace {
 // An 1800 x 1200 picture shown at half size (900 x 600) with a 400 x 200
 // watermark: at 20 % it is 360 x 180 pixels, shown 180 x 90.
 PlacementEditor editor_at(double size, double opacity, QPointF corner) {
-    PlacementEditor e(Placement{Anchor::Custom, 0, 0, size, opacity, {}});
+    PlacementEditor e(Placement{Anchor::Custom, 0, 0, size, opacity, {}, {}});
     e.show_on({1800, 1200}, {0.5, 900, 600});
     e.set_watermark({400, 200});
     e.shown_as(e.projected());
@@ -28,7 +28,7 @@ TEST(PlacementEditor, StartsAtTheRatiosTruncatedAndKeptOnThePicture) {
         QPointF corner;
     } cases[] = {{0.75, 0.85, {675, 510}}, {0.999, 0.999, {720, 510}}, {0.10009, 0.5, {90, 300}}};
     for (const auto& c : cases) {
-        PlacementEditor e(Placement{Anchor::Custom, c.x_ratio, c.y_ratio, 20, 70, {}});
+        PlacementEditor e(Placement{Anchor::Custom, c.x_ratio, c.y_ratio, 20, 70, {}, {}});
         e.show_on({1800, 1200}, {0.5, 900, 600});
         e.set_watermark({400, 200});
         e.shown_as({180, 90});
@@ -109,10 +109,10 @@ TEST(PlacementEditor, AMarkLargerThanThePictureSitsAtItsTopLeft) {
 TEST(PlacementEditor, HandsBackACustomPlacementWithTheRatiosOfTheShownPicture) {
     orvane::WatermarkStyle style;
     style.rotation_deg = 90;
-    PlacementEditor e(Placement{Anchor::BottomRight, 0.1, 0.1, 20, 70, style});
+    PlacementEditor e(Placement{Anchor::BottomRight, 0.1, 0.1, 20, 70, style, {}});
     e.show_on({1800, 1200}, {0.5, 900, 600});
     e.set_watermark({400, 200});
     e.shown_as({90, 180});
     e.move_to({450, 150});
-    EXPECT_EQ(e.placement(), (Placement{Anchor::Custom, 0.5, 0.25, 20, 70, style}));
+    EXPECT_EQ(e.placement(), (Placement{Anchor::Custom, 0.5, 0.25, 20, 70, style, {}}));
 }

@@ -60,7 +60,7 @@ TEST(PlacerJobAgreement, TheJobsWatermarkLiesWithinOneDisplayPixelOfThePreview) 
         style.rotation_deg = c.rotation;
         style.outline_enabled = c.outline;
         style.flip_h = c.flip_h;
-        PlacerDialog d(nullptr, fake, photo, mark, Placement{Anchor::Custom, 0.3, 0.2, 30, 70, style});
+        PlacerDialog d(nullptr, fake, photo, mark, Placement{Anchor::Custom, 0.3, 0.2, 30, 70, style, {}});
         const QPoint grip = d.watermark_item->pos().toPoint() + QPoint(10, 10);
         drag(d.canvas->viewport(), grip, grip + QPoint(-133, 7));
         const Image shown = image_of(d.watermark_item->pixmap());

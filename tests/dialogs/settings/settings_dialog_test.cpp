@@ -498,7 +498,7 @@ TEST_F(SettingsDialogTest, SamplePlacementTakesBackPlaceSizeOpacityAndStyleButNo
     back.outline_width_pct = 2.5;
     back.rotation_deg = 90;
     back.flip_h = true;
-    placer_answer = orvane::Placement{orvane::Anchor::Custom, 0.75, 0.1255, 20, 70, back};
+    placer_answer = orvane::Placement{orvane::Anchor::Custom, 0.75, 0.1255, 20, 70, back, {}};
     d->open_placer();
 
     ASSERT_EQ(placer_starts.size(), 1u);
