@@ -9,6 +9,12 @@
 #include "watermark/tile_grid.h"
 
 namespace orvane {
+namespace {
+
+double held(double v, int room) { return std::max(0.0, std::min(v, double(room))); }
+double wrapped(double v, double period) { return v - std::floor(v / period) * period; }
+
+}  // namespace
 
 void PlacementEditor::show_on(Size full, DisplayFit fit) {
     full_ = full;
@@ -23,14 +29,12 @@ void PlacementEditor::shown_as(Size shown) {
 }
 
 void PlacementEditor::move_to(QPointF corner) {
-    if (tiled() && has_watermark()) {
-        const QSizeF p = period();
-        corner_ = {corner.x() - std::floor(corner.x() / p.width()) * p.width(),
-                   corner.y() - std::floor(corner.y() / p.height()) * p.height()};
-        return;
-    }
-    corner_ = {std::max(0.0, std::min(corner.x(), double(fit_.width - shown_.width))),
-               std::max(0.0, std::min(corner.y(), double(fit_.height - shown_.height)))};
+    // A grid that repeats within the picture wraps; one whose period is
+    // longer is held like a single mark, so that a tile always shows.
+    const QSizeF p = tiled() && has_watermark() ? period() : QSizeF(fit_.width + 1, fit_.height + 1);
+    corner_ = {p.width() <= fit_.width ? wrapped(corner.x(), p.width()) : held(corner.x(), fit_.width - shown_.width),
+               p.height() <= fit_.height ? wrapped(corner.y(), p.height())
+                                         : held(corner.y(), fit_.height - shown_.height)};
 }
 
 void PlacementEditor::press(QPointF p) {

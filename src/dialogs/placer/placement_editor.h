@@ -17,8 +17,7 @@ namespace orvane {
 // watermark's size, opacity, style and tiling, where its top-left corner is
 // on the shown picture (display pixels), and the size it shows at there.
 // Tiled, that corner is one tile's, through which the grid passes: it moves
-// the grid's phase and wraps around by the grid's period instead of being
-// held on the picture. The dialog draws what this holds.
+// the grid's phase. The dialog draws what this holds.
 class PlacementEditor {
 public:
     static constexpr double MIN_SIZE = 1.0;
@@ -38,8 +37,8 @@ public:
     void shown_as(Size shown);
 
     // Every move keeps the corner on the picture; a watermark larger than
-    // the picture on an axis sits at 0 there. Tiled, it is wrapped into the
-    // first period of the grid instead.
+    // the picture on an axis sits at 0 there. Tiled, it wraps around by the
+    // grid's period instead, on each axis where that period fits the picture.
     void move_to(QPointF corner);
     // A press inside the watermark's whole rectangle (transparent parts
     // too, edges included) starts a drag; elsewhere it ends any. Tiled,
