@@ -2,6 +2,8 @@
 
 #include "dialogs/placer/placement_editor.h"
 
+#include <vector>
+
 using orvane::Anchor;
 using orvane::Placement;
 using orvane::PlacementEditor;
@@ -115,4 +117,38 @@ TEST(PlacementEditor, HandsBackACustomPlacementWithTheRatiosOfTheShownPicture) {
     e.shown_as({90, 180});
     e.move_to({450, 150});
     EXPECT_EQ(e.placement(), (Placement{Anchor::Custom, 0.5, 0.25, 20, 70, style, {}}));
+}
+
+// Tiled (gap 50 %, rows offset): the 360 x 180 mark steps by 540 x 270
+// pixels, 270 x 135 shown, and the grid repeats every 270 x 270 shown.
+TEST(PlacementEditor, TiledAnyPressDragsTheGridWhosePhaseWrapsByItsPeriod) {
+    PlacementEditor e = editor_at(20, 70, {100, 50});
+    e.set_tiled(true);
+    const std::vector<QPoint> before = e.tile_positions();
+    e.press({800, 500});  // far from the tile at the corner: still the grid
+    EXPECT_TRUE(e.drag_to({1000, 750}));
+    EXPECT_EQ(e.corner(), QPointF(30, 30));  // (300, 300) wrapped
+    e.move_to({100 + 270, 50 - 270});
+    EXPECT_EQ(e.corner(), QPointF(100, 50));
+    EXPECT_EQ(e.tile_positions(), before);
+    EXPECT_EQ(e.placement(), (Placement{Anchor::Tile, 100 / 900.0, 50 / 600.0, 20, 70, {}, {50, true}}));
+
+    e.move_to({850, 580});
+    EXPECT_EQ(e.corner(), QPointF(40, 40));
+    e.set_tiled(false);  // a single mark again: held on the picture
+    e.move_to({850, 580});
+    EXPECT_EQ(e.corner(), QPointF(720, 510));
+    EXPECT_EQ(e.placement().anchor, Anchor::Custom);
+}
+
+// A gap of 300 %: the period is 720 x 1440 shown; it fits across the
+// 900-pixel-wide picture, not down the 600-pixel-high one, where the corner
+// is held like a single mark's so that some tile always shows.
+TEST(PlacementEditor, TiledAPeriodLongerThanThePictureHoldsTheCornerOnIt) {
+    PlacementEditor e = editor_at(20, 70, {100, 50});
+    e.tiles().gap_pct = 300;
+    e.set_tiled(true);
+    e.move_to({-50, 700});
+    EXPECT_EQ(e.corner(), QPointF(670, 510));
+    EXPECT_FALSE(e.tile_positions().empty());
 }
