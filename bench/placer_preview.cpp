@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QCheckBox>
 #include <QGraphicsPixmapItem>
@@ -119,6 +120,14 @@ void BM_TiledDragRedraw(benchmark::State& state) {
     while (waited.elapsed() < 2 * PlacerDialog::REBUILD_DELAY_MS) QApplication::processEvents();
 }
 
+// The same with X's four-picture timeline framed over the picture, the
+// info line checking the mark against it at each motion.
+void BM_DragRedrawWithTimeline(benchmark::State& state) {
+    setup->dialog->timeline_choice->setCurrentText("4枚");
+    BM_DragRedraw(state);
+    setup->dialog->timeline_choice->setCurrentText("なし");
+}
+
 void send_wheel_step(QWidget* viewport, int delta) {
     const QPoint at(200, 150);
     QWheelEvent wheel(QPointF(at), QPointF(viewport->mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
@@ -165,6 +174,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("RebuildAtFullSize", orvane::BM_RebuildAtFullSize)->Unit(kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("DragRedraw", orvane::BM_DragRedraw)->Unit(kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("TiledDragRedraw", orvane::BM_TiledDragRedraw)->Unit(kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("DragRedrawWithTimeline", orvane::BM_DragRedrawWithTimeline)->Unit(kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("WheelBurst", orvane::BM_WheelBurst)->Unit(kMillisecond)->UseManualTime()->Iterations(20);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

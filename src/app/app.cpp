@@ -133,7 +133,10 @@ int App::run() {
     return QApplication::exec();
 }
 
-void App::set_status(const QString& msg) { status->setText(msg); }
+void App::set_status(const QString& msg, const QString& why) {
+    status->setText(msg);
+    status->setToolTip(why);
+}
 
 void App::update_summary() { summary->setText(qs(summary_line(store.record()))); }
 
@@ -226,7 +229,7 @@ void App::close_progress() {
 
 QString App::Completion::line() const {
     QStringList parts;
-    for (const QString& part : {done, clipboard, browser, filing, skipped})
+    for (const QString& part : {done, x, x_copy, clipboard, browser, filing, skipped})
         if (!part.isEmpty()) parts << part;
     return parts.join(" / ");
 }
@@ -238,18 +241,30 @@ QString App::Completion::line() const {
 void App::complete(JobOutcome outcome, const QString& name) {
     if (!outcome.ok) {
         services_.prompts.error(root, "処理エラー", name + "\n" + qs(outcome.error));
-        set_status(Completion{"エラー: " + qs(outcome.error), {}, {}, {}, skipped_}.line());
+        Completion failed;
+        failed.done = "エラー: " + qs(outcome.error);
+        failed.skipped = skipped_;
+        set_status(failed.line());
         return;
     }
-    completion_ = {qs(completion_text(outcome)), {}, {}, qs(filing_part(outcome.moved_to)), skipped_};
+    completion_ = {};
+    completion_.done = qs(completion_text(outcome));
+    completion_.x = qs(x_verdict_part(outcome));
+    completion_.x_copy = qs(x_copy_part(outcome));
+    completion_.filing = qs(filing_part(outcome.moved_to));
+    completion_.skipped = skipped_;
+    completion_.x_reason = qs(outcome.x_verdict.reason);
     // The live setting decides, also when it changed during the job.
     if (!live_switches().copy_to_clipboard) {
         finish_completion();
         return;
     }
     completion_.clipboard = "クリップボード準備中…";
-    set_status(completion_.line());
-    runner_.build_payloads(std::move(outcome.result), outcome.out_path, [this](BuiltPayloads built) {
+    set_status(completion_.line(), completion_.x_reason);
+    // With a PNG copy for X, that copy is what the user is about to post.
+    XCopy* posted = outcome.x_copy && outcome.x_copy->png ? &*outcome.x_copy : nullptr;
+    Image pasted = posted && !posted->scaled.empty() ? std::move(posted->scaled) : std::move(outcome.result);
+    runner_.build_payloads(std::move(pasted), posted ? posted->path : outcome.out_path, [this](BuiltPayloads built) {
         completion_.clipboard = clipboard_part(std::move(built));
         finish_completion();
     });
@@ -259,7 +274,7 @@ DropSwitches App::live_switches() const { return read_drop_switches(store.record
 
 void App::finish_completion() {
     if (live_switches().open_url_on_done) completion_.browser = browser_part();
-    set_status(completion_.line());
+    set_status(completion_.line(), completion_.x_reason);
 }
 
 QString App::clipboard_part(BuiltPayloads built) {

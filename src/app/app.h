@@ -38,7 +38,8 @@ public:
     // and it publishes its files only by complete renames, so the caller can
     // end the process without it.
     int run();
-    void set_status(const QString& msg);
+    // `why` becomes the line's tooltip.
+    void set_status(const QString& msg, const QString& why = {});
     void open_output();
     void open_settings();
     void on_drop(const QStringList& paths);
@@ -64,7 +65,8 @@ public:
 private:
     // The completion line of the last job, filled in as its steps end.
     struct Completion {
-        QString done, clipboard, browser, filing, skipped;
+        QString done, x, x_copy, clipboard, browser, filing, skipped;
+        QString x_reason;  // the status line's tooltip
         QString line() const;
     };
 

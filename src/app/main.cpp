@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
         const int code = app.run();
         // A job still running is abandoned: the process ends without running
         // the destructors of what its worker thread may still be using.
-        if (app.processing()) std::quick_exit(code);
+        if (app.processing()) std::_Exit(code);
         return code;
     });
 }

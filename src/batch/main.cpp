@@ -23,9 +23,12 @@ int usage_error(const std::string& message) {
     return 2;
 }
 
+// The window's completion line, with X's verdict and its reason.
 std::string status_line(const JobOutcome& outcome) {
-    std::string line = completion_text(outcome);
-    if (std::string filing = filing_part(outcome.moved_to); !filing.empty()) line += " / " + filing;
+    std::string line = completion_text(outcome) + " / " + x_verdict_part(outcome);
+    if (!outcome.x_verdict.reason.empty()) line += " (" + outcome.x_verdict.reason + ")";
+    for (const std::string& part : {x_copy_part(outcome), filing_part(outcome.moved_to)})
+        if (!part.empty()) line += " / " + part;
     return line;
 }
 

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include "imaging/color.h"
+#include "imaging/png/indexed.h"
 #include "imaging/png/writer.h"
 #include "watermark/apply.h"
 #include "platform/base/error_text.h"
@@ -34,12 +36,12 @@ fs::path save_unique(const Image& img, const fs::path& dir, const fs::path& drop
 
 }  // namespace
 
-fs::path unique_output_path(const fs::path& dir, const fs::path& dropped) {
-    const std::string stem = platform::utf8_of(dropped.stem());
-    fs::path out = dir / platform::path_from_utf8(stem + "_wm.png");
+fs::path unique_output_path(const fs::path& dir, const fs::path& dropped, std::string_view tag, std::string_view ext) {
+    const std::string stem = platform::utf8_of(dropped.stem()) + std::string(tag);
+    fs::path out = dir / platform::path_from_utf8(stem + std::string(ext));
     std::error_code ec;
     for (unsigned n = 1; fs::exists(fs::symlink_status(out, ec)); ++n)
-        out = dir / platform::path_from_utf8(stem + "_wm_" + std::to_string(n) + ".png");
+        out = dir / platform::path_from_utf8(stem + "_" + std::to_string(n) + std::string(ext));
     return out;
 }
 
@@ -50,6 +52,18 @@ void remove_stale_temporaries(const Config& cfg, const Clock& clock) {
 }
 
 namespace {
+
+// The copy for X is an extra: when it cannot be made, the saved result
+// stands and the outcome says what went wrong with the copy.
+void save_x_copy_into(JobOutcome& outcome, const Config& settings, const fs::path& dir, const fs::path& dropped) {
+    const XCopySettings x_settings = read_x_copy_settings(settings);
+    if (!x_settings.enabled) return;
+    try {
+        outcome.x_copy = save_x_copy(outcome.result, outcome.out_bytes, dir, dropped, rgb_or_white(x_settings.background));
+    } catch (const std::exception& e) {
+        outcome.x_copy_error = e.what();
+    }
+}
 
 // The job; `order` null reads it from the settings, where a missing key is
 // the job's failure.
@@ -67,6 +81,10 @@ JobOutcome run(JobSource base_src, const Config& settings, const WatermarkOrder*
         if (!dir.empty()) fs::create_directories(dir, ec);  // empty names the working folder
         if (ec) throw platform::FileError(ec, "出力フォルダを作れません \"" + platform::utf8_of(dir) + "\"");
         outcome.out_path = save_unique(outcome.result, dir, dropped);
+        outcome.out_bytes = fs::file_size(outcome.out_path);
+        outcome.x_verdict = x::png_verdict({outcome.result.width(), outcome.result.height()}, outcome.out_bytes,
+                                           [&] { return png::palette_of(outcome.result, x::RULES.palette_colours).has_value(); });
+        save_x_copy_into(outcome, settings, dir, dropped);
     } catch (const std::exception& e) {
         JobOutcome failed;
         failed.error = e.what();
@@ -93,6 +111,21 @@ std::string completion_text(const JobOutcome& outcome) {
     char elapsed[32];
     std::snprintf(elapsed, sizeof elapsed, "%.1f", outcome.elapsed);
     return "完了: " + platform::utf8_of(outcome.out_path.filename()) + " (" + elapsed + "s)";
+}
+
+std::string x_verdict_part(const JobOutcome& outcome) {
+    switch (outcome.x_verdict.fate) {
+    case x::Fate::Kept: return "X: そのまま";
+    case x::Fate::Recompressed: return "X: 再圧縮 (" + x::megabytes(outcome.out_bytes) + ")";
+    case x::Fate::Refused: return "X: 投稿不可";
+    }
+    return {};
+}
+
+std::string x_copy_part(const JobOutcome& outcome) {
+    if (!outcome.x_copy_error.empty()) return "X用コピー失敗: " + outcome.x_copy_error;
+    if (!outcome.x_copy) return {};
+    return "X用: " + platform::utf8_of(outcome.x_copy->path.filename()) + " " + x::megabytes(outcome.x_copy->bytes);
 }
 
 std::string filing_part(const MovedTo& moved_to) {

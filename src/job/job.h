@@ -1,12 +1,17 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "imaging/image.h"
 #include "settings/config.h"
 #include "job/filing.h"
+#include "job/x_copy.h"
+#include "x/x_rules.h"
 #include "watermark/apply.h"
 
 namespace orvane {
@@ -22,10 +27,16 @@ struct JobOutcome {
     std::filesystem::path out_path;   // the saved PNG, when ok
     double elapsed = 0;               // seconds from start to the end of the filing
     MovedTo moved_to;                 // what became of the original
+    uint64_t out_bytes = 0;           // the saved PNG's size
+    x::Verdict x_verdict;             // what X does with the saved PNG
+    std::optional<XCopy> x_copy;      // the copy for X, when switched on
+    std::string x_copy_error;         // why that copy could not be made
 };
 
-// `<stem>_wm.png` in `dir`, or `<stem>_wm_<n>.png` with the first free n.
-std::filesystem::path unique_output_path(const std::filesystem::path& dir, const std::filesystem::path& dropped);
+// `<stem>_wm.png` in `dir`, or `<stem>_wm_<n>.png` with the first free n;
+// other tags and extensions alike.
+std::filesystem::path unique_output_path(const std::filesystem::path& dir, const std::filesystem::path& dropped,
+                                         std::string_view tag = "_wm", std::string_view ext = ".png");
 
 // Composites the ordered watermark, saves under a unique name in the output
 // folder the settings name and files the original as they say. Never
@@ -43,6 +54,10 @@ void remove_stale_temporaries(const Config& cfg, const Clock& clock = system_clo
 
 // "完了: {file} ({elapsed}s)" for a finished job.
 std::string completion_text(const JobOutcome& outcome);
+// "X: そのまま", "X: 再圧縮 (36.8 MB)" or "X: 投稿不可" for the saved PNG.
+std::string x_verdict_part(const JobOutcome& outcome);
+// "X用: photo_x.jpg 3.2 MB", or why the copy failed; empty without a copy.
+std::string x_copy_part(const JobOutcome& outcome);
 // The status part for the filing, empty when nothing was moved.
 std::string filing_part(const MovedTo& moved_to);
 

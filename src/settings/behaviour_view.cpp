@@ -20,4 +20,12 @@ FilingSettings read_filing_settings(const Config& cfg) {
     return f;
 }
 
+XCopySettings read_x_copy_settings(const Config& cfg) {
+    return {is_true(cfg, key::X_COPY_ENABLED), string_or(cfg, key::X_COPY_BACKGROUND, std::string(defaults::X_COPY_BACKGROUND))};
+}
+
+std::string read_timeline_layout(const Config& cfg) {
+    return string_or(cfg, key::X_TIMELINE_LAYOUT, std::string(defaults::X_TIMELINE_LAYOUT));
+}
+
 }  // namespace orvane

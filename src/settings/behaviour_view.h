@@ -23,4 +23,14 @@ struct FilingSettings {
 };
 FilingSettings read_filing_settings(const Config& cfg);
 
+// The copy made for posting to X, beside the full result.
+struct XCopySettings {
+    bool enabled = false;     // only a JSON true switches it on
+    std::string background;   // "#rrggbb" under transparent parts of a JPEG copy
+};
+XCopySettings read_x_copy_settings(const Config& cfg);
+
+// The placement preview's timeline frame as stored; "none" when unset.
+std::string read_timeline_layout(const Config& cfg);
+
 }  // namespace orvane

@@ -58,6 +58,11 @@ inline constexpr const char* BORDER_COLOR = "border_color";
 inline constexpr const char* BORDER_WIDTH_PCT = "border_width_pct";
 inline constexpr const char* BORDER_OUTSET = "border_outset";
 
+// Posting to X.
+inline constexpr const char* X_TIMELINE_LAYOUT = "x_timeline_layout";  // the placement preview's timeline frame
+inline constexpr const char* X_COPY_ENABLED = "x_copy_enabled";        // also save an X-ready copy
+inline constexpr const char* X_COPY_BACKGROUND = "x_copy_background";  // under transparent parts of a JPEG copy
+
 // Window places.
 inline constexpr const char* WINDOW_GEOMETRY = "window_geometry";
 inline constexpr const char* CROP_WINDOW_POS = "crop_window_pos";
@@ -111,6 +116,10 @@ inline constexpr Range BORDER_WIDTH_PCT_RANGE{0, 30};
 inline constexpr Range TILE_GAP_PCT_RANGE{0, 300};
 
 inline constexpr std::string_view POST_URL = "https://x.com/intent/post";
+inline constexpr std::string_view X_TIMELINE_LAYOUT = "none";
+inline constexpr bool X_COPY_ENABLED = false;
+inline constexpr std::string_view X_COPY_BACKGROUND = "#ffffff";
+
 // How a moved original is named when no pattern is set.
 inline constexpr std::string_view ORIGINAL_PATTERN = "{NAME}.{EXT}";
 

@@ -261,7 +261,7 @@ TEST_F(AppFixture, OneDropStartsOneJobAndSkipsTheRest) {
     EXPECT_EQ(fake.copies, 1);
     EXPECT_EQ(fake.urls, QStringList{"https://x.com/intent/post?text=a%20b"});
     EXPECT_TRUE(status().startsWith("完了: b_wm.png (")) << status().toStdString();
-    EXPECT_TRUE(status().endsWith("s) / クリップボードコピー済 (Ctrl+V) / ブラウザ起動 / 他 2 件は処理中のためスキップ"))
+    EXPECT_TRUE(status().endsWith("s) / X: そのまま / クリップボードコピー済 (Ctrl+V) / ブラウザ起動 / 他 2 件は処理中のためスキップ"))
         << status().toStdString();
 }
 
@@ -277,7 +277,7 @@ TEST_F(AppFixture, CompletionPartsFollowTheLiveSettings) {
     ASSERT_TRUE(wait_idle());
     EXPECT_EQ(fake.copies, 0);
     EXPECT_TRUE(fake.urls.isEmpty());
-    EXPECT_TRUE(status().endsWith("s) / 原本→p.png")) << status().toStdString();
+    EXPECT_TRUE(status().endsWith("s) / X: そのまま / 原本→p.png")) << status().toStdString();
     EXPECT_TRUE(fs::exists(dir / "originals" / "p.png"));
 }
 
@@ -326,7 +326,7 @@ TEST_F(AppFixture, ProgressWindowClosesAtTheSaveAndTheClipboardFollows) {
     for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(w->isVisible() && w->windowTitle() == "処理中");
     for (auto* button : app->root->findChildren<QPushButton*>()) EXPECT_TRUE(button->isEnabled());
     EXPECT_TRUE(fs::exists(dir / "out" / "p_wm.png"));
-    EXPECT_TRUE(QRegularExpression(R"(^完了: p_wm\.png \(\d+\.\ds\) / クリップボード準備中…$)").match(status()).hasMatch())
+    EXPECT_TRUE(QRegularExpression(R"(^完了: p_wm\.png \(\d+\.\ds\) / X: そのまま / クリップボード準備中…$)").match(status()).hasMatch())
         << status().toStdString();
     EXPECT_TRUE(fake.urls.isEmpty());
     EXPECT_TRUE(app->processing());  // a drop now is asked to wait
@@ -337,7 +337,7 @@ TEST_F(AppFixture, ProgressWindowClosesAtTheSaveAndTheClipboardFollows) {
     EXPECT_EQ(fake.copied_png, read_bytes(dir / "out" / "p_wm.png"));
     EXPECT_TRUE(urls_at_copy.isEmpty());
     EXPECT_EQ(fake.urls.size(), 1);
-    EXPECT_TRUE(status().endsWith("s) / クリップボードコピー済 (Ctrl+V) / ブラウザ起動")) << status().toStdString();
+    EXPECT_TRUE(status().endsWith("s) / X: そのまま / クリップボードコピー済 (Ctrl+V) / ブラウザ起動")) << status().toStdString();
 }
 
 TEST_F(AppFixture, FailuresOfClipboardAndBrowserBecomeParts) {

@@ -42,7 +42,7 @@ TEST(Batch, ProcessesEachImageAndReportsOneLineEach) {
     const BatchRun run = run_batch("--config " + d + "cfg.json " + d + "a.png " + d + "notes.txt " + d + "broken.png");
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.out.starts_with("完了: a_wm.png (")) << run.out;
-    EXPECT_NE(run.out.find("s) / 原本→a.png\nスキップ: notes.txt\nエラー: broken.png: "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("s) / X: そのまま / 原本→a.png\nスキップ: notes.txt\nエラー: broken.png: "), std::string::npos) << run.out;
     EXPECT_TRUE(fs::exists(dir / "out" / "a_wm.png"));
     EXPECT_TRUE(fs::exists(dir / "done" / "a.png"));
     EXPECT_TRUE(fs::exists(dir / "broken.png"));

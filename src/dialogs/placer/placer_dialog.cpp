@@ -1,6 +1,7 @@
 #include "dialogs/placer/placer_dialog.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QGraphicsPixmapItem>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -16,7 +17,9 @@
 #include "imaging/display_copy.h"
 #include "imaging/kernels/resize.h"
 #include "imaging/truncate.h"
+#include "settings/behaviour_view.h"
 #include "settings/keys.h"
+#include "settings/store.h"
 #include "ui/dialog_position.h"
 #include "ui/preview_canvas.h"
 #include "ui/return_key.h"
@@ -58,7 +61,9 @@ PlacerDialog::PlacerDialog(QWidget* parent, Prompts& prompts, const ImageInput& 
     watermark_item = canvas->scene()->addPixmap(QPixmap());
     tile_layer = new TileLayer({editor_.fit().width, editor_.fit().height});
     canvas->scene()->addItem(tile_layer);
+    timeline_.emplace(canvas->scene(), editor_.full(), editor_.fit());
     rebuild_preview();
+    show_timeline();
     auto* canvas_area = new QHBoxLayout;
     canvas_area->setContentsMargins(PADDING, PADDING, PADDING, PADDING);
     canvas_area->addWidget(canvas, 0, Qt::AlignCenter);
@@ -108,11 +113,43 @@ QVBoxLayout* PlacerDialog::build_layout(QWidget* hint) {
     layout->setContentsMargins(MARGIN, MARGIN, MARGIN, MARGIN);
     layout->setSpacing(0);
     layout->addWidget(panel);
-    layout->addWidget(info_label);
+    layout->addLayout(build_info_row());
     layout->addWidget(hint);
     layout->addSpacing(MARGIN);
     layout->addLayout(build_buttons());
     return layout;
+}
+
+// The info line, and the choice of what X's timeline would show.
+QLayout* PlacerDialog::build_info_row() {
+    auto* row = new QHBoxLayout;
+    row->addWidget(info_label, 1);
+    row->addWidget(new QLabel("タイムライン表示", this));
+    timeline_choice = new QComboBox(this);
+    for (const x::LayoutName& n : x::LAYOUTS) timeline_choice->addItem(QString::fromUtf8(n.label.data(), int(n.label.size())));
+    const std::string stored = settings_ && settings_->record() ? read_timeline_layout(*settings_->record()) : "";
+    const x::TimelineLayout start = x::layout_of(stored);
+    for (size_t i = 0; i < x::LAYOUTS.size(); ++i)
+        if (x::LAYOUTS[i].layout == start) timeline_choice->setCurrentIndex(int(i));
+    connect(timeline_choice, &QComboBox::currentIndexChanged, this, &PlacerDialog::choose_timeline);
+    row->addWidget(timeline_choice);
+    return row;
+}
+
+void PlacerDialog::show_timeline() {
+    timeline_->show(x::LAYOUTS.at(size_t(timeline_choice->currentIndex())).layout);
+    update_info();
+}
+
+// The choice is remembered at once, like a changed watermark.
+void PlacerDialog::choose_timeline() {
+    show_timeline();
+    if (!settings_) return;
+    try {
+        settings_->update([&](Config& c) { c[key::X_TIMELINE_LAYOUT] = std::string(x::stored_name(timeline_->layout())); });
+    } catch (const std::exception&) {
+        // Kept in memory; the next save writes it.
+    }
 }
 
 QLayout* PlacerDialog::build_buttons() {

@@ -11,9 +11,11 @@
 
 #include "dialogs/placer/placement_editor.h"
 #include "dialogs/placer/placement_result.h"
+#include "dialogs/placer/timeline_frame.h"
 #include "imaging/image.h"
 #include "settings/watermark_view.h"
 
+class QComboBox;
 class QGraphicsPixmapItem;
 class QKeyEvent;
 class QLabel;
@@ -83,6 +85,7 @@ public:
     TileLayer* tile_layer = nullptr;                // the same pixmap at every tile, tiled
     StylePanel* panel = nullptr;
     QLabel* info_label = nullptr;
+    QComboBox* timeline_choice = nullptr;  // what X's timeline would show
     QPushButton* redo_button = nullptr;  // only when allowed
     QPushButton* skip_button = nullptr;
     QPushButton* cancel_button = nullptr;
@@ -101,7 +104,10 @@ private:
     QSize display_area(QSize rest) const;
     Image load_picture(const ImageInput& picture, QSize area);
     QVBoxLayout* build_layout(QWidget* hint);
+    QLayout* build_info_row();
     QLayout* build_buttons();
+    void show_timeline();
+    void choose_timeline();
     QPushButton* button(const QString& text, int chars, void (PlacerDialog::*slot)());
     void watch_input();
     void on_return();
@@ -120,6 +126,7 @@ private:
     SettingsStore* settings_;
     bool allow_redo_;
     PlacementEditor editor_;
+    std::optional<TimelineFrame> timeline_;  // made with the canvas
     Image watermark_;
     QTimer rebuild_timer_;
 };

@@ -50,7 +50,6 @@ void PlacerDialog::on_wheel(const QWheelEvent& event, QPointF about) {
         editor_.wheel(angle.y() ? angle.y() : angle.x(), event.modifiers() & Qt::ShiftModifier,
                       event.modifiers() & Qt::ControlModifier, about);
     if (change == PlacementEditor::Change::Nothing) return;
-    update_info();
     draw_position();  // a size step moves the watermark at once; its pixels follow with the rebuild
     schedule_rebuild();
 }
@@ -82,12 +81,17 @@ void PlacerDialog::draw_position() {
         tile_layer->set_positions(editor_.tile_positions());
     else
         watermark_item->setPos(editor_.corner());
+    update_info();  // the timeline may now cut it, or no longer
 }
 
 void PlacerDialog::update_info() {
-    info_label->setText(QString("サイズ: %1%   不透明度: %2%")
-                            .arg(QString::fromStdString(fixed_decimals(editor_.size_percent(), 1)),
-                                 QString::fromStdString(fixed_decimals(editor_.opacity(), 0))));
+    QString text = QString("サイズ: %1%   不透明度: %2%")
+                       .arg(QString::fromStdString(fixed_decimals(editor_.size_percent(), 1)),
+                            QString::fromStdString(fixed_decimals(editor_.opacity(), 0)));
+    // Tiles always reach past what the timeline shows; some always show in it.
+    if (timeline_ && !editor_.tiled() && timeline_->cuts(editor_.box()))
+        text += "   タイムラインでは透かしの一部が切れます";
+    info_label->setText(text);  // the same text changes nothing
 }
 
 }  // namespace orvane

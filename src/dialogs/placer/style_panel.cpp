@@ -11,9 +11,9 @@
 #include <cmath>
 
 #include "dialogs/placer/angle_spin_box.h"
-#include "dialogs/placer/color_swatch.h"
 #include "settings/keys.h"
 #include "settings/text.h"
+#include "ui/color_swatch.h"
 #include "ui/text_entry.h"
 
 namespace orvane {

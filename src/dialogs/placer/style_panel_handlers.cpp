@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "dialogs/placer/angle_spin_box.h"
-#include "dialogs/placer/color_swatch.h"
+#include "ui/color_swatch.h"
 #include "dialogs/placer/style_panel.h"
 #include "settings/text.h"
 #include "ui/services.h"

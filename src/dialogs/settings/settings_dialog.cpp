@@ -19,6 +19,7 @@
 #include <system_error>
 
 #include "ui/dialog_position.h"
+#include "ui/color_swatch.h"
 #include "ui/fitted_tabs.h"
 #include "ui/return_key.h"
 #include "ui/style.h"
@@ -196,6 +197,9 @@ QWidget* SettingsDialog::build_behaviour_tab() {
     layout->addWidget(hint_label("OFFにするとドロップから保存まで自動で進みます", page));
 
     layout->addSpacing(8);
+    layout->addWidget(build_x_copy_box(page));
+
+    layout->addSpacing(8);
     auto* orig_box = new QGroupBox("原本ファイルの整理", page);
     auto* grid = field_grid(orig_box);
     filing_check = new QCheckBox("処理後に原本（ドロップ元）を指定フォルダへ移動する", orig_box);
@@ -218,6 +222,26 @@ QWidget* SettingsDialog::build_behaviour_tab() {
     layout->addWidget(hint_label(TEMPLATE_HELP, page));
     layout->addStretch(1);
     return page;
+}
+
+// The copy for posting to X, and the colour under its transparent parts
+// when it becomes a JPEG.
+QWidget* SettingsDialog::build_x_copy_box(QWidget* page) {
+    auto* box = new QGroupBox("X 投稿用のコピー", page);
+    auto* grid = field_grid(box);
+    x_copy_check = new QCheckBox("X 用のコピー (_x) も保存する（長辺 4096px・5MB 以内）", box);
+    grid->addWidget(x_copy_check, 0, 0, 1, 3);
+    grid->addWidget(new QLabel("JPEG の透明部分の色", box), 1, 0);
+    x_background_swatch = new ColorSwatch(box, 6);
+    connect(x_background_swatch, &ColorSwatch::clicked, this, &SettingsDialog::pick_x_background);
+    grid->addWidget(x_background_swatch, 1, 1, Qt::AlignLeft);
+    grid->addWidget(button("選択", &SettingsDialog::pick_x_background), 1, 2);
+    return box;
+}
+
+void SettingsDialog::pick_x_background() {
+    const QString chosen = services_.prompts.choose_color(this, "JPEG の透明部分の色", x_background_swatch->color());
+    if (!chosen.isEmpty()) x_background_swatch->set_color(chosen);
 }
 
 QWidget* SettingsDialog::build_post_tab() {
@@ -271,6 +295,9 @@ void SettingsDialog::set_initial_values() {
     clipboard_check->setChecked(switches.copy_to_clipboard);
     open_url_check->setChecked(switches.open_url_on_done);
     filing_check->setChecked(read_filing_settings(c).enabled);
+    const XCopySettings x_copy = read_x_copy_settings(c);
+    x_copy_check->setChecked(x_copy.enabled);
+    x_background_swatch->set_color(qs(x_copy.background));
     const fs::path originals = platform::path_from_utf8(output_dir) / "originals";
     filing_dir_field->setText(qs(string_or(c, key::ORIGINAL_DIR, platform::utf8_of(originals))));
     filing_pattern_field->setText(qs(string_or(c, key::ORIGINAL_FILENAME_PATTERN, std::string(defaults::ORIGINAL_PATTERN))));

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -319,5 +320,40 @@ TEST_F(PlacerDialogTest, WindowPlaceIsRememberedOnlyWithSettings) {
     QApplication::processEvents();
     without->move(10, 10);
     without->cancel_button->click();
+    EXPECT_EQ(read_bytes(path), before);
+}
+
+// On 1800 x 1200 (shown 900 x 600) a four-picture cell shows the middle
+// 900 x 514.5 display pixels: a mark at the top is cut, one in the middle is not.
+TEST_F(PlacerDialogTest, TheTimelineFrameWarnsWhenTheMarkLeavesWhatTheTimelineShows) {
+    const QString cut = "タイムラインでは透かしの一部が切れます";
+    auto d = open(20);
+    EXPECT_EQ(d->timeline_choice->currentText(), "なし");
+    EXPECT_FALSE(d->info_label->text().contains(cut));
+    d->timeline_choice->setCurrentText("4枚");
+    EXPECT_TRUE(d->info_label->text().contains(cut));
+    d->move_watermark({300, 250});
+    EXPECT_FALSE(d->info_label->text().contains(cut));
+    QTest::keyClick(d.get(), Qt::Key_Down, Qt::ShiftModifier);  // a nudge keeps it inside
+    EXPECT_FALSE(d->info_label->text().contains(cut));
+    d->move_watermark({300, 470});  // 470 + 90 passes 557.25
+    EXPECT_TRUE(d->info_label->text().contains(cut));
+    d->timeline_choice->setCurrentText("1枚");  // 3:2 is shown whole
+    EXPECT_FALSE(d->info_label->text().contains(cut));
+}
+
+TEST_F(PlacerDialogTest, TheTimelineChoiceIsRememberedOnlyWithSettings) {
+    TempDir dir;
+    const auto path = dir / "config.json";
+    orvane::save_config({{"wm_type", "image"}}, path);
+    orvane::SettingsStore store(path);
+    auto d = open(20, 70, 0, 0, nullptr, &store);
+    d->timeline_choice->setCurrentText("3枚(右)");
+    EXPECT_EQ(orvane::load_config(path).value()["x_timeline_layout"], "3r");
+    d->cancel();
+    EXPECT_EQ(open(20, 70, 0, 0, nullptr, &store)->timeline_choice->currentText(), "3枚(右)");
+
+    const std::string before = read_bytes(path);
+    open(20)->timeline_choice->setCurrentText("2枚");
     EXPECT_EQ(read_bytes(path), before);
 }

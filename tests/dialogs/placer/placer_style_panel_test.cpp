@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include "dialogs/placer/angle_spin_box.h"
-#include "dialogs/placer/color_swatch.h"
+#include "ui/color_swatch.h"
 #include "dialogs/placer/style_panel.h"
 #include "dialogs/placer/tile_layer.h"
 #include "dialogs/placer/watermark_picker_dialog.h"

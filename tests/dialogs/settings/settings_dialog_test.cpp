@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "dialogs/settings/settings_dialog.h"
+#include "ui/color_swatch.h"
 #include "settings/config.h"
 #include "support/fake_services.h"
 #include "support/gui_input.h"
@@ -404,6 +405,31 @@ TEST_F(SettingsDialogTest, StoredUnknownKindIsWrittenBackUnchanged) {
     d->ok();
     EXPECT_TRUE(fake.prompts.isEmpty());
     EXPECT_EQ(saved()["wm_type"], "sticker");
+}
+
+// The X copy's keys are written once the user sets them, and kept after.
+TEST_F(SettingsDialogTest, XCopyKeysAppearOnlyOnceSet) {
+    auto d = open(valid_record());
+    EXPECT_FALSE(d->x_copy_check->isChecked());
+    EXPECT_EQ(d->x_background_swatch->color(), "#ffffff");
+    d->ok();
+    EXPECT_FALSE(saved().contains("x_copy_enabled"));
+    EXPECT_FALSE(saved().contains("x_copy_background"));
+
+    d = open(saved());
+    d->x_copy_check->setChecked(true);
+    fake.picks = {"#102030"};
+    d->pick_x_background();
+    d->ok();
+    EXPECT_EQ(saved()["x_copy_enabled"], true);
+    EXPECT_EQ(saved()["x_copy_background"], "#102030");
+
+    d = open(saved());
+    EXPECT_TRUE(d->x_copy_check->isChecked());
+    EXPECT_EQ(d->x_background_swatch->color(), "#102030");
+    d->x_copy_check->setChecked(false);
+    d->ok();
+    EXPECT_EQ(saved()["x_copy_enabled"], false);
 }
 
 TEST_F(SettingsDialogTest, OriginalsFieldsFollowTheMoveBoxYetAreAlwaysSaved) {

@@ -1,0 +1,116 @@
+#include "imaging/png/indexed.h"
+
+#include <array>
+#include <cstring>
+#include <stdexcept>
+
+#include <libdeflate.h>
+
+#include "imaging/png/deflate_parallel.h"
+
+namespace orvane::png {
+namespace {
+
+// Colour to index, open addressing over twice the palette's room.
+class ColourIndex {
+public:
+    // The colour's index, added when new; -1 when the palette is full.
+    int find_or_add(uint32_t colour, std::vector<uint32_t>& palette, size_t max) {
+        size_t at = (colour * 2654435761u) & (SLOTS - 1);
+        for (;; at = (at + 1) & (SLOTS - 1)) {
+            if (index_[at] < 0) break;
+            if (palette[size_t(index_[at])] == colour) return index_[at];
+        }
+        if (palette.size() == max) return -1;
+        index_[at] = int16_t(palette.size());
+        palette.push_back(colour);
+        return index_[at];
+    }
+
+private:
+    static constexpr size_t SLOTS = 1024;  // a power of two, over twice 256 + 1
+    std::array<int16_t, SLOTS> index_ = filled();
+    static std::array<int16_t, SLOTS> filled() {
+        std::array<int16_t, SLOTS> a;
+        a.fill(-1);
+        return a;
+    }
+};
+
+uint32_t pixel(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+void put_u32(std::string& out, uint32_t v) {
+    const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    out.append(b, 4);
+}
+
+void put_chunk(std::string& out, const char type[4], const std::string& data) {
+    put_u32(out, uint32_t(data.size()));
+    const size_t from = out.size();
+    out.append(type, 4);
+    out += data;
+    put_u32(out, libdeflate_crc32(0, out.data() + from, data.size() + 4));
+}
+
+}  // namespace
+
+std::optional<std::vector<uint32_t>> palette_of(const Image& img, size_t max) {
+    std::vector<uint32_t> palette;
+    ColourIndex index;
+    uint32_t last = 0;
+    bool have_last = false;
+    for (int y = 0; y < img.height(); ++y) {
+        const uint8_t* p = img.row(y);
+        for (int x = 0; x < img.width(); ++x, p += 4) {
+            const uint32_t c = pixel(p);
+            if (have_last && c == last) continue;  // runs are the common case in flat art
+            if (index.find_or_add(c, palette, max) < 0) return std::nullopt;
+            last = c, have_last = true;
+        }
+    }
+    return palette;
+}
+
+std::optional<std::string> encode_indexed_png(const Image& img) {
+    if (img.empty()) throw std::invalid_argument("empty image");
+    std::optional<std::vector<uint32_t>> palette = palette_of(img, 256);
+    if (!palette) return std::nullopt;
+
+    // Rows of indices, each behind filter type 0: flat colours compress best unfiltered.
+    ColourIndex index;
+    std::vector<uint32_t> order;  // rebuilt in the same order as `palette`
+    const size_t row_bytes = size_t(img.width()) + 1;
+    std::string lines(row_bytes * size_t(img.height()), '\0');
+    for (int y = 0; y < img.height(); ++y) {
+        const uint8_t* p = img.row(y);
+        char* out = lines.data() + row_bytes * size_t(y) + 1;
+        for (int x = 0; x < img.width(); ++x, p += 4) out[x] = char(index.find_or_add(pixel(p), order, 256));
+    }
+
+    std::string plte, trns;
+    bool translucent = false;
+    for (uint32_t c : *palette) {
+        const char rgb[3] = {char(c), char(c >> 8), char(c >> 16)};
+        plte.append(rgb, 3);
+        trns += char(c >> 24);
+        translucent |= (c >> 24) != 255;
+    }
+    const deflate::Compressor compressor = deflate::new_compressor(9);
+    if (!compressor) throw std::bad_alloc();
+    std::string zlib(libdeflate_zlib_compress_bound(compressor.get(), lines.size()), '\0');
+    zlib.resize(libdeflate_zlib_compress(compressor.get(), lines.data(), lines.size(), zlib.data(), zlib.size()));
+
+    std::string png("\x89PNG\r\n\x1A\n", 8);
+    std::string ihdr;
+    put_u32(ihdr, uint32_t(img.width()));
+    put_u32(ihdr, uint32_t(img.height()));
+    ihdr.append("\x08\x03\x00\x00\x00", 5);  // 8-bit indices, colour type 3, no interlace
+    put_chunk(png, "IHDR", ihdr);
+    put_chunk(png, "PLTE", plte);
+    if (translucent) put_chunk(png, "tRNS", trns);
+    put_chunk(png, "IDAT", zlib);
+    put_chunk(png, "IEND", {});
+    return png;
+}
+
+}  // namespace orvane::png
