@@ -132,8 +132,7 @@ TEST(PlacerJobAgreement, TheJobsTilesLieWithinOneDisplayPixelOfThePreviews) {
         const Image job = resize_lanczos(load_image(outcome.out_path), fit.width, fit.height);
         std::filesystem::remove(outcome.out_path);
 
-        Image preview(fit.width, fit.height);
-        for (int y = 0; y < fit.height; ++y) std::memcpy(preview.row(y), drawn.constScanLine(y), preview.stride());
+        const Image preview = image_of(QPixmap::fromImage(drawn));
         // A pixel well inside a stroke of either (of the 70 % opacity's 178)
         // has at least a faint one of the other within a pixel: the edges'
         // anti-aliasing may differ, the places may not.
