@@ -1,5 +1,6 @@
 #include "settings/watermark_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -23,6 +24,29 @@ void write_tint_and_outline(Config& cfg, const WatermarkStyle& style) {
     cfg[key::OUTLINE_ENABLED] = style.outline_enabled;
     cfg[key::OUTLINE_COLOR] = style.outline_color;
     cfg[key::OUTLINE_WIDTH_PCT] = style.outline_width_pct;
+}
+
+bool stored_tile(const Config& cfg) {
+    return string_or(cfg, key::POSITION, "") == position_label(Anchor::Tile);
+}
+
+TileGrid read_tile_grid(const Config& cfg) {
+    TileGrid grid;
+    const defaults::Range gap = defaults::TILE_GAP_PCT_RANGE;
+    grid.gap_pct = std::clamp(number_or_text_at(cfg, key::TILE_GAP_PCT).value_or(grid.gap_pct), gap.lo, gap.hi);
+    grid.row_offset = truthy(cfg, key::TILE_ROW_OFFSET, grid.row_offset);
+    return grid;
+}
+
+// Only a change of tiling touches the stored position.
+void write_tiling(Config& cfg, const Placement& p) {
+    if (p.anchor == Anchor::Tile) {
+        cfg[key::POSITION] = std::string(position_label(Anchor::Tile));
+        cfg[key::TILE_GAP_PCT] = p.tiles.gap_pct;
+        cfg[key::TILE_ROW_OFFSET] = p.tiles.row_offset;
+    } else if (stored_tile(cfg)) {
+        cfg[key::POSITION] = std::string(position_label(Anchor::Custom));
+    }
 }
 
 void write_turn(Config& cfg, const WatermarkStyle& style) {
@@ -114,6 +138,8 @@ Anchor anchor_of(std::string_view label) {
 Placement read_placement(const Config& cfg, PlacementReader reader) {
     Placement p;
     p.style = read_style(cfg);
+    p.tiles = read_tile_grid(cfg);
+    if (reader != PlacementReader::Job) p.anchor = stored_tile(cfg) ? Anchor::Tile : Anchor::Custom;
     if (reader == PlacementReader::Settings) {
         p.size_percent = number_or_text_at(cfg, key::SIZE_PERCENT).value_or(defaults::SIZE_PERCENT);
         p.opacity = number_or_text_at(cfg, key::OPACITY).value_or(defaults::OPACITY);
@@ -146,6 +172,7 @@ void write_placement(Config& cfg, const Placement& p, PlacementKeys keys) {
     if (!untouched_integer) cfg[key::OPACITY] = p.opacity;
     write_tint_and_outline(cfg, p.style);
     if (keys == PlacementKeys::All) write_turn(cfg, p.style);
+    write_tiling(cfg, p);
 }
 
 }  // namespace orvane

@@ -36,7 +36,7 @@ using orvane::SettingsStore;
 namespace {
 
 // Where the placement dialog starts on a record without a placement.
-orvane::Placement start_place() { return {orvane::Anchor::Custom, 0.75, 0.85, 20, 70, {}}; }
+orvane::Placement start_place() { return {orvane::Anchor::Custom, 0.75, 0.85, 20, 70, {}, {}}; }
 
 QString run(const QString& program, const QStringList& args) {
     QProcess p;

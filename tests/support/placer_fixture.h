@@ -29,7 +29,7 @@ struct PlacerTest : ::testing::Test {
                                                double y_ratio = 0, const orvane::WatermarkStyle* style = nullptr,
                                                orvane::SettingsStore* store = nullptr, bool allow_redo = false) {
         const orvane::Placement start{orvane::Anchor::Custom, x_ratio, y_ratio, size_percent, opacity,
-                                      style ? *style : orvane::WatermarkStyle{}};
+                                      style ? *style : orvane::WatermarkStyle{}, {}};
         return std::make_unique<orvane::PlacerDialog>(nullptr, fake, std::cref(sample), std::cref(mark), start, store,
                                                       allow_redo);
     }

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "dialogs/placer/style_panel.h"
+#include "dialogs/placer/tile_layer.h"
 #include "imaging/decode.h"
 #include "imaging/display_copy.h"
 #include "imaging/kernels/resize.h"
@@ -48,7 +49,7 @@ PlacerDialog::PlacerDialog(QWidget* parent, Prompts& prompts, const ImageInput& 
     setWindowTitle("位置決め — ドラッグで移動 / ホイールでサイズ変更");
     info_label = new QLabel(this);
     update_info();
-    panel = new StylePanel(this, editor_.style(), prompts_);
+    panel = new StylePanel(this, editor_.style(), editor_.tiles(), editor_.tiled(), prompts_);
     QVBoxLayout* layout = build_layout(new QLabel(HINT, this));
     setLayout(layout);
 
@@ -58,6 +59,8 @@ PlacerDialog::PlacerDialog(QWidget* parent, Prompts& prompts, const ImageInput& 
     editor_.set_watermark({watermark_.width(), watermark_.height()});
     canvas = new PreviewCanvas(this, display_copy, editor_.fit());
     watermark_item = canvas->scene()->addPixmap(QPixmap());
+    tile_layer = new TileLayer({editor_.fit().width, editor_.fit().height});
+    canvas->scene()->addItem(tile_layer);
     timeline_.emplace(canvas->scene(), editor_.full(), editor_.fit());
     rebuild_preview();
     show_timeline();
@@ -71,6 +74,11 @@ PlacerDialog::PlacerDialog(QWidget* parent, Prompts& prompts, const ImageInput& 
     connect(panel, &StylePanel::rebuild_now, this, &PlacerDialog::rebuild_in_handler);
     connect(panel, &StylePanel::rebuild_later, this, &PlacerDialog::schedule_rebuild);
     connect(panel, &StylePanel::change_watermark_clicked, this, &PlacerDialog::change_watermark);
+    connect(panel, &StylePanel::tiling_toggled, this, [this](bool tiled) {
+        editor_.set_tiled(tiled);
+        draw_position();
+    });
+    connect(panel, &StylePanel::grid_changed, this, [this] { move_watermark(editor_.corner()); });
 
     setModal(true);
     confirm_on_return(this, [this] { ok(); });  // the rotation's spin box keeps it

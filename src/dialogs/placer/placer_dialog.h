@@ -30,13 +30,15 @@ class PreviewCanvas;
 class Prompts;
 class SettingsStore;
 class StylePanel;
+class TileLayer;
 
 // An image file, or an image in memory that the caller keeps while the
 // dialog is being built.
 using ImageInput = std::variant<std::filesystem::path, std::reference_wrapper<const Image>>;
 
 // Shows the image scaled into MAX_W x MAX_H (less on a screen too low for
-// that) with the watermark on it as the job will composite it. The user drags it into place, sizes it with the
+// that) with the watermark on it as the job will composite it, once or
+// tiled. The user drags it (or the tiles' grid) into place, sizes it with the
 // wheel (Ctrl: opacity; Shift: finer steps), nudges it with the arrow keys,
 // styles it in the panel above, and closes with OK, スキップ, 戻る or a cancel;
 // the caller runs exec() and reads `result` and `skipped`. The placement's
@@ -79,7 +81,8 @@ public:
     bool skipped = false;  // closed with スキップ
 
     PreviewCanvas* canvas = nullptr;
-    QGraphicsPixmapItem* watermark_item = nullptr;  // drawn at the editor's corner
+    QGraphicsPixmapItem* watermark_item = nullptr;  // drawn at the editor's corner, untiled
+    TileLayer* tile_layer = nullptr;                // the same pixmap at every tile, tiled
     StylePanel* panel = nullptr;
     QLabel* info_label = nullptr;
     QComboBox* timeline_choice = nullptr;  // what X's timeline would show

@@ -52,7 +52,7 @@ TEST_F(PlacerDialogTest, PictureIsFittedIntoNineHundredBySixHundredAndNeverEnlar
 TEST_F(PlacerDialogTest, OnAnyScreenTheDialogFitsAndThePictureKeepsItsProportions) {
     QWidget parent;
     const QRect screen = parent.screen()->availableGeometry();
-    const PlacerDialog d(&parent, fake, std::cref(sample), std::cref(mark), orvane::Placement{orvane::Anchor::Custom, 0, 0, 20, 70, {}});
+    const PlacerDialog d(&parent, fake, std::cref(sample), std::cref(mark), orvane::Placement{orvane::Anchor::Custom, 0, 0, 20, 70, {}, {}});
     EXPECT_NEAR(double(d.editor().fit().width) / d.editor().fit().height, 1.5, 0.01);
     EXPECT_LE(d.sizeHint().height(), screen.height());
     EXPECT_LE(d.sizeHint().width(), screen.width());
@@ -242,7 +242,7 @@ TEST_F(PlacerDialogTest, OkAndSkipHandBackTheRatiosSizeOpacityAndStyle) {
         (skip ? d->skip_button : d->ok_button)->click();
         const auto* placed = std::get_if<Placement>(&d->result);
         ASSERT_TRUE(placed);
-        EXPECT_EQ(*placed, (Placement{orvane::Anchor::Custom, 0.5, 0.5, 20, 70, style}));
+        EXPECT_EQ(*placed, (Placement{orvane::Anchor::Custom, 0.5, 0.5, 20, 70, style, {}}));
         EXPECT_EQ(d->skipped, skip);
         EXPECT_EQ(d->QDialog::result(), QDialog::Accepted);
     }

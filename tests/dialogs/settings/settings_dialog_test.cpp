@@ -524,7 +524,7 @@ TEST_F(SettingsDialogTest, SamplePlacementTakesBackPlaceSizeOpacityAndStyleButNo
     back.outline_width_pct = 2.5;
     back.rotation_deg = 90;
     back.flip_h = true;
-    placer_answer = orvane::Placement{orvane::Anchor::Custom, 0.75, 0.1255, 20, 70, back};
+    placer_answer = orvane::Placement{orvane::Anchor::Custom, 0.75, 0.1255, 20, 70, back, {}};
     d->open_placer();
 
     ASSERT_EQ(placer_starts.size(), 1u);
@@ -553,6 +553,32 @@ TEST_F(SettingsDialogTest, SamplePlacementTakesBackPlaceSizeOpacityAndStyleButNo
     EXPECT_EQ(after["wm_rotation_deg"], 30);
     EXPECT_EQ(after["wm_flip_v"], true);
     EXPECT_FALSE(after.contains("wm_flip_h"));
+}
+
+// The sample placement is where タイル is chosen: a stored tiled placement
+// starts tiled, and one placed tiled or untiled is saved as such.
+TEST_F(SettingsDialogTest, SamplePlacementStartsTiledAndSavesTheTilingItHandsBack) {
+    write_test_png(dir / "mark.png", 40, 20);
+    write_test_png(dir / "sample.png");
+    Config cfg = valid_record();
+    cfg["wm_type"] = "image";
+    cfg["watermark_path"] = (dir / "mark.png").string();
+    cfg["position"] = "タイル";
+    cfg["tile_gap_pct"] = 80;
+    for (const bool tiled : {true, false}) {
+        auto d = open(cfg);
+        fake.picks = {QString::fromStdString((dir / "sample.png").string())};
+        placer_answer = orvane::Placement{tiled ? orvane::Anchor::Tile : orvane::Anchor::Custom, 0.5, 0.5, 20, 70,
+                                          {}, {120, false}};
+        d->open_placer();
+        ASSERT_FALSE(placer_starts.empty());
+        EXPECT_EQ(placer_starts.back().anchor, orvane::Anchor::Tile);
+        EXPECT_EQ(placer_starts.back().tiles, (orvane::TileGrid{80, true}));
+        d->ok();
+        const Config after = saved();
+        EXPECT_EQ(after["position"], tiled ? "タイル" : "カスタム");
+        EXPECT_EQ(after["tile_gap_pct"], tiled ? Config(120.0) : Config(80)) << tiled;
+    }
 }
 
 TEST_F(SettingsDialogTest, SamplePlacementCancelledOrFailedChangesNothing) {
