@@ -70,7 +70,7 @@ TEST(XCopy, TransparentPartsOfAJpegTakeTheChosenColourAndTakenNamesAreNumbered) 
     EXPECT_EQ(copy.path, dir / "p_x_1.jpg");
     EXPECT_EQ(read_bytes(dir / "p_x.jpg"), "mine");
     const Image back = orvane::load_image(copy.path);
-    for (const auto [x, y] : {std::pair{3, 3}, {60, 20}, {32, 10}}) {
+    for (const auto& [x, y] : {std::pair{3, 3}, {60, 20}, {32, 10}}) {
         const uint8_t* p = back.at(x, y);
         EXPECT_NEAR(p[0], 200, 3) << x << "," << y;
         EXPECT_NEAR(p[1], 0, 3) << x << "," << y;
