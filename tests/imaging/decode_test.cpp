@@ -394,7 +394,9 @@ TEST(DecodeImage, UnreadableFilesFailWithAMessageNamingThem) {
                     EXPECT_NE(message.find(platform::utf8_of(file)), std::string::npos) << c.name << ": " << message;
                     EXPECT_NE(message.find(c.reason), std::string::npos) << c.name << ": " << message;
                     const std::string why = message.substr(message.find(platform::utf8_of(file)) + platform::utf8_of(file).size() + 3);
-                    if (why != previous_reason) EXPECT_EQ(message.find(previous_reason), std::string::npos) << c.name << ": " << message;
+                    if (why != previous_reason) {
+                        EXPECT_EQ(message.find(previous_reason), std::string::npos) << c.name << ": " << message;
+                    }
                     previous_reason = why;
                 }
             }
