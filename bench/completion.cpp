@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
     NoShell shell;
     TimedClipboard clipboard;
     orvane::App app({prompts, shell, clipboard, dir / "config.json"});
-    app.root->show();
+    app.window->show();
 
     std::printf("%-28s %12s %12s %14s %14s\n", "picture", "progress s", "reported s", "clipboard s", "worst stall ms");
     for (int i = 1; i < argc; ++i) {
@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
             fs::remove_all(dir / "out");
         }
     }
-    app.root->close();
+    app.window->close();
     fs::remove_all(dir);
     return 0;
 }

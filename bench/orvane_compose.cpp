@@ -1,9 +1,10 @@
 // Watermarks a photograph the way a job does and saves it as PNG:
-//   orvane_compose [--repeat N] PHOTO LOGO OUT.png
-// 20 % logo with a 3 % white outline, turned 30 degrees, opacity 70,
-// bottom right. Prints the time of each phase to standard error; with
-// --repeat, the job runs once more than N and the median of the last N
-// whole jobs in milliseconds goes to standard output (a job in a running
+//   orvane_compose [--repeat N] [--size PCT] [--position LABEL] PHOTO LOGO OUT.png
+// 20 % logo (or PCT) with a 3 % white outline, turned 30 degrees, opacity
+// 70, bottom right (or at LABEL; タイル tiles it with the default grid and
+// says how many tiles). Prints the time of each phase to standard error;
+// with --repeat, the job runs once more than N and the median of the last
+// N whole jobs in milliseconds goes to standard output (a job in a running
 // app, beside peer_compose.py --repeat).
 #include <algorithm>
 #include <chrono>
@@ -14,9 +15,12 @@
 #include <filesystem>
 #include <vector>
 
+#include "imaging/decode.h"
 #include "imaging/png/writer.h"
 #include "imaging/vips_start.h"
 #include "watermark/apply.h"
+#include "watermark/geometry.h"
+#include "watermark/tile_grid.h"
 #include "settings/keys.h"
 
 namespace {
@@ -32,19 +36,36 @@ double ms_since(std::chrono::steady_clock::time_point& t) {
 
 int main(int argc, char** argv) {
     int repeat = 0;
-    if (argc == 6 && std::strcmp(argv[1], "--repeat") == 0) repeat = std::max(1, std::atoi(argv[2])), argv += 2, argc -= 2;
+    double size = 20;
+    const char* position = "右下";
+    const char* program = argv[0];
+    for (; argc > 4 && std::strncmp(argv[1], "--", 2) == 0; argv += 2, argc -= 2) {
+        if (std::strcmp(argv[1], "--repeat") == 0) repeat = std::max(1, std::atoi(argv[2]));
+        else if (std::strcmp(argv[1], "--size") == 0) size = std::atof(argv[2]);
+        else if (std::strcmp(argv[1], "--position") == 0) position = argv[2];
+        else argc = 0;
+    }
     if (argc != 4) {
-        std::fprintf(stderr, "usage: %s [--repeat N] PHOTO LOGO OUT.png\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--repeat N] [--size PCT] [--position LABEL] PHOTO LOGO OUT.png\n", program);
         return 2;
     }
-    if (!orvane::start_image_library(argv[0])) return 1;
+    if (!orvane::start_image_library(program)) return 1;
     namespace key = orvane::key;
     const orvane::Config cfg{{key::WM_TYPE, "image"},          {key::WATERMARK_PATH, argv[2]},
-                             {key::POSITION, "右下"},          {key::SIZE_PERCENT, 20.0},
+                             {key::POSITION, position},        {key::SIZE_PERCENT, size},
                              {key::OPACITY, 70.0},             {key::OUTLINE_ENABLED, true},
                              {key::OUTLINE_COLOR, "#ffffff"},  {key::OUTLINE_WIDTH_PCT, 3.0},
                              {key::WM_ROTATION_DEG, 30}};
     try {
+        const orvane::Placement placement = orvane::read_placement(cfg, orvane::PlacementReader::Job);
+        if (placement.anchor == orvane::Anchor::Tile) {
+            const orvane::Image logo = orvane::load_watermark_file(argv[2]);
+            const orvane::Size photo = orvane::image_file_size(argv[1]);
+            const orvane::Size tile =
+                orvane::prepared_size({logo.width(), logo.height()}, photo.width, size, placement.style);
+            std::fprintf(stderr, "%zu tiles of %dx%d\n", orvane::tile_corners(placement, photo, tile).size(),
+                         tile.width, tile.height);
+        }
         std::vector<double> jobs;
         for (int i = 0; i <= repeat; ++i) {
             // As the job does it: from the path, so the watermark is prepared while the photo decodes.

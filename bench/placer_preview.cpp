@@ -1,13 +1,16 @@
 // The placement dialog on a photograph as the user meets it: one rebuild of
 // the watermark's preview (at 50 % of the photograph's width, outlined, turned
 // 30 degrees, opacity 70) beside the same watermark built at full size and
-// reduced, a redraw while dragging, and a burst of wheel steps, which must
-// move the watermark at once and rebuild it once.
+// reduced, a redraw while dragging (of one mark, and of the mark tiled), and
+// a burst of wheel steps, which must move the watermark at once and rebuild
+// it once.
 // Usage: placer_preview PHOTO LOGO [benchmark flags]
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QCheckBox>
 #include <QGraphicsPixmapItem>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -17,6 +20,8 @@
 #include <memory>
 
 #include "dialogs/placer/placer_dialog.h"
+#include "dialogs/placer/style_panel.h"
+#include "dialogs/placer/tile_layer.h"
 #include "imaging/kernels/resize.h"
 #include "imaging/vips_start.h"
 #include "ui/preview_canvas.h"
@@ -46,7 +51,7 @@ struct Setup {
     Setup(const char* photo, const char* logo) {
         dialog = std::make_unique<PlacerDialog>(nullptr, prompts, std::filesystem::path(photo),
                                                 std::filesystem::path(logo),
-                                                Placement{Anchor::Custom, 0.2, 0.2, 50, 70, style});
+                                                Placement{Anchor::Custom, 0.2, 0.2, 50, 70, style, {}});
         QObject::connect(dialog.get(), &PlacerDialog::preview_rebuilt, [this] { ++rebuilds; });
         dialog->show();
         QApplication::processEvents();
@@ -81,6 +86,8 @@ void send_drag_move(QWidget* viewport, QPoint pos) {
     QApplication::sendEvent(viewport, &move);
 }
 
+void send_wheel_step(QWidget* viewport, int delta);
+
 // One motion event of a drag and the repaint it causes.
 void BM_DragRedraw(benchmark::State& state) {
     QWidget* viewport = setup->viewport();
@@ -94,6 +101,31 @@ void BM_DragRedraw(benchmark::State& state) {
         viewport->repaint();
         ++step;
     }
+}
+
+// The same with the watermark tiled at 12 %: every tile moves with the grid.
+void BM_TiledDragRedraw(benchmark::State& state) {
+    PlacerDialog& d = *setup->dialog;
+    d.panel->tile_check->setChecked(true);
+    const double size = d.editor().size_percent();
+    QWidget* viewport = setup->viewport();
+    for (int i = 0; i < 19; ++i) send_wheel_step(viewport, -120);  // 50 % down to 12 %
+    d.rebuild_preview();
+    BM_DragRedraw(state);
+    state.SetLabel(std::to_string(d.tile_layer->positions().size()) + " tiles shown");
+    d.panel->tile_check->setChecked(false);
+    while (d.editor().size_percent() < size) send_wheel_step(viewport, 120);
+    QElapsedTimer waited;  // the pending rebuild lands before the next benchmark counts
+    waited.start();
+    while (waited.elapsed() < 2 * PlacerDialog::REBUILD_DELAY_MS) QApplication::processEvents();
+}
+
+// The same with X's four-picture timeline framed over the picture, the
+// info line checking the mark against it at each motion.
+void BM_DragRedrawWithTimeline(benchmark::State& state) {
+    setup->dialog->timeline_choice->setCurrentText("4枚");
+    BM_DragRedraw(state);
+    setup->dialog->timeline_choice->setCurrentText("なし");
 }
 
 void send_wheel_step(QWidget* viewport, int delta) {
@@ -141,6 +173,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("Rebuild", orvane::BM_Rebuild)->Unit(kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("RebuildAtFullSize", orvane::BM_RebuildAtFullSize)->Unit(kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("DragRedraw", orvane::BM_DragRedraw)->Unit(kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("TiledDragRedraw", orvane::BM_TiledDragRedraw)->Unit(kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("DragRedrawWithTimeline", orvane::BM_DragRedrawWithTimeline)->Unit(kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("WheelBurst", orvane::BM_WheelBurst)->Unit(kMillisecond)->UseManualTime()->Iterations(20);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -45,7 +45,8 @@ cmake --build "$build" --target orvane_compose watermark_pipeline >/dev/null
 "$build/bench/watermark_pipeline" --benchmark_min_time=2
 
 "$py" bench/make_logo.py "$corpus/logo.png"
-echo "== Placement dialog on the photo: one rebuild (watermark at 50 %, outline, 30 degree turn, opacity 70), a drag redraw, a wheel burst"
+echo "== Placement dialog on the photo: one rebuild (watermark at 50 %, outline, 30 degree turn, opacity 70), a drag redraw"
+echo "   (of the mark, and of it tiled at 12 %), a wheel burst"
 cmake --build "$build" --target placer_preview >/dev/null
 "$build/bench/placer_preview" "$corpus/photo_baseline.jpg" "$corpus/logo.png" --benchmark_min_time=2
 
@@ -71,6 +72,13 @@ for picture in "$corpus/photo_progressive.jpg" "$corpus/photo_baseline.jpg" "$co
   p=$("$py" bench/peer_compose.py --repeat 3 "$picture" "$corpus/logo.png" "$out/pillow.png")
   printf '%s\t%s\t%s\t%s\n' "$(basename "$picture")" "$o" "$p" "$(awk -v o="$o" -v p="$p" 'BEGIN { printf "%.1fx", p / o }')"
 done | column -t -N image,orvane,pillow,pillow/orvane
+
+echo "== Tiled job beside one mark: the same job at 8 % (48 tiles on the photograph), median ms of 5 after one more"
+for picture in "$corpus/photo_progressive.jpg" "$corpus/photo_baseline.jpg"; do
+  one=$("$build/bench/orvane_compose" --repeat 5 --size 8 "$picture" "$corpus/logo.png" "$out/orvane.png" 2>/dev/null)
+  tiled=$("$build/bench/orvane_compose" --repeat 5 --size 8 --position タイル "$picture" "$corpus/logo.png" "$out/orvane.png" 2>/dev/null)
+  printf '%s\t%s\t%s\t%s\n' "$(basename "$picture")" "$one" "$tiled" "$(awk -v o="$one" -v t="$tiled" 'BEGIN { printf "%.2fx", t / o }')"
+done | column -t -N image,"one mark",tiled,tiled/one
 
 echo "== Crop dialog on the photograph: on screen after construction starts (beside the display copy alone),"
 echo "   a redraw during a corner drag, each effect preview, OK in soft blur (sigma 40, feather 7 %)"

@@ -19,10 +19,12 @@
 #include "ui/style.h"
 #include "app/summary.h"
 #include "ui/dialog_position.h"
+#include "ui/qt_text.h"
 #include "ui/window_geometry.h"
 #include "dialogs/settings/settings_dialog.h"
 #include "platform/base/paths.h"
 #include "platform/gui/desktop.h"
+#include "imaging/supported_files.h"
 #include "settings/constants.h"
 #include "settings/config_values.h"
 #include "settings/behaviour_view.h"
@@ -33,13 +35,11 @@ namespace fs = std::filesystem;
 namespace orvane {
 namespace {
 
-QString qs(const std::string& utf8) { return QString::fromStdString(utf8); }
-
 // The last named component: a folder dropped as "photos/" is "photos".
 QString file_name(const QString& path) {
-    fs::path p = platform::path_from_utf8(path.toStdString());
+    fs::path p = path_of(path);
     if (!p.has_filename()) p = p.parent_path();
-    return qs(platform::utf8_of(p.filename()));
+    return qs_path(p.filename());
 }
 
 // The images of an .ico file as one icon. Qt's own reading of the file
@@ -47,7 +47,7 @@ QString file_name(const QString& path) {
 // in one request, so that one is left to the platforms that can show it.
 QIcon icon_of(const fs::path& file) {
     QIcon icon;
-    QImageReader reader(qs(platform::utf8_of(file)));
+    QImageReader reader(qs_path(file));
     for (int i = 0; i < reader.imageCount() && reader.jumpToImage(i); ++i) {
         const QImage image = reader.read();
         if (!image.isNull() && (image.width() < 256 || QGuiApplication::platformName() != "xcb"))
@@ -60,20 +60,20 @@ QIcon icon_of(const fs::path& file) {
 
 App::App(AppServices services, JobRunner::PayloadBuilder build_payloads)
     : store(services.config_path),
-      root(new MainWindow),
+      window(new MainWindow),
       services_(std::move(services)),
-      dialogs_(root, store, services_.prompts),
+      dialogs_(window, store, services_.prompts),
       flow_(store, dialogs_),
       runner_(std::move(build_payloads)) {
-    root->setAttribute(Qt::WA_DeleteOnClose);
-    root->setWindowTitle(qs("Orvane v" + std::string(VERSION)));
-    setup_app_style(root);
-    if (const fs::path icon = APP_DIR() / "icon.ico"; fs::exists(icon)) root->setWindowIcon(icon_of(icon));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(qs("Orvane v" + std::string(VERSION)));
+    setup_app_style(window);
+    if (const fs::path icon = app_folder() / "icon.ico"; fs::exists(icon)) window->setWindowIcon(icon_of(icon));
     restore_geometry();
-    keep_on_screen(root);
+    keep_on_screen(window);
 
-    root->on_close = [this] { on_close(); };
-    root->on_configure = [this] { on_root_configure(); };
+    window->on_close = [this] { on_close(); };
+    window->on_geometry_change = [this] { on_window_geometry_change(); };
     geometry_save_timer.setSingleShot(true);
     connect(&geometry_save_timer, &QTimer::timeout, this, &App::save_geometry_now);
     QTimer::singleShot(1500, this, &App::enable_geometry_save);
@@ -88,16 +88,16 @@ App::App(AppServices services, JobRunner::PayloadBuilder build_payloads)
 App::~App() = default;
 
 void App::build_widgets() {
-    auto* central = new QWidget(root);
+    auto* central = new QWidget(window);
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    drop_label = new DropZone(central);
-    connect(drop_label, &DropZone::dropped, this, &App::on_drop);
+    drop_zone = new DropZone(central);
+    connect(drop_zone, &DropZone::dropped, this, &App::on_drop);
     auto* drop_box = new QHBoxLayout;
     drop_box->setContentsMargins(12, 12, 12, 6);
-    drop_box->addWidget(drop_label);
+    drop_box->addWidget(drop_zone);
     layout->addLayout(drop_box, 1);
 
     status = new WrappingLabel(central);
@@ -122,14 +122,14 @@ void App::build_widgets() {
 
     summary = new WrappingLabel(central);
     summary->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    set_named_style(summary, "Status.TLabel");
+    set_named_style(summary, "status");
     layout->addWidget(summary);
 
-    root->setCentralWidget(central);
+    window->setCentralWidget(central);
 }
 
 int App::run() {
-    root->show();
+    window->show();
     return QApplication::exec();
 }
 
@@ -140,17 +140,17 @@ void App::set_status(const QString& msg, const QString& why) {
 
 void App::update_summary() { summary->setText(qs(summary_line(store.record()))); }
 
-void App::show_help() { services_.prompts.info(root, "ヘルプ", qs(help_text())); }
+void App::show_help() { services_.prompts.info(window, "ヘルプ", qs(help_text())); }
 
 void App::open_output() {
     if (!store.has_settings()) return;
-    const std::string dir = expand_path_placeholders(string_or(*store.record(), key::OUTPUT_DIR, ""), services_.clock);
+    const std::string dir = expand_path_placeholders(read_output_dir(*store.record()), services_.clock);
     std::error_code ec;
     if (!dir.empty() && fs::is_directory(platform::path_from_utf8(dir), ec)) services_.shell.open_folder(qs(dir));
 }
 
 void App::open_settings() {
-    SettingsDialog dialog(root, store, services_, sample_placer(services_.prompts));
+    SettingsDialog dialog(window, store, services_, sample_placer(services_.prompts));
     dialog.exec();
     if (!dialog.result) return;
     set_status("設定を保存しました");
@@ -159,7 +159,7 @@ void App::open_settings() {
 
 void App::on_drop(const QStringList& paths) {
     if (!store.is_set_up()) {
-        services_.prompts.warning(root, "未設定", "先に設定してください");
+        services_.prompts.warning(window, "未設定", "先に設定してください");
         return;
     }
     if (processing()) {
@@ -168,14 +168,14 @@ void App::on_drop(const QStringList& paths) {
     }
     for (const QString& path : paths) {
         const QString name = file_name(path);
-        if (!is_supported_image(platform::path_from_utf8(path.toStdString()))) {
+        if (!is_supported_image(path_of(path))) {
             set_status("スキップ: " + name);
             continue;
         }
         try {
             process_one(path);
         } catch (const std::exception& e) {
-            services_.prompts.error(root, "エラー", name + "\n" + qs(e.what()));
+            services_.prompts.error(window, "エラー", name + "\n" + qs(e.what()));
             continue;
         }
         if (processing()) {
@@ -189,7 +189,7 @@ void App::on_drop(const QStringList& paths) {
 }
 
 void App::process_one(const QString& path) {
-    std::optional<JobRequest> request = flow_.process_one(platform::path_from_utf8(path.toStdString()));
+    std::optional<JobRequest> request = flow_.process_one(path_of(path));
     if (!request) {
         set_status("キャンセルしました");
         return;
@@ -198,10 +198,10 @@ void App::process_one(const QString& path) {
 }
 
 void App::start_async_processing(JobRequest request) {
-    const QString name = qs(platform::utf8_of(request.dropped.filename()));
+    const QString name = qs_path(request.dropped.filename());
     skipped_.clear();
     set_status("処理中: " + name + " ...");
-    progress_ = new ProgressWindow(root, name);
+    progress_ = new ProgressWindow(window, name);
     progress_->setAttribute(Qt::WA_DeleteOnClose);
     progress_->show();
     set_busy(true);
@@ -224,7 +224,7 @@ void App::close_progress() {
     progress_->hide();
     progress_->deleteLater();
     progress_ = nullptr;
-    root->repaint();  // the main window shows again before any slower step
+    window->repaint();  // the main window shows again before any slower step
 }
 
 QString App::Completion::line() const {
@@ -240,7 +240,7 @@ QString App::Completion::line() const {
 // this picture.
 void App::complete(JobOutcome outcome, const QString& name) {
     if (!outcome.ok) {
-        services_.prompts.error(root, "処理エラー", name + "\n" + qs(outcome.error));
+        services_.prompts.error(window, "処理エラー", name + "\n" + qs(outcome.error));
         Completion failed;
         failed.done = "エラー: " + qs(outcome.error);
         failed.skipped = skipped_;
@@ -300,21 +300,21 @@ void App::restore_geometry() {
     if (const auto& cfg = store.record(); cfg && cfg->contains(key::WINDOW_GEOMETRY)) {
         const std::string geo = string_or(*cfg, key::WINDOW_GEOMETRY, "");
         if (const auto g = parse_geometry(geo); g && is_geometry_visible(geo, platform::current_desktop())) {
-            root->setGeometry(g->x, g->y, g->w, g->h);
+            window->setGeometry(g->x, g->y, g->w, g->h);
             return;
         }
     }
     const Geometry g = default_main_geometry(480, 320, platform::current_desktop());
-    root->setGeometry(g.x, g.y, g.w, g.h);
+    window->setGeometry(g.x, g.y, g.w, g.h);
 }
 
 std::optional<std::string> App::current_geometry() const {
-    const QRect g = root->geometry();
+    const QRect g = window->geometry();
     if (g.width() < 50 || g.height() < 50) return std::nullopt;
     return format_geometry({g.width(), g.height(), g.x(), g.y()});
 }
 
-void App::on_root_configure() {
+void App::on_window_geometry_change() {
     if (!save_enabled_) return;
     geometry_save_timer.start(500);
 }

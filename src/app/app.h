@@ -49,15 +49,15 @@ public:
 
     // Main window placement memory.
     std::optional<std::string> current_geometry() const;
-    void on_root_configure();
+    void on_window_geometry_change();
     void enable_geometry_save();
     void save_geometry_now();
     void on_close();
     void update_summary();
 
     SettingsStore store;
-    MainWindow* root = nullptr;
-    DropZone* drop_label = nullptr;
+    MainWindow* window = nullptr;
+    DropZone* drop_zone = nullptr;
     WrappingLabel* status = nullptr;
     WrappingLabel* summary = nullptr;
     QTimer geometry_save_timer;  // the pending geometry save

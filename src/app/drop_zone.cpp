@@ -11,7 +11,7 @@ namespace orvane {
 DropZone::DropZone(QWidget* parent) : QLabel("ここに画像をドロップ", parent) {
     setAcceptDrops(true);
     setAlignment(Qt::AlignCenter);
-    set_named_style(this, "Drop.TLabel");
+    set_named_style(this, "drop");
 }
 
 QStringList DropZone::paths_of(const QMimeData* data) {
@@ -20,8 +20,8 @@ QStringList DropZone::paths_of(const QMimeData* data) {
     return paths;
 }
 
-void DropZone::on_drop_enter() { set_named_style(this, "DropHover.TLabel"); }
-void DropZone::on_drop_leave() { set_named_style(this, "Drop.TLabel"); }
+void DropZone::on_drop_enter() { set_named_style(this, "drop_hover"); }
+void DropZone::on_drop_leave() { set_named_style(this, "drop"); }
 
 void DropZone::dragEnterEvent(QDragEnterEvent* event) {
     if (!event->mimeData()->hasUrls()) return;

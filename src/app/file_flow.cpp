@@ -1,6 +1,6 @@
 #include "app/file_flow.h"
 
-#include "platform/base/paths.h"
+#include "ui/qt_text.h"
 #include "settings/behaviour_view.h"
 #include "watermark/source.h"
 
@@ -34,7 +34,7 @@ std::optional<JobRequest> FileFlow::process_one(const std::filesystem::path& fil
 
         const Config& cfg = store_.live();
         const std::optional<Image> watermark = get_watermark_source(cfg);
-        const QString title = "位置調整 — " + QString::fromStdString(platform::utf8_of(file.filename()));
+        const QString title = "位置調整 — " + qs_path(file.filename());
         PlacementOutcome placed =
             dialogs_.place({base, *watermark, read_placement(cfg, PlacementReader::Placer), title});
         if (std::holds_alternative<std::monostate>(placed.result)) return std::nullopt;
@@ -51,7 +51,11 @@ WatermarkOrder FileFlow::write_back(const Placement& chosen, bool skipped) {
     store_.update([&](Config& cfg) { write_placement(cfg, chosen); });
     // The settings keep their own position and kind; only this job's order
     // takes the custom place, or no watermark at all.
-    if (skipped) return {WatermarkSource{WatermarkKind::None}, chosen};
+    if (skipped) {
+        WatermarkSource none;
+        none.kind = WatermarkKind::None;
+        return {none, chosen};
+    }
     return {read_watermark_source(store_.live()), chosen};
 }
 

@@ -6,12 +6,12 @@ namespace orvane {
 
 void MainWindow::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
-    if (on_configure) on_configure();
+    if (on_geometry_change) on_geometry_change();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    if (on_configure) on_configure();
+    if (on_geometry_change) on_geometry_change();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -10,7 +10,7 @@ namespace orvane {
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    std::function<void()> on_configure;
+    std::function<void()> on_geometry_change;
     std::function<void()> on_close;
 
 protected:

@@ -73,7 +73,7 @@ AppServices real_services() {
     static QtPrompts prompts;
     static SystemShell shell;
     static SystemClipboard clipboard;
-    return AppServices{prompts, shell, clipboard, CONFIG_PATH()};
+    return AppServices{prompts, shell, clipboard, settings_file()};
 }
 
 }  // namespace orvane

@@ -7,6 +7,7 @@
 #include "settings/config_values.h"
 #include "settings/behaviour_view.h"
 #include "settings/keys.h"
+#include "settings/watermark_view.h"
 
 namespace orvane {
 namespace {
@@ -36,14 +37,14 @@ std::pair<std::string, bool> head_chars(const std::string& text, size_t n) {
 }
 
 std::string watermark_part(const Config& cfg) {
-    // A stored value that is not text (null, say) is a kind of its own, not the default.
-    const auto stored = cfg.find(key::WM_TYPE);
-    const std::string kind = stored == cfg.end() ? std::string(defaults::WM_TYPE) : string_or(cfg, key::WM_TYPE, "");
-    if (kind == "image") {
+    // Unlike the job, which draws an image then, a kind the record does not
+    // name (null, say) reads as none.
+    const std::optional<WatermarkKind> kind = named_watermark_kind(cfg);
+    if (kind == WatermarkKind::Image) {
         const std::string path = string_or(cfg, key::WATERMARK_PATH, "");
         return path.empty() ? "画像" : "画像(" + last_component(path) + ")";
     }
-    if (kind != "text") return "なし";
+    if (kind != WatermarkKind::Text) return "なし";
     const std::string line = first_line(string_or(cfg, key::WM_TEXT, ""));
     if (line.empty()) return "テキスト";
     auto [head, cut] = head_chars(line, 12);
@@ -71,7 +72,7 @@ std::string flags_part(const Config& cfg) {
 
 std::string summary_line(const std::optional<Config>& cfg) {
     const Config record = cfg.value_or(Config::object());
-    const std::string out_dir = string_or(record, key::OUTPUT_DIR, "");
+    const std::string out_dir = read_output_dir(record);
     const std::string out_label = out_dir.empty() ? "(未設定)" : last_component(out_dir);
     return "WM: " + watermark_part(record) + "  |  出力: " + out_label + "  |  " + flags_part(record);
 }

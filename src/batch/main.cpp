@@ -9,6 +9,7 @@
 #include "job/job.h"
 #include "platform/base/command_line.h"
 #include "platform/base/paths.h"
+#include "imaging/supported_files.h"
 #include "settings/constants.h"
 
 namespace fs = std::filesystem;
@@ -38,7 +39,7 @@ int main(int argc, char** argv) {
     platform::use_utf8_console();
     if (!orvane::start_image_library(argv[0])) return usage_error("画像ライブラリを初期化できませんでした");
     const std::vector<std::string> args = platform::utf8_arguments(argc, argv);
-    fs::path config_path = CONFIG_PATH();
+    fs::path config_path = settings_file();
     std::vector<fs::path> images;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];

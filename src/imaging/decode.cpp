@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -38,12 +39,8 @@ enum class Format { jpeg, png, webp, tiff, bmp, unknown };
 
 // The first bytes decide the decoder, not the name, and only the formats we
 // accept are handed to libvips, which would otherwise try many more.
-Format sniff(const fs::path& path) {
-    std::array<unsigned char, 12> h{};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) fail(path, "ファイルを開けません");
-    in.read(reinterpret_cast<char*>(h.data()), h.size());
-    const size_t n = size_t(in.gcount());
+Format sniff(std::span<const uint8_t> h) {
+    const size_t n = h.size();
     auto starts = [&](const char* magic, size_t at = 0) {
         const size_t len = std::strlen(magic);
         return n >= at + len && std::memcmp(h.data() + at, magic, len) == 0;
@@ -75,7 +72,19 @@ std::string vips_message() {
     return text.empty() ? "デコードに失敗しました" : text;
 }
 
-Format checked_format(const fs::path& path) {
+// The first `limit` bytes of the file, or all of it when it is shorter.
+std::vector<uint8_t> read_start(const fs::path& path, size_t limit) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) fail(path, "ファイルを開けません");
+    std::vector<uint8_t> bytes(std::min(size_t(in.tellg()), limit));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()))) fail(path, "ファイルを読めません");
+    return bytes;
+}
+
+std::vector<uint8_t> read_whole(const fs::path& path) { return read_start(path, SIZE_MAX); }
+
+void check_regular_file(const fs::path& path) {
     std::error_code ec;
     const fs::file_status st = fs::status(path, ec);
     if (st.type() == fs::file_type::none) fail(path, platform::error_text(ec));  // a link loop, say
@@ -83,21 +92,39 @@ Format checked_format(const fs::path& path) {
     if (fs::is_directory(st)) fail(path, "画像ファイルではなくフォルダです");
     // A pipe or a device could keep the reader waiting for ever.
     if (!fs::is_regular_file(st)) fail(path, "通常のファイルではありません (パイプやデバイスは読めません)");
-    const Format format = sniff(path);
+}
+
+Format known_format(const fs::path& path, std::span<const uint8_t> start) {
+    const Format format = sniff(start);
     if (format == Format::unknown) fail(path, "JPEG・PNG・BMP・TIFF・WebP のいずれでもありません");
     return format;
 }
 
+// What a decode reads: the file, or its bytes where they have been read already.
+struct Input {
+    const fs::path& path;  // named in messages
+    Format format;
+    std::span<const uint8_t> bytes;  // empty: read from the file
+};
+
+Input file_input(const fs::path& path) {
+    check_regular_file(path);
+    return {path, known_format(path, read_start(path, 12)), {}};
+}
+
+// Bytes that EncodedImage has read and checked.
+Input bytes_input(const fs::path& path, const std::vector<uint8_t>& bytes) { return {path, sniff(bytes), bytes}; }
+
 // Opens the header only; pixels are decoded later, top to bottom, while they
 // are copied out, and the first error ends the decoding. `shrink` reduces
 // JPEG files only.
-VImage open_vips(const fs::path& path, Format format, int shrink) {
-    const std::string name = platform::utf8_of(path);
+VImage open_vips(const Input& in, int shrink) {
     auto opts = [] {
         return VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", VIPS_FAIL_ON_ERROR);
     };
-    VSource source = VSource::new_from_file(name.c_str());
-    switch (format) {
+    VSource source = in.bytes.empty() ? VSource::new_from_file(platform::utf8_of(in.path).c_str())
+                                      : VSource::new_from_memory(in.bytes.data(), in.bytes.size());
+    switch (in.format) {
         case Format::jpeg:
             return VImage::jpegload_source(source, shrink > 1 ? opts()->set("shrink", shrink) : opts());
         case Format::webp: return VImage::webpload_source(source, opts());
@@ -113,18 +140,6 @@ void check_pixel_limit(const fs::path& path, Size size) {
 }
 
 void check_pixel_limit(const fs::path& path, const VImage& img) { check_pixel_limit(path, {img.width(), img.height()}); }
-
-// The first `limit` bytes of the file, or all of it when it is shorter.
-std::vector<uint8_t> read_start(const fs::path& path, size_t limit) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) fail(path, "ファイルを開けません");
-    std::vector<uint8_t> bytes(std::min(size_t(in.tellg()), limit));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()))) fail(path, "ファイルを読めません");
-    return bytes;
-}
-
-std::vector<uint8_t> read_whole(const fs::path& path) { return read_start(path, SIZE_MAX); }
 
 // Colour management first (an embedded profile describes the stored values),
 // then whatever colour space, depth and band count to 8-bit sRGB + alpha.
@@ -193,13 +208,6 @@ int orientation_of(const VImage& img) {
     }
 }
 
-// Our own readers take PNG and BMP whole: faster and stricter than the
-// general decoders. A PNG's colour profile is then applied by libvips.
-struct OwnDecoded {
-    Image pixels;
-    int orientation = 1;
-};
-
 Image with_profile(const fs::path& path, Image pixels, const std::vector<uint8_t>& profile, bool grey) {
     const VipsErrorScope errors;
     try {
@@ -215,11 +223,20 @@ Image with_profile(const fs::path& path, Image pixels, const std::vector<uint8_t
     }
 }
 
-OwnDecoded read_own(const fs::path& path, Format format) {
-    const std::vector<uint8_t> bytes = read_whole(path);
+// Our own readers take PNG and BMP whole: faster and stricter than the
+// general decoders. A PNG's colour profile is then applied by libvips.
+struct OwnDecoded {
+    Image pixels;
+    int orientation = 1;
+};
+
+OwnDecoded read_own(const Input& in) {
+    const fs::path& path = in.path;
+    const std::vector<uint8_t> read = in.bytes.empty() ? read_whole(path) : std::vector<uint8_t>{};
+    const std::span<const uint8_t> bytes = in.bytes.empty() ? std::span<const uint8_t>(read) : in.bytes;
     const auto check = [&](Size size) { check_pixel_limit(path, size); };
     try {
-        if (format == Format::bmp) return {bmp::read_bmp(bytes, check)};
+        if (in.format == Format::bmp) return {bmp::read_bmp(bytes, check)};
         png::Decoded png = png::read_png(bytes, check);
         if (!png.icc_profile.empty()) png.pixels = with_profile(path, std::move(png.pixels), png.icc_profile, png.grey);
         return {std::move(png.pixels), png.orientation};
@@ -229,9 +246,10 @@ OwnDecoded read_own(const fs::path& path, Format format) {
 }
 
 // The stored size and orientation from as little of the file as holds them.
-png::Info png_info(const fs::path& path) {
+png::Info png_info(const Input& in) {
+    const fs::path& path = in.path;
     try {
-        return png::read_png_info(read_start(path, 1 << 16));
+        return png::read_png_info(in.bytes.empty() ? read_start(path, 1 << 16) : in.bytes);
     } catch (const png::Error& e) {
         if (e.fault() != png::Fault::truncated) fail(path, e.what());
     }
@@ -249,21 +267,21 @@ int usable_shrink(Size full, int shrink) {
     return shrink;
 }
 
-Image load(const fs::path& path, bool upright, int shrink) {
-    const Format format = checked_format(path);
-    if (format == Format::png || format == Format::bmp) {
-        OwnDecoded own = read_own(path, format);
+Image load(const Input& in, bool upright, int shrink) {
+    const fs::path& path = in.path;
+    if (in.format == Format::png || in.format == Format::bmp) {
+        OwnDecoded own = read_own(in);
         if (!upright || own.orientation == 1) return std::move(own.pixels);
         return turn_upright(own.pixels, own.orientation);
     }
     const VipsErrorScope errors;
     try {
         if (shrink > 1) {  // the full size decides
-            const VImage full = open_vips(path, format, 1);
+            const VImage full = open_vips(in, 1);
             check_pixel_limit(path, full);
             shrink = usable_shrink({full.width(), full.height()}, shrink);
         }
-        VImage img = open_vips(path, format, shrink);
+        VImage img = open_vips(in, shrink);
         check_pixel_limit(path, img);
         const int orientation = upright ? orientation_of(img) : 1;
         Image pixels = decode_rgba(path, to_srgb_rgba8(img));
@@ -274,25 +292,17 @@ Image load(const fs::path& path, bool upright, int shrink) {
     }
 }
 
-}  // namespace
-
-Image load_image(const fs::path& src) { return load(src, true, 1); }
-
-Image load_image(const Image& src) { return src.clone(); }
-
-Image load_watermark_file(const fs::path& path) { return load(path, false, 1); }
-
-Size image_file_size(const fs::path& path) {
-    const Format format = checked_format(path);
-    if (format == Format::png) {
-        const png::Info info = png_info(path);
+Size upright_size(const Input& in) {
+    const fs::path& path = in.path;
+    if (in.format == Format::png) {
+        const png::Info info = png_info(in);
         check_pixel_limit(path, info.size);
         if (info.orientation >= 5) return {info.size.height, info.size.width};
         return info.size;
     }
-    if (format == Format::bmp) {
+    if (in.format == Format::bmp) {
         try {
-            const Size size = bmp::read_bmp_size(read_start(path, 1 << 10));
+            const Size size = bmp::read_bmp_size(in.bytes.empty() ? read_start(path, 1 << 10) : in.bytes);
             check_pixel_limit(path, size);
             return size;
         } catch (const FormatError& e) {
@@ -301,7 +311,7 @@ Size image_file_size(const fs::path& path) {
     }
     const VipsErrorScope errors;
     try {
-        const VImage img = open_vips(path, format, 1);
+        const VImage img = open_vips(in, 1);
         check_pixel_limit(path, img);
         if (orientation_of(img) >= 5) return {img.height(), img.width()};
         return {img.width(), img.height()};
@@ -310,8 +320,30 @@ Size image_file_size(const fs::path& path) {
     }
 }
 
-Image load_image_reduced(const fs::path& path, int shrink) {
-    return load(path, true, shrink == 2 || shrink == 4 || shrink == 8 ? shrink : 1);
+int valid_shrink(int shrink) { return shrink == 2 || shrink == 4 || shrink == 8 ? shrink : 1; }
+
+}  // namespace
+
+Image load_image(const fs::path& src) { return load(file_input(src), true, 1); }
+
+Image load_image(const Image& src) { return src.clone(); }
+
+Image load_watermark_file(const fs::path& path) { return load(file_input(path), false, 1); }
+
+Size image_file_size(const fs::path& path) { return upright_size(file_input(path)); }
+
+Image load_image_reduced(const fs::path& path, int shrink) { return load(file_input(path), true, valid_shrink(shrink)); }
+
+EncodedImage::EncodedImage(const fs::path& path) : path_(path) {
+    check_regular_file(path);
+    bytes_ = read_whole(path);
+    known_format(path, bytes_);
 }
+
+Size EncodedImage::size() const { return upright_size(bytes_input(path_, bytes_)); }
+
+Image EncodedImage::decode() const { return load(bytes_input(path_, bytes_), true, 1); }
+
+Image EncodedImage::decode_reduced(int shrink) const { return load(bytes_input(path_, bytes_), true, valid_shrink(shrink)); }
 
 }  // namespace orvane

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <vector>
 
 #include "imaging/image.h"
 
@@ -27,5 +29,23 @@ Size image_file_size(const std::filesystem::path& path);
 // scaled DCT, for shrink 2, 4 or 8, halved until it is no larger than
 // either side; other files come at full size. Throws like load_image.
 Image load_image_reduced(const std::filesystem::path& path, int shrink);
+
+// An image file read once, for several decodes from its bytes: its size,
+// a reduced copy and the full picture, from any thread at once. Each throws
+// like its namesake above; the constructor throws where the file cannot be
+// read or holds no picture we take.
+class EncodedImage {
+public:
+    explicit EncodedImage(const std::filesystem::path& path);
+
+    const std::filesystem::path& path() const { return path_; }
+    Size size() const;                       // image_file_size
+    Image decode() const;                    // load_image
+    Image decode_reduced(int shrink) const;  // load_image_reduced
+
+private:
+    std::filesystem::path path_;
+    std::vector<uint8_t> bytes_;
+};
 
 }  // namespace orvane

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "imaging/decode.h"
 #include "imaging/image.h"
 
 namespace orvane {
@@ -22,5 +23,7 @@ DisplayFit display_fit(int width, int height, int max_w, int max_h);
 // display size for the Lanczos filter to work from.
 // Throws like load_image.
 Image load_display_copy(const std::filesystem::path& path, int max_w, int max_h);
+// The same from a file read already.
+Image load_display_copy(const EncodedImage& file, int max_w, int max_h);
 
 }  // namespace orvane

@@ -1,6 +1,8 @@
 #include "job/job.h"
 
 #include <chrono>
+#include <future>
+#include <stdexcept>
 #include <cstdio>
 
 #include "imaging/color.h"
@@ -47,23 +49,50 @@ fs::path unique_output_path(const fs::path& dir, const fs::path& dropped, std::s
 
 void remove_stale_temporaries(const Config& cfg, const Clock& clock) {
     const FilingSettings filing = read_filing_settings(cfg);
-    for (const std::string& folder : {string_or(cfg, key::OUTPUT_DIR, ""), filing.enabled ? trim(filing.dir) : ""})
+    for (const std::string& folder : {read_output_dir(cfg), filing.enabled ? trim(filing.dir) : ""})
         if (!folder.empty()) platform::remove_stale_temporaries(platform::path_from_utf8(expand_path_placeholders(folder, clock)));
 }
 
 namespace {
 
-// The copy for X is an extra: when it cannot be made, the saved result
-// stands and the outcome says what went wrong with the copy.
-void save_x_copy_into(JobOutcome& outcome, const Config& settings, const fs::path& dir, const fs::path& dropped) {
-    const XCopySettings x_settings = read_x_copy_settings(settings);
-    if (!x_settings.enabled) return;
-    try {
-        outcome.x_copy = save_x_copy(outcome.result, outcome.out_bytes, dir, dropped, rgb_or_white(x_settings.background));
-    } catch (const std::exception& e) {
-        outcome.x_copy_error = e.what();
+// The copy for X, made on a thread of its own while the full result is
+// saved. It is an extra: when it cannot be made, the saved result stands and
+// the outcome says what went wrong with the copy; when the save fails, the
+// copy is abandoned before it is written.
+class XCopyInFlight {
+public:
+    XCopyInFlight(const Image& result, const Config& settings, const fs::path& dir, const fs::path& dropped) {
+        const XCopySettings x_settings = read_x_copy_settings(settings);
+        if (!x_settings.enabled) return;
+        std::shared_future<uint64_t> bytes = saved_.get_future().share();
+        copy_ = std::async(std::launch::async, [&result, dir, dropped, bytes, bg = rgb_or_white(x_settings.background)] {
+            return save_x_copy(result, [bytes] { return bytes.get(); }, dir, dropped, bg);
+        });
     }
-}
+    XCopyInFlight(const XCopyInFlight&) = delete;
+    XCopyInFlight& operator=(const XCopyInFlight&) = delete;
+    ~XCopyInFlight() {
+        if (copy_.valid() && !told_) saved_.set_exception(std::make_exception_ptr(std::runtime_error("abandoned")));
+    }  // the future then waits for the thread
+
+    void saved(uint64_t bytes) {
+        told_ = true;
+        saved_.set_value(bytes);
+    }
+    void into(JobOutcome& outcome) {
+        if (!copy_.valid()) return;
+        try {
+            outcome.x_copy = copy_.get();
+        } catch (const std::exception& e) {
+            outcome.x_copy_error = e.what();
+        }
+    }
+
+private:
+    std::promise<uint64_t> saved_;
+    bool told_ = false;
+    std::future<XCopy> copy_;
+};
 
 // The job; `order` null reads it from the settings, where a missing key is
 // the job's failure.
@@ -80,11 +109,13 @@ JobOutcome run(JobSource base_src, const Config& settings, const WatermarkOrder*
         std::error_code ec;
         if (!dir.empty()) fs::create_directories(dir, ec);  // empty names the working folder
         if (ec) throw platform::FileError(ec, "出力フォルダを作れません \"" + platform::utf8_of(dir) + "\"");
+        XCopyInFlight x_copy(outcome.result, settings, dir, dropped);
         outcome.out_path = save_unique(outcome.result, dir, dropped);
         outcome.out_bytes = fs::file_size(outcome.out_path);
+        x_copy.saved(outcome.out_bytes);
         outcome.x_verdict = x::png_verdict({outcome.result.width(), outcome.result.height()}, outcome.out_bytes,
                                            [&] { return png::palette_of(outcome.result, x::RULES.palette_colours).has_value(); });
-        save_x_copy_into(outcome, settings, dir, dropped);
+        x_copy.into(outcome);
     } catch (const std::exception& e) {
         JobOutcome failed;
         failed.error = e.what();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "imaging/color.h"
@@ -22,10 +23,11 @@ struct XCopy {
 // scaled down (Lanczos) to X's kept long side; an exact indexed PNG when it
 // has few enough colours, a true-colour PNG when X keeps that one, otherwise
 // a JPEG on `background` at quality 95, lowered in steps of 5 only as far
-// as X's byte limit needs. `saved_bytes` is the size of the full result's
-// PNG: it tells whether a true-colour PNG can fit at all before one is
-// made. Throws naming the file when it cannot be saved.
-XCopy save_x_copy(const Image& result, uint64_t saved_bytes, const std::filesystem::path& dir,
+// as X's byte limit needs. `saved_bytes` gives the size of the full
+// result's PNG, waiting for it if need be (it may be saved meanwhile): it
+// tells whether a true-colour PNG can fit at all before one is made.
+// Throws naming the file when it cannot be saved.
+XCopy save_x_copy(const Image& result, const std::function<uint64_t()>& saved_bytes, const std::filesystem::path& dir,
                   const std::filesystem::path& dropped, Rgb background);
 
 }  // namespace orvane

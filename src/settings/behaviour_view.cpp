@@ -20,6 +20,8 @@ FilingSettings read_filing_settings(const Config& cfg) {
     return f;
 }
 
+std::string read_output_dir(const Config& cfg) { return string_or(cfg, key::OUTPUT_DIR, ""); }
+
 XCopySettings read_x_copy_settings(const Config& cfg) {
     return {is_true(cfg, key::X_COPY_ENABLED), string_or(cfg, key::X_COPY_BACKGROUND, std::string(defaults::X_COPY_BACKGROUND))};
 }

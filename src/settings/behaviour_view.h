@@ -23,6 +23,9 @@ struct FilingSettings {
 };
 FilingSettings read_filing_settings(const Config& cfg);
 
+// The output folder template; "" when `output_dir` is absent or not text.
+std::string read_output_dir(const Config& cfg);
+
 // The copy made for posting to X, beside the full result.
 struct XCopySettings {
     bool enabled = false;     // only a JSON true switches it on

@@ -1,25 +1,16 @@
 #include "settings/constants.h"
 
-#include <cctype>
-
 #include "platform/base/paths.h"
 
 namespace orvane {
 
-bool is_supported_image(const std::filesystem::path& path) {
-    std::string ext = platform::utf8_of(path.extension());
-    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
-    std::error_code ec;
-    return SUPPORTED_EXTS.contains(ext) && !std::filesystem::is_directory(path, ec);
-}
-
-const std::filesystem::path& APP_DIR() {
+const std::filesystem::path& app_folder() {
     static const std::filesystem::path dir = platform::executable_dir();
     return dir;
 }
 
-const std::filesystem::path& CONFIG_PATH() {
-    static const std::filesystem::path path = APP_DIR() / "config.json";
+const std::filesystem::path& settings_file() {
+    static const std::filesystem::path path = app_folder() / "config.json";
     return path;
 }
 

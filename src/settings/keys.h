@@ -18,6 +18,9 @@ inline constexpr const char* SIZE_PERCENT = "size_percent";
 inline constexpr const char* OPACITY = "opacity";
 inline constexpr const char* X_RATIO = "x_ratio";
 inline constexpr const char* Y_RATIO = "y_ratio";
+// A tiled watermark's grid.
+inline constexpr const char* TILE_GAP_PCT = "tile_gap_pct";
+inline constexpr const char* TILE_ROW_OFFSET = "tile_row_offset";
 
 // Watermark style.
 inline constexpr const char* WM_COLOR = "wm_color";
@@ -79,6 +82,10 @@ inline constexpr double JOB_Y_RATIO = 0.5;
 // Where the placement dialog (and the settings dialog's record) starts without ratios.
 inline constexpr double PLACER_X_RATIO = 0.75;
 inline constexpr double PLACER_Y_RATIO = 0.85;
+// Tiles: the space between them in percent of the watermark's width (across)
+// and height (down), and whether every other row is shifted by half a step.
+inline constexpr double TILE_GAP_PCT = 50;
+inline constexpr bool TILE_ROW_OFFSET = true;
 
 inline constexpr std::string_view TEXT_COLOR = "#000000";  // a text watermark without wm_color
 inline constexpr std::string_view OUTLINE_COLOR = "#ffffff";
@@ -105,6 +112,8 @@ inline constexpr Range FEATHER_PCT_RANGE{0, 30};
 inline constexpr Range SOFT_OPACITY_RANGE{0, 100};
 inline constexpr Range ROUND_CORNERS_RADIUS_PCT_RANGE{0, 50};
 inline constexpr Range BORDER_WIDTH_PCT_RANGE{0, 30};
+// The tile gap's control, and what a stored gap is held to.
+inline constexpr Range TILE_GAP_PCT_RANGE{0, 300};
 
 inline constexpr std::string_view POST_URL = "https://x.com/intent/post";
 inline constexpr std::string_view X_TIMELINE_LAYOUT = "none";

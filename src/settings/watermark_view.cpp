@@ -1,5 +1,6 @@
 #include "settings/watermark_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -25,6 +26,29 @@ void write_tint_and_outline(Config& cfg, const WatermarkStyle& style) {
     cfg[key::OUTLINE_WIDTH_PCT] = style.outline_width_pct;
 }
 
+bool stored_tile(const Config& cfg) {
+    return string_or(cfg, key::POSITION, "") == position_label(Anchor::Tile);
+}
+
+TileGrid read_tile_grid(const Config& cfg) {
+    TileGrid grid;
+    const defaults::Range gap = defaults::TILE_GAP_PCT_RANGE;
+    grid.gap_pct = std::clamp(number_or_text_at(cfg, key::TILE_GAP_PCT).value_or(grid.gap_pct), gap.lo, gap.hi);
+    grid.row_offset = truthy(cfg, key::TILE_ROW_OFFSET, grid.row_offset);
+    return grid;
+}
+
+// Only a change of tiling touches the stored position.
+void write_tiling(Config& cfg, const Placement& p) {
+    if (p.anchor == Anchor::Tile) {
+        cfg[key::POSITION] = std::string(position_label(Anchor::Tile));
+        cfg[key::TILE_GAP_PCT] = p.tiles.gap_pct;
+        cfg[key::TILE_ROW_OFFSET] = p.tiles.row_offset;
+    } else if (stored_tile(cfg)) {
+        cfg[key::POSITION] = std::string(position_label(Anchor::Custom));
+    }
+}
+
 void write_turn(Config& cfg, const WatermarkStyle& style) {
     cfg[key::WM_ROTATION_DEG] = style.rotation_deg;
     cfg[key::WM_FLIP_H] = style.flip_h;
@@ -38,12 +62,15 @@ int normalized_degrees(double deg) {
     return (int(std::fmod(std::trunc(deg), 360.0)) + 360) % 360;
 }
 
-WatermarkKind watermark_kind(const Config& cfg) {
-    const std::string kind = string_or(cfg, key::WM_TYPE, std::string(defaults::WM_TYPE));
-    if (kind == "none") return WatermarkKind::None;
-    if (kind == "text") return WatermarkKind::Text;
-    return WatermarkKind::Image;
+std::optional<WatermarkKind> named_watermark_kind(const Config& cfg) {
+    const auto stored = cfg.find(key::WM_TYPE);
+    const std::string name = stored == cfg.end() ? std::string(defaults::WM_TYPE) : string_or(cfg, key::WM_TYPE, "");
+    for (const WatermarkKind kind : {WatermarkKind::Image, WatermarkKind::Text, WatermarkKind::None})
+        if (name == kind_name(kind)) return kind;
+    return std::nullopt;
 }
+
+WatermarkKind watermark_kind(const Config& cfg) { return named_watermark_kind(cfg).value_or(WatermarkKind::Image); }
 
 WatermarkSource read_watermark_source(const Config& cfg) {
     WatermarkSource source;
@@ -111,6 +138,8 @@ Anchor anchor_of(std::string_view label) {
 Placement read_placement(const Config& cfg, PlacementReader reader) {
     Placement p;
     p.style = read_style(cfg);
+    p.tiles = read_tile_grid(cfg);
+    if (reader != PlacementReader::Job) p.anchor = stored_tile(cfg) ? Anchor::Tile : Anchor::Custom;
     if (reader == PlacementReader::Settings) {
         p.size_percent = number_or_text_at(cfg, key::SIZE_PERCENT).value_or(defaults::SIZE_PERCENT);
         p.opacity = number_or_text_at(cfg, key::OPACITY).value_or(defaults::OPACITY);
@@ -143,6 +172,7 @@ void write_placement(Config& cfg, const Placement& p, PlacementKeys keys) {
     if (!untouched_integer) cfg[key::OPACITY] = p.opacity;
     write_tint_and_outline(cfg, p.style);
     if (keys == PlacementKeys::All) write_turn(cfg, p.style);
+    write_tiling(cfg, p);
 }
 
 }  // namespace orvane

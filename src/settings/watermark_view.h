@@ -24,6 +24,10 @@ struct WatermarkSource {
     bool operator==(const WatermarkSource&) const = default;
 };
 
+// The kind `wm_type` names: "image" (also when the key is absent), "text" or
+// "none"; none for any other value, null included.
+std::optional<WatermarkKind> named_watermark_kind(const Config& cfg);
+// The kind to draw: the named one, else an image.
 WatermarkKind watermark_kind(const Config& cfg);
 // Throws naming the key when the kind is an image and `watermark_path` is
 // missing or not text.
@@ -59,20 +63,30 @@ WatermarkStyle read_style(const Config& cfg);
 // width as a real and the rotation as an integer.
 void write_style(Config& cfg, const WatermarkStyle& style);
 
-enum class Anchor { BottomRight, BottomLeft, TopRight, TopLeft, Center, Custom };
+// Tile repeats the watermark over the whole picture on a grid through the
+// custom position.
+enum class Anchor { BottomRight, BottomLeft, TopRight, TopLeft, Center, Tile, Custom };
 
 // The stored `position` labels, in their order.
-inline constexpr std::array<std::pair<Anchor, std::string_view>, 6> POSITIONS = {{
+inline constexpr std::array<std::pair<Anchor, std::string_view>, 7> POSITIONS = {{
     {Anchor::BottomRight, "右下"},
     {Anchor::BottomLeft, "左下"},
     {Anchor::TopRight, "右上"},
     {Anchor::TopLeft, "左上"},
     {Anchor::Center, "中央"},
+    {Anchor::Tile, "タイル"},
     {Anchor::Custom, "カスタム"},
 }};
 std::string_view position_label(Anchor anchor);
-// Any label other than the five fixed ones acts as a custom position.
+// Any label other than the five fixed ones and タイル acts as a custom position.
 Anchor anchor_of(std::string_view label);
+
+// How a tiled watermark repeats (`tile_gap_pct`, `tile_row_offset`).
+struct TileGrid {
+    double gap_pct = defaults::TILE_GAP_PCT;  // between tiles: percent of the watermark's width across, height down
+    bool row_offset = defaults::TILE_ROW_OFFSET;  // every other row shifted by half a step
+    bool operator==(const TileGrid&) const = default;
+};
 
 // Where and how the watermark goes on a picture: what the job composites,
 // what the placement dialog starts from and hands back, and what the
@@ -84,27 +98,32 @@ struct Placement {
     double size_percent = 0;  // width before outline and rotation, percent of the base image's width
     double opacity = 0;       // percent
     WatermarkStyle style;
+    TileGrid tiles;           // for Tile
     bool operator==(const Placement&) const = default;
 };
 
 enum class PlacementReader {
     Job,       // `position`, `size_percent` and `opacity` required; ratios default to the middle
-    Placer,    // `size_percent` and `opacity` required; `position` not read; ratios default to
-               // where the placement dialog starts
+    Placer,    // `size_percent` and `opacity` required; `position` read only for whether it is
+               // タイル (otherwise Custom); ratios default to where the placement dialog starts
     Settings,  // nothing required: numbers may be spelt as text, missing ones take the settings
-               // dialog's defaults; `position` not read; the outline counts as on when truthy
+               // dialog's defaults; `position` as for Placer; the outline counts as on when truthy
 };
-// The placement and its style. Throws naming the key when a required value
-// is missing or not a number.
+// The placement, its style and its tile grid. Throws naming the key when a
+// required value is missing or not a number. The grid's keys are never
+// required: missing or unreadable ones take their defaults, the gap may be
+// spelt as text and is held to its range.
 Placement read_placement(const Config& cfg, PlacementReader reader);
 
 enum class PlacementKeys {
     All,          // ratios, size, opacity and all seven style keys
     AllButTurn,   // the same without the rotation and the flips
 };
-// Writes the ratios, size and opacity as reals (not `position`), except that
-// an integer opacity the placement left unchanged stays as it was, and the
-// style keys `keys` names.
+// Writes the ratios, size and opacity as reals, except that an integer
+// opacity the placement left unchanged stays as it was, and the style keys
+// `keys` names. `position` is written only where tiling changes: a tiled
+// placement stores タイル and its grid; an untiled one over a stored タイル
+// stores カスタム, the place it was given; any other position stays.
 void write_placement(Config& cfg, const Placement& placement, PlacementKeys keys = PlacementKeys::All);
 
 }  // namespace orvane

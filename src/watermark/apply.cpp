@@ -3,22 +3,25 @@
 #include <algorithm>
 #include <future>
 #include <optional>
+#include <vector>
 
 #include "imaging/decode.h"
 #include "imaging/kernels/composite.h"
+#include "imaging/parallel_rows.h"
 #include "settings/watermark_view.h"
 #include "watermark/geometry.h"
 #include "watermark/source.h"
+#include "watermark/tile_grid.h"
 
 namespace orvane {
 namespace {
 
 // The part of the ordered watermark that lands on a base of `base` size,
-// and where its top-left corner goes; none for the kind "none" and when
-// nothing of it lands on the picture.
+// and where its top-left corner goes, once or, tiled, at every tile; none
+// for the kind "none" and when nothing of it lands on the picture.
 struct Landing {
     Image part;
-    Corner at;
+    std::vector<Corner> at;
 };
 
 std::optional<Landing> landing_watermark(const WatermarkOrder& order, Size base) {
@@ -31,6 +34,9 @@ std::optional<Landing> landing_watermark(const WatermarkOrder& order, Size base)
     if (scaled.width <= 0 || scaled.height <= 0)  // refused, naming the sizes
         return Landing{prepare_watermark(*source, base.width, placement.size_percent, style, placement.opacity), {}};
     const Size full = prepared_size(source_size, base.width, placement.size_percent, style);
+    if (placement.anchor == Anchor::Tile)  // every part of it shows in some tile
+        return Landing{prepare_watermark(*source, base.width, placement.size_percent, style, placement.opacity),
+                       tile_corners(placement, base, full)};
     // Only the top-left corner is held inside the picture; what reaches past
     // its right or bottom edge is never seen, so it is never made.
     Corner at = watermark_corner(placement, base, full);
@@ -38,7 +44,7 @@ std::optional<Landing> landing_watermark(const WatermarkOrder& order, Size base)
     const Rect shown{0, 0, std::min(full.width, base.width - at.x) - 1, std::min(full.height, base.height - at.y) - 1};
     if (shown.x1 < 0 || shown.y1 < 0) return std::nullopt;
     return Landing{prepare_watermark_part(*source, base.width, placement.size_percent, style, placement.opacity, shown),
-                   at};
+                   {at}};
 }
 
 // None when the header cannot be read; load_image then says what is wrong.
@@ -50,8 +56,21 @@ std::optional<Size> upright_size(const std::filesystem::path& file) {
     }
 }
 
+// Tiles are laid in bands of the base's rows that run in parallel, the
+// watermark premultiplied once for all of them.
+void lay_tiles(Image& base, const Image& wm, const std::vector<Corner>& at) {
+    const PremultipliedImage top(wm);
+    parallel_rows(base.height(), [&](int r0, int r1) {
+        for (const Corner& c : at) composite_over_rows(base, top, c.x, c.y, r0, r1);
+    });
+}
+
 Image placed(Image base, const std::optional<Landing>& wm) {
-    if (wm) composite_over(base, wm->part, wm->at.x, wm->at.y);
+    if (!wm) return base;
+    if (wm->at.size() == 1)
+        composite_over(base, wm->part, wm->at[0].x, wm->at[0].y);
+    else
+        lay_tiles(base, wm->part, wm->at);
     return base;
 }
 

@@ -23,7 +23,8 @@ WatermarkOrder read_watermark_order(const Config& cfg);
 // The finished image: the ordered watermark, prepared for the base's width
 // (prepare_watermark), placed (watermark_corner) and laid over the base,
 // which keeps its size. Only the part of the watermark that lands on the
-// base is made. Kind None returns the base untouched. Throws naming the
+// base is made. Tiled, it is prepared once and laid at every tile_corners()
+// position. Kind None returns the base untouched. Throws naming the
 // file when the watermark cannot be read, and naming the sizes when it
 // would scale to nothing.
 Image apply_watermark(const std::filesystem::path& base_src, const WatermarkOrder& order);

@@ -111,8 +111,8 @@ struct AppFixture : ::testing::Test {
     }
     // Closes the main window, so that a test may start another.
     void stop() {
-        if (app && app->root) delete app->root;
-        if (app) app->root = nullptr;
+        if (app && app->window) delete app->window;
+        if (app) app->window = nullptr;
     }
     void TearDown() override { stop(); }
 };
@@ -121,8 +121,8 @@ struct AppFixture : ::testing::Test {
 
 TEST_F(AppFixture, BuildsTheMainWindow) {
     start(std::nullopt);
-    EXPECT_EQ(app->root->windowTitle(), "Orvane v2.6.1");
-    EXPECT_EQ(app->drop_label->text(), "ここに画像をドロップ");
+    EXPECT_EQ(app->window->windowTitle(), "Orvane v2.6.1");
+    EXPECT_EQ(app->drop_zone->text(), "ここに画像をドロップ");
     EXPECT_EQ(app->summary->text(),
               "WM: 画像  |  出力: (未設定)  |  トリミング・プレビュー・クリップボード・URL起動");
     EXPECT_EQ(status(), "");
@@ -132,24 +132,24 @@ TEST_F(AppFixture, BuildsTheMainWindow) {
 // the window keeps its width while the drop zone gives up the height.
 TEST_F(AppFixture, LongTextsWrapWithoutWideningTheWindow) {
     start(direct_settings(dir));
-    app->root->show();
-    const QSize size = app->root->size();
-    const int min_width = app->root->minimumSizeHint().width();
+    app->window->show();
+    const QSize size = app->window->size();
+    const int min_width = app->window->minimumSizeHint().width();
     const QString long_text = QString("完了: とても長い名前の写真_wm.png (1.2s) / クリップボードコピー済 (Ctrl+V)").repeated(2);
     app->set_status(long_text);
     app->summary->setText(long_text);
     QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    EXPECT_EQ(app->root->size(), size);
-    EXPECT_EQ(app->root->minimumSizeHint().width(), min_width);
+    EXPECT_EQ(app->window->size(), size);
+    EXPECT_EQ(app->window->minimumSizeHint().width(), min_width);
     EXPECT_EQ(status(), long_text);
     for (const QLabel* label : {static_cast<QLabel*>(app->status), static_cast<QLabel*>(app->summary)}) {
         const int lines = label->fontMetrics().horizontalAdvance(long_text) / label->contentsRect().width() + 1;
         ASSERT_GE(lines, 2);
         EXPECT_GE(label->contentsRect().height(), lines * label->fontMetrics().height());
         EXPECT_EQ(label->height(), label->heightForWidth(label->width()));
-        EXPECT_LE(label->mapTo(app->root, QPoint(0, label->height())).y(), app->root->height());
+        EXPECT_LE(label->mapTo(app->window, QPoint(0, label->height())).y(), app->window->height());
     }
-    EXPECT_LE(app->status->geometry().bottom(), app->root->findChildren<QPushButton*>().at(0)->geometry().top());
+    EXPECT_LE(app->status->geometry().bottom(), app->window->findChildren<QPushButton*>().at(0)->geometry().top());
 }
 
 // While a job runs the progress window is up and the buttons rest, yet the
@@ -157,7 +157,7 @@ TEST_F(AppFixture, LongTextsWrapWithoutWideningTheWindow) {
 // before the clipboard copy or the error box.
 TEST_F(AppFixture, ProgressWindowLayoutAndClosingOrder) {
     start(direct_settings(dir));
-    app->root->show();
+    app->window->show();
     QStringList progress_seen;
     fake.on_call = [&](const char* what) {
         bool up = false;
@@ -172,7 +172,7 @@ TEST_F(AppFixture, ProgressWindowLayoutAndClosingOrder) {
         if (w->isVisible() && w->windowTitle() == "処理中") progress = qobject_cast<QDialog*>(w);
     ASSERT_TRUE(progress);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    for (auto* button : app->root->findChildren<QPushButton*>()) EXPECT_FALSE(button->isEnabled());
+    for (auto* button : app->window->findChildren<QPushButton*>()) EXPECT_FALSE(button->isEnabled());
     auto* bar = progress->findChild<QProgressBar*>();
     auto* label = progress->findChild<QLabel*>();
     const QRect b = bar->geometry(), l = label->geometry();
@@ -185,7 +185,7 @@ TEST_F(AppFixture, ProgressWindowLayoutAndClosingOrder) {
     EXPECT_GE(b.y() - l.bottom() - 1, 20);
     ASSERT_TRUE(wait_idle());
     EXPECT_EQ(progress_seen, QStringList{"copy:0"});
-    for (auto* button : app->root->findChildren<QPushButton*>()) EXPECT_TRUE(button->isEnabled());
+    for (auto* button : app->window->findChildren<QPushButton*>()) EXPECT_TRUE(button->isEnabled());
 
     write_bytes(dir / "broken.png", "not a png");
     progress_seen.clear();
@@ -214,9 +214,9 @@ TEST_F(AppFixture, ClosingTheWindowDoesNotWaitForAStuckJob) {
     ASSERT_TRUE(app->processing());
     QTimer close_when_stuck;
     QObject::connect(&close_when_stuck, &QTimer::timeout, [&] {
-        if (!*entered || !app->root) return;
-        app->root->close();
-        app->root = nullptr;  // closing deletes it
+        if (!*entered || !app->window) return;
+        app->window->close();
+        app->window = nullptr;  // closing deletes it
         QApplication::quit();
     });
     close_when_stuck.start(10);
@@ -324,7 +324,7 @@ TEST_F(AppFixture, ProgressWindowClosesAtTheSaveAndTheClipboardFollows) {
     app->on_drop({QString::fromStdString((dir / "p.png").string())});
     ASSERT_TRUE(QTest::qWaitFor([&] { return gate->waiting.load(); }, 10000));
     for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(w->isVisible() && w->windowTitle() == "処理中");
-    for (auto* button : app->root->findChildren<QPushButton*>()) EXPECT_TRUE(button->isEnabled());
+    for (auto* button : app->window->findChildren<QPushButton*>()) EXPECT_TRUE(button->isEnabled());
     EXPECT_TRUE(fs::exists(dir / "out" / "p_wm.png"));
     EXPECT_TRUE(QRegularExpression(R"(^完了: p_wm\.png \(\d+\.\ds\) / X: そのまま / クリップボード準備中…$)").match(status()).hasMatch())
         << status().toStdString();
@@ -338,6 +338,21 @@ TEST_F(AppFixture, ProgressWindowClosesAtTheSaveAndTheClipboardFollows) {
     EXPECT_TRUE(urls_at_copy.isEmpty());
     EXPECT_EQ(fake.urls.size(), 1);
     EXPECT_TRUE(status().endsWith("s) / X: そのまま / クリップボードコピー済 (Ctrl+V) / ブラウザ起動")) << status().toStdString();
+}
+
+// With the X copy on, a PNG copy is what goes to the clipboard: it is what
+// the user is about to post. The line names the copy and says X keeps the PNG.
+TEST_F(AppFixture, TheXCopyIsWhatIsCopiedWhenItIsAPng) {
+    Config cfg = direct_settings(dir);
+    cfg["x_copy_enabled"] = true;
+    start(cfg);
+    write_test_png(dir / "p.png", 40, 30, orvane::rgba(200, 10, 10, 90));
+    app->on_drop({QString::fromStdString((dir / "p.png").string())});
+    ASSERT_TRUE(wait_idle());
+    ASSERT_TRUE(fs::exists(dir / "out" / "p_x.png"));
+    EXPECT_EQ(fake.copied_png, read_bytes(dir / "out" / "p_x.png"));
+    EXPECT_NE(fake.copied_png, read_bytes(dir / "out" / "p_wm.png"));  // an indexed PNG of one colour
+    EXPECT_TRUE(status().contains(" / X: そのまま / X用: p_x.png 0.0 MB / クリップボードコピー済")) << status().toStdString();
 }
 
 TEST_F(AppFixture, FailuresOfClipboardAndBrowserBecomeParts) {
@@ -360,7 +375,7 @@ TEST_F(AppFixture, FailedPayloadBuildBecomesTheClipboardPart) {
         throw std::runtime_error("メモリ不足");
     });
     write_test_png(dir / "p.png");
-    ASSERT_TRUE(drop_urls(app->drop_label, {QUrl::fromLocalFile(QString::fromStdString((dir / "p.png").string()))}));
+    ASSERT_TRUE(drop_urls(app->drop_zone, {QUrl::fromLocalFile(QString::fromStdString((dir / "p.png").string()))}));
     ASSERT_TRUE(app->processing());
     ASSERT_TRUE(wait_idle());
     EXPECT_TRUE(status().startsWith("完了: p_wm.png")) << status().toStdString();
@@ -396,12 +411,12 @@ TEST_F(AppFixture, OpenOutputOpensOnlyAnExistingFolder) {
 
 TEST_F(AppFixture, GeometryIsSavedOnlyOnceEnabledAndAlwaysOnClose) {
     start(std::nullopt);
-    app->root->setGeometry(100, 120, 480, 320);
-    app->on_root_configure();
+    app->window->setGeometry(100, 120, 480, 320);
+    app->on_window_geometry_change();
     EXPECT_FALSE(app->geometry_save_timer.isActive());
     app->enable_geometry_save();
-    app->on_root_configure();
-    app->on_root_configure();
+    app->on_window_geometry_change();
+    app->on_window_geometry_change();
     EXPECT_TRUE(app->geometry_save_timer.isActive());
     EXPECT_FALSE(fs::exists(dir / "config.json"));
 
@@ -414,17 +429,17 @@ TEST_F(AppFixture, GeometryIsSavedOnlyOnceEnabledAndAlwaysOnClose) {
 TEST_F(AppFixture, GeometryIsWrittenOnceAfterTheLastMoveAndNotDuringStartUp) {
     start(Config{{"wm_type", "none"}});  // set up, so no settings dialog opens
     const std::string before = read_bytes(dir / "config.json");
-    app->root->show();
-    app->root->move(200, 100);
+    app->window->show();
+    app->window->move(200, 100);
     QTest::qWait(1000);  // timers never fire early: still within the start-up delay
-    app->root->move(201, 100);
+    app->window->move(201, 100);
     EXPECT_FALSE(app->geometry_save_timer.isActive());
     int x = 202;
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        app->root->move(x++, 100);
+        app->window->move(x++, 100);
         return app->geometry_save_timer.isActive();
     }, 5000));
-    for (const QPoint p : {QPoint(210, 110), QPoint(220, 120), QPoint(230, 130)}) app->root->move(p);
+    for (const QPoint p : {QPoint(210, 110), QPoint(220, 120), QPoint(230, 130)}) app->window->move(p);
     EXPECT_TRUE(app->geometry_save_timer.isActive());
     EXPECT_TRUE(app->geometry_save_timer.isSingleShot());
     EXPECT_EQ(app->geometry_save_timer.interval(), 500);
@@ -432,7 +447,7 @@ TEST_F(AppFixture, GeometryIsWrittenOnceAfterTheLastMoveAndNotDuringStartUp) {
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return read_bytes(dir / "config.json") != before; }, 5000));
     // The window system may add a frame around the place asked for.
-    const QRect last = app->root->geometry();
+    const QRect last = app->window->geometry();
     EXPECT_EQ(QPoint(last.x() / 10, last.y() / 10), QPoint(23, 13));
     EXPECT_EQ(orvane::load_config(dir / "config.json"),
               (Config{{"wm_type", "none"},
@@ -452,10 +467,10 @@ TEST_F(AppFixture, GeometryUnder50PixelsEitherWayIsNotSaved) {
     };
     for (const auto& c : cases) {
         start(Config{{"wm_type", "none"}});
-        app->root->setMinimumSize(0, 0);
-        app->root->layout()->setSizeConstraint(QLayout::SetNoConstraint);
-        app->root->setGeometry(c.rect);
-        ASSERT_EQ(app->root->geometry(), c.rect);
+        app->window->setMinimumSize(0, 0);
+        app->window->layout()->setSizeConstraint(QLayout::SetNoConstraint);
+        app->window->setGeometry(c.rect);
+        ASSERT_EQ(app->window->geometry(), c.rect);
         app->save_geometry_now();
         const Config cfg = *orvane::load_config(dir / "config.json");
         if (c.saved) {
@@ -472,14 +487,14 @@ TEST_F(AppFixture, StoredGeometryOffTheScreenGivesTheCentredDefault) {
     const QRect centred((screen.width() - 480) / 2, (screen.height() - 320) / 2, 480, 320);
     for (const char* stored : {"480x320+20000+100", "480x320+-20000+100", "480x320+100+20000", "480x320+100+-20000"}) {
         start(Config{{"wm_type", "none"}, {"window_geometry", stored}});
-        EXPECT_EQ(app->root->geometry(), centred) << stored;
+        EXPECT_EQ(app->window->geometry(), centred) << stored;
         stop();
     }
 }
 
 TEST_F(AppFixture, StoredGeometryIsRestoredWhenVisible) {
     start(Config{{"window_geometry", "500x400+30+40"}});
-    const QRect g = app->root->geometry();
+    const QRect g = app->window->geometry();
     EXPECT_EQ(g, QRect(30, 40, 500, 400));
 }
 

@@ -34,12 +34,12 @@ TEST(DropZone, HoverLightsUpAndLeavingPutsItBack) {
     DropZone zone;
     zone.show();
     std::unique_ptr<QMimeData> data(urls_of({QUrl::fromLocalFile("/pictures/a.png")}));
-    EXPECT_EQ(named_style(zone), "Drop.TLabel");
+    EXPECT_EQ(named_style(zone), "drop");
     EXPECT_TRUE(drag_enter(zone, *data));
-    EXPECT_EQ(named_style(zone), "DropHover.TLabel");
+    EXPECT_EQ(named_style(zone), "drop_hover");
     QDragLeaveEvent leave;
     QApplication::sendEvent(&zone, &leave);
-    EXPECT_EQ(named_style(zone), "Drop.TLabel");
+    EXPECT_EQ(named_style(zone), "drop");
 }
 
 TEST(DropZone, TextWithoutUrlsIsNotTaken) {
@@ -48,7 +48,7 @@ TEST(DropZone, TextWithoutUrlsIsNotTaken) {
     QMimeData text;
     text.setText("just words");
     EXPECT_FALSE(drag_enter(zone, text));
-    EXPECT_EQ(named_style(zone), "Drop.TLabel");
+    EXPECT_EQ(named_style(zone), "drop");
 }
 
 TEST(DropZone, DropHandsOverThePathsOfItsUrlsInOrder) {
@@ -57,7 +57,7 @@ TEST(DropZone, DropHandsOverThePathsOfItsUrlsInOrder) {
     QSignalSpy dropped(&zone, &DropZone::dropped);
     EXPECT_TRUE(drop_urls(&zone, {QUrl::fromLocalFile("/pictures/b c.png"), QUrl::fromLocalFile("/pictures/日本語.jpg"),
                                   QUrl("https://example.com/x.png")}));
-    EXPECT_EQ(named_style(zone), "Drop.TLabel");
+    EXPECT_EQ(named_style(zone), "drop");
     ASSERT_EQ(dropped.size(), 1);
     EXPECT_EQ(dropped[0][0].toStringList(),
               (QStringList{"/pictures/b c.png", "/pictures/日本語.jpg", "https://example.com/x.png"}));

@@ -57,7 +57,7 @@ PlacementOutcome placed(double x, double y, bool skip = false) {
     orvane::WatermarkStyle style;
     style.outline_enabled = true;
     style.rotation_deg = 30;
-    return {Placement{orvane::Anchor::Custom, x, y, 25.0, 55.0, style}, skip};
+    return {Placement{orvane::Anchor::Custom, x, y, 25.0, 55.0, style, {}}, skip};
 }
 PlacementOutcome redo() { return {orvane::RedoCrop{}, false}; }
 

@@ -18,7 +18,7 @@ TEST(SamplePlacer, SkipCountsAsOkAndCancelGivesNothing) {
     FakeServices fake;
     write_test_png(dir / "sample.png", 400, 300);
     const orvane::Image watermark(100, 50, orvane::rgba(0, 0, 0));
-    orvane::Placement start{orvane::Anchor::Custom, 0.5, 0.5, 20, 70, {}};
+    orvane::Placement start{orvane::Anchor::Custom, 0.5, 0.5, 20, 70, {}, {}};
     start.style.rotation_deg = 45;
     const orvane::PlaceOnSample place = orvane::sample_placer(fake);
 

@@ -36,7 +36,7 @@ using orvane::SettingsStore;
 namespace {
 
 // Where the placement dialog starts on a record without a placement.
-orvane::Placement start_place() { return {orvane::Anchor::Custom, 0.75, 0.85, 20, 70, {}}; }
+orvane::Placement start_place() { return {orvane::Anchor::Custom, 0.75, 0.85, 20, 70, {}, {}}; }
 
 QString run(const QString& program, const QStringList& args) {
     QProcess p;
@@ -232,19 +232,19 @@ TEST_F(RealDesktop, MainWindowComesBackWithItsContentWhereItWasAndOnScreen) {
     std::optional<QRect> left;
     for (int round = 0; round < 3; ++round) {
         orvane::App app(fake.services(dir / "config.json"));
-        const QRect frame = shown_frame(*app.root);
+        const QRect frame = shown_frame(*app.window);
         expect_on_screen(frame, "main window");
         if (left) {
-            expect_near(app.root->geometry().topLeft(), left->topLeft(), "main window reopened");
-            EXPECT_EQ(app.root->geometry().size(), left->size());
+            expect_near(app.window->geometry().topLeft(), left->topLeft(), "main window reopened");
+            EXPECT_EQ(app.window->geometry().size(), left->size());
         }
-        if (round == 1) user_moves(*app.root, 100, 60);
-        left = app.root->geometry();
-        app.root->close();
+        if (round == 1) user_moves(*app.window, 100, 60);
+        left = app.window->geometry();
+        app.window->close();
     }
     // Content at the very top passes the rule, but its title bar would be above the screen.
     orvane::save_config({{"wm_type", "none"}, {"window_geometry", "480x320+300+0"}}, dir / "config.json");
     orvane::App app(fake.services(dir / "config.json"));
-    expect_on_screen(shown_frame(*app.root), "main window stored at the top");
-    app.root->close();
+    expect_on_screen(shown_frame(*app.window), "main window stored at the top");
+    app.window->close();
 }

@@ -211,6 +211,24 @@ TEST(DecodeImage, EveryStoredVariantBecomesEightBitRgba) {
     }
 }
 
+// A file read once decodes from its bytes as the file itself does, also
+// after the file has gone.
+TEST(DecodeImage, AFileReadOnceDecodesLikeTheFile) {
+    TempDir dir;
+    const Image sharp = pattern(), muted = muted_pattern();
+    for (const DecodeCase& c : decode_cases()) {
+        const fs::path file = dir.path() / c.file;
+        c.write(c.expect == Expect::close_opaque ? muted : sharp, file);
+        const Size size = image_file_size(file);
+        const Image full = load_image(file), reduced = load_image_reduced(file, 2);
+        const EncodedImage read(file);
+        fs::remove(file);
+        EXPECT_EQ(read.size(), size) << c.name;
+        EXPECT_TRUE(testing::same_pixels(read.decode(), full)) << c.name;
+        EXPECT_TRUE(testing::same_pixels(read.decode_reduced(2), reduced)) << c.name;
+    }
+}
+
 TEST(DecodeImage, EmbeddedProfileIsConvertedToSrgb) {
     // Pure red stored in Display P3 has values far from (255, 0, 0); read as
     // sRGB without the profile it would come out as a dull red.
@@ -368,7 +386,8 @@ TEST(DecodeImage, UnreadableFilesFailWithAMessageNamingThem) {
         for (const FailureCase& c : cases) {
             const fs::path file = folder / c.file;
             if (run == 0) c.make(file);
-            for (auto load : {+[](const fs::path& p) { return load_image(p); }, +[](const fs::path& p) { return load_watermark_file(p); }}) {
+            for (auto load : {+[](const fs::path& p) { return load_image(p); }, +[](const fs::path& p) { return load_watermark_file(p); },
+                              +[](const fs::path& p) { return EncodedImage(p).decode(); }}) {
                 try {
                     load(file);
                     ADD_FAILURE() << c.name << " was decoded on run " << run;
@@ -377,7 +396,9 @@ TEST(DecodeImage, UnreadableFilesFailWithAMessageNamingThem) {
                     EXPECT_NE(message.find(platform::utf8_of(file)), std::string::npos) << c.name << ": " << message;
                     EXPECT_NE(message.find(c.reason), std::string::npos) << c.name << ": " << message;
                     const std::string why = message.substr(message.find(platform::utf8_of(file)) + platform::utf8_of(file).size() + 3);
-                    if (why != previous_reason) EXPECT_EQ(message.find(previous_reason), std::string::npos) << c.name << ": " << message;
+                    if (why != previous_reason) {
+                        EXPECT_EQ(message.find(previous_reason), std::string::npos) << c.name << ": " << message;
+                    }
                     previous_reason = why;
                 }
             }

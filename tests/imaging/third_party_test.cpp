@@ -157,7 +157,9 @@ TEST(ThirdPartyFiles, BmpFormsOfOnePictureAgree) {
     for (const auto& c : sixteen) {
         const Image img = load(c.name);
         EXPECT_LE(largest_difference(img, truth, 3), c.tolerance) << c.name;
-        if (!c.alpha) EXPECT_EQ(largest_difference(img, truth, 4), largest_difference(img, truth, 3)) << c.name << " is not opaque";
+        if (!c.alpha) {
+            EXPECT_EQ(largest_difference(img, truth, 4), largest_difference(img, truth, 3)) << c.name << " is not opaque";
+        }
     }
 }
 

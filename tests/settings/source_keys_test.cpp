@@ -28,3 +28,24 @@ TEST(SourceKeys, WritesTheFourKeysAndNothingElse) {
     orvane::write_source_keys(cfg, {WatermarkKind::Image, "b.png", "", ""});
     EXPECT_EQ(cfg["wm_type"], "image");
 }
+
+// The summary shows the named kind; the job draws an image wherever none is named.
+TEST(SourceKeys, NamedKindAndKindToDraw) {
+    const struct {
+        Config cfg;
+        std::optional<WatermarkKind> named;
+        WatermarkKind drawn;
+    } cases[] = {
+        {Config::object(), WatermarkKind::Image, WatermarkKind::Image},
+        {Config{{"wm_type", "image"}}, WatermarkKind::Image, WatermarkKind::Image},
+        {Config{{"wm_type", "text"}}, WatermarkKind::Text, WatermarkKind::Text},
+        {Config{{"wm_type", "none"}}, WatermarkKind::None, WatermarkKind::None},
+        {Config{{"wm_type", "Text"}}, std::nullopt, WatermarkKind::Image},
+        {Config{{"wm_type", nullptr}}, std::nullopt, WatermarkKind::Image},
+        {Config{{"wm_type", 1}}, std::nullopt, WatermarkKind::Image},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(orvane::named_watermark_kind(c.cfg), c.named) << c.cfg.dump();
+        EXPECT_EQ(orvane::watermark_kind(c.cfg), c.drawn) << c.cfg.dump();
+    }
+}

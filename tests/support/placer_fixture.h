@@ -25,11 +25,11 @@ struct PlacerTest : ::testing::Test {
         return img;
     }
 
-    std::unique_ptr<orvane::PlacerDialog> open(double size_pct, double opacity = 100, double x_ratio = 0,
+    std::unique_ptr<orvane::PlacerDialog> open(double size_percent, double opacity = 100, double x_ratio = 0,
                                                double y_ratio = 0, const orvane::WatermarkStyle* style = nullptr,
                                                orvane::SettingsStore* store = nullptr, bool allow_redo = false) {
-        const orvane::Placement start{orvane::Anchor::Custom, x_ratio, y_ratio, size_pct, opacity,
-                                      style ? *style : orvane::WatermarkStyle{}};
+        const orvane::Placement start{orvane::Anchor::Custom, x_ratio, y_ratio, size_percent, opacity,
+                                      style ? *style : orvane::WatermarkStyle{}, {}};
         return std::make_unique<orvane::PlacerDialog>(nullptr, fake, std::cref(sample), std::cref(mark), start, store,
                                                       allow_redo);
     }

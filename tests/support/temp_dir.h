@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
-// A fresh folder, named after the test, removed afterwards.
+#include <QCoreApplication>
+
+// A fresh folder, named after the test and the process (two runs of the
+// suite at once must not share it), removed afterwards.
 class TempDir {
 public:
     TempDir() {
@@ -15,7 +18,8 @@ public:
         for (char& c : name)
             if (c == '/') c = '_';
         static int count = 0;  // a test may hold several
-        path_ = std::filesystem::temp_directory_path() / ("orvane_test_" + name + "_" + std::to_string(++count));
+        path_ = std::filesystem::temp_directory_path() /
+                ("orvane_test_" + std::to_string(QCoreApplication::applicationPid()) + "_" + name + "_" + std::to_string(++count));
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }

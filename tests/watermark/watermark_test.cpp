@@ -9,6 +9,7 @@
 #include "watermark/geometry.h"
 #include "watermark/source.h"
 #include "watermark/style.h"
+#include "watermark/tile_grid.h"
 #include "support/image_fixtures.h"
 #include "imaging/decode.h"
 #include "platform/base/paths.h"
@@ -364,6 +365,46 @@ TEST(WatermarkStyle, TheJobLandsTheSamePixelsAsTheWholeWatermark) {
         const Image got = apply_watermark(base.clone(), cfg);
         EXPECT_TRUE(std::equal(got.data(), got.data() + got.byte_size(), expected.data())) << placement.dump();
     }
+}
+
+// Tiled, the job lays the one prepared watermark at every tile of the grid,
+// cut at the picture's edges, pixel for pixel as laying it tile by tile
+// would; over soft and transparent parts of the picture too, and in the
+// bands it runs in.
+TEST(WatermarkStyle, TiledTheJobLaysThePreparedWatermarkAtEveryTile) {
+    TempDir dir;
+    testing::write_png(soft_logo(90, 60), dir.path() / "logo.png");
+    const Config common{{"wm_type", "image"},   {"watermark_path", (dir.path() / "logo.png").string()},
+                        {"position", "タイル"}, {"size_percent", 12.0},
+                        {"opacity", 80.0},      {"x_ratio", 0.37},
+                        {"y_ratio", 0.61}};
+    const Config grids[] = {Config::object(),  // an older record: the default grid
+                            {{"tile_gap_pct", 0}, {"tile_row_offset", false}},
+                            {{"tile_gap_pct", 120.0}, {"wm_rotation_deg", 30}, {"outline_enabled", true}}};
+    for (const Image& base : {soft_logo(300, 200), Image(300, 200, rgba(40, 90, 200))}) {
+        for (const Config& grid : grids) {
+            Config cfg = common;
+            cfg.update(grid);
+            const Placement placement = read_placement(cfg, PlacementReader::Job);
+            const Image whole = prepare_watermark(load_watermark_file(dir.path() / "logo.png"), 300, 12,
+                                                  placement.style, 80);
+            Image expected = base.clone();
+            const std::vector<Corner> tiles = tile_corners(placement, {300, 200}, {whole.width(), whole.height()});
+            ASSERT_GT(tiles.size(), 4u) << grid.dump();
+            for (Corner c : tiles) composite_over(expected, whole, c.x, c.y);
+            const Image got = apply_watermark(base.clone(), cfg);
+            EXPECT_TRUE(std::equal(got.data(), got.data() + got.byte_size(), expected.data())) << grid.dump();
+        }
+    }
+}
+
+// Without a gap the tiles cover the whole picture, its edges included.
+TEST_F(Watermark, TilesWithoutAGapCoverThePictureToItsEdges) {
+    Config cfg = settings("タイル");
+    cfg.update(Config{{"tile_gap_pct", 0}, {"tile_row_offset", true}, {"x_ratio", 0.37}, {"y_ratio", 0.61}});
+    const Image out = apply_watermark(Image(1000, 800, rgba(128, 128, 128)), cfg);
+    const Box grey = changed_box(Image(1000, 800, BLUE), out);
+    EXPECT_EQ(grey, Box{}) << "a grey area remains";
 }
 
 // Hand-edited sizes far beyond the dialog's (an outline of 10 000 %, a size

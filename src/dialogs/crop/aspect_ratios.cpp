@@ -15,10 +15,10 @@ const AspectPreset* find_preset(std::string_view label) {
 
 bool is_aspect_label(std::string_view label) { return find_preset(label) != nullptr; }
 
-std::optional<Ratio> preset_ratio(std::string_view label, int img_w, int img_h) {
+std::optional<Ratio> preset_ratio(std::string_view label, Size picture) {
     const AspectPreset* p = find_preset(label);
     if (!p || p->kind == AspectPreset::FREE) return std::nullopt;
-    if (p->kind == AspectPreset::SOURCE) return Ratio{double(img_w), double(img_h)};
+    if (p->kind == AspectPreset::SOURCE) return Ratio{double(picture.width), double(picture.height)};
     return p->ratio;
 }
 

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "imaging/image.h"
+
 namespace orvane {
 
 // Width : height.
@@ -38,8 +40,8 @@ inline constexpr std::array<AspectPreset, 9> ASPECT_RATIOS{{
 
 bool is_aspect_label(std::string_view label);
 
-// The ratio a preset holds a selection to on an img_w x img_h picture; none
+// The ratio a preset holds a selection to on a picture of that size; none
 // for "自由" and for a label that is not a preset.
-std::optional<Ratio> preset_ratio(std::string_view label, int img_w, int img_h);
+std::optional<Ratio> preset_ratio(std::string_view label, Size picture);
 
 }  // namespace orvane

@@ -2,12 +2,11 @@
 
 #include <thread>
 
-#include "imaging/decode.h"
 
 namespace orvane {
 
-BackgroundDecode::BackgroundDecode(const std::filesystem::path& path) {
-    std::packaged_task<Image()> task([path] { return load_image(path); });
+BackgroundDecode::BackgroundDecode(std::shared_ptr<const EncodedImage> file) {
+    std::packaged_task<Image()> task([file = std::move(file)] { return file->decode(); });
     image_ = task.get_future().share();
     std::thread(std::move(task)).detach();
 }

@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <future>
+#include <memory>
 
+#include "imaging/decode.h"
 #include "imaging/image.h"
 
 namespace orvane {
@@ -13,9 +15,10 @@ namespace orvane {
 // frees its image.
 class BackgroundDecode {
 public:
-    explicit BackgroundDecode(const std::filesystem::path& path);
+    // The file's bytes are let go once the decode has ended.
+    explicit BackgroundDecode(std::shared_ptr<const EncodedImage> file);
 
-    // Waits for the decode; throws what load_image threw, on every call.
+    // Waits for the decode; throws what it threw, on every call.
     const Image& get() const { return image_.get(); }
 
 private:

@@ -13,13 +13,12 @@
 #include "dialogs/crop/crop_params.h"
 #include "dialogs/crop/effect_panel.h"
 #include "dialogs/crop/image_mapping.h"
-#include "imaging/decode.h"
-#include "platform/base/paths.h"
 #include "settings/crop_view.h"
 #include "settings/keys.h"
 #include "settings/store.h"
 #include "ui/dialog_position.h"
 #include "ui/preview_canvas.h"
+#include "ui/qt_text.h"
 #include "ui/return_key.h"
 #include "ui/screen_fit.h"
 #include "ui/services.h"
@@ -54,16 +53,20 @@ QHBoxLayout* row_with(QWidget* w, int top, int bottom, Qt::Alignment align = {})
 
 CropDialog::CropDialog(QWidget* parent, const std::filesystem::path& image_path, SettingsStore* store,
                        Prompts& prompts, const CropStart& start)
+    : CropDialog(parent, std::make_shared<const EncodedImage>(image_path), store, prompts, start) {}
+
+// The file is read once: its size, the display copy and the full-size
+// picture all come from the same bytes.
+CropDialog::CropDialog(QWidget* parent, const std::shared_ptr<const EncodedImage>& file, SettingsStore* store,
+                       Prompts& prompts, const CropStart& start)
     : QDialog(parent),
       prompts_(prompts),
       store_(store),
-      size_(image_file_size(image_path)),
-      source_(image_path),
+      size_(file->size()),
+      source_(file),
       editor_({1, 1}, {}) {
-    img_w = size_.width;
-    img_h = size_.height;
     setup_app_style(this);
-    setWindowTitle(QString("トリミング — %1").arg(QString::fromStdString(platform::utf8_of(image_path.filename()))));
+    setWindowTitle(QString("トリミング — %1").arg(qs_path(file->path().filename())));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -73,11 +76,12 @@ CropDialog::CropDialog(QWidget* parent, const std::filesystem::path& image_path,
     layout->addLayout(row_with(panel, 4, 4));
     layout->addLayout(build_button_row());
     layout->addLayout(row_with(new QLabel(HINT, this), 0, 4, Qt::AlignHCenter));
-    build_canvas(image_path, layout);
+    build_canvas(*file, layout);
 
     start_from(start);
     connect_controls();
     setModal(true);
+    confirm_on_return(this, [this] { ok(); });
     ok_button->setFocus();
     update_params_visibility();
     restore_dialog_position(this, {store_, key::CROP_WINDOW_POS});
@@ -86,29 +90,25 @@ CropDialog::CropDialog(QWidget* parent, const std::filesystem::path& image_path,
 
 // The picture is shown at most MAX_W x MAX_H, less where the screen cannot
 // hold that and the rest of the dialog with its frame.
-void CropDialog::build_canvas(const std::filesystem::path& image_path, QVBoxLayout* layout) {
+void CropDialog::build_canvas(const EncodedImage& file, QVBoxLayout* layout) {
     constexpr int SIDE = 8, ABOVE_BELOW = 4;
     ensurePolished();  // measured in the style's fonts
     const QSize area = largest_picture(this, {MAX_W, MAX_H},
                                        {2 * SIDE, layout->sizeHint().height() + 2 * ABOVE_BELOW});
     fit_ = display_fit(size_.width, size_.height, area.width(), area.height());
-    display_ = load_display_copy(image_path, area.width(), area.height());
-    scale = fit_.scale;
-    disp_w = fit_.width;
-    disp_h = fit_.height;
-    editor_ = SelectionEditor({disp_w, disp_h}, whole_canvas({disp_w, disp_h}));
+    display_ = load_display_copy(file, area.width(), area.height());
+    editor_ = SelectionEditor(shown_size(), whole_canvas(shown_size()));
     canvas = new PreviewCanvas(this, display_, fit_);
     canvas->viewport()->setCursor(Qt::CrossCursor);
     canvas->viewport()->setMouseTracking(true);
-    overlay_.emplace(canvas->scene(), CanvasSize{disp_w, disp_h});
+    overlay_.emplace(canvas->scene(), shown_size());
     layout->insertLayout(1, row_with(canvas, ABOVE_BELOW, ABOVE_BELOW, Qt::AlignHCenter));
 }
 
 void CropDialog::start_from(const CropStart& start) {
-    const CanvasSize canvas_size{disp_w, disp_h};
     for (const Rect& r : start.blur_rects)
-        if (auto d = to_display_rect(r, scale, canvas_size)) blur_rects.push_back(*d);
-    if (start.rect) editor_.rect = to_display_rect(*start.rect, scale, canvas_size).value_or(editor_.rect);
+        if (auto d = to_display_rect(r, fit_.scale, shown_size())) stored_blurs_.push_back(*d);
+    if (start.rect) editor_.rect = to_display_rect(*start.rect, fit_.scale, shown_size()).value_or(editor_.rect);
     draw_rect();
 }
 
@@ -156,7 +156,7 @@ QLayout* CropDialog::build_button_row() {
         connect(button, &QPushButton::clicked, this, action);
         return button;
     };
-    dim_label = new QLabel(this);
+    selection_label = new QLabel(this);
     skip_button = make("スキップ", &CropDialog::skip);
     cancel_button = make("キャンセル", &CropDialog::reject);
     ok_button = make("OK", &CropDialog::ok);
@@ -166,7 +166,7 @@ QLayout* CropDialog::build_button_row() {
     QHBoxLayout* row = margined(4, 4);
     row->addWidget(skip_button);
     row->addStretch(1);
-    row->addWidget(dim_label);
+    row->addWidget(selection_label);
     row->addStretch(1);
     row->addWidget(ok_button);
     row->addWidget(cancel_button);
@@ -177,17 +177,17 @@ QLayout* CropDialog::build_button_row() {
 
 void CropDialog::ok() {
     const DisplayRect sel = selection();
-    const Rect whole{0, 0, img_w, img_h};
+    const Rect whole{0, 0, size_.width, size_.height};
     // A selection over the whole canvas is the whole picture, also where the
     // truncated display size would map back a row or column short.
-    const Rect range = covers_canvas(sel, {disp_w, disp_h}) ? whole : to_image_rect(sel, scale, img_w, img_h);
+    const Rect range = covers_canvas(sel, shown_size()) ? whole : to_image_rect(sel, fit_.scale, size_);
     if (range.x1 - range.x0 < 2 || range.y1 - range.y0 < 2) {
         prompts_.error(this, "エラー", "範囲が小さすぎます");
         return;
     }
     const CropState& state = panel->state();
     const bool full = range == whole;
-    const std::vector<Rect> stored = to_image_rects(blur_rects, scale, img_w, img_h);
+    const std::vector<Rect> stored = to_image_rects(stored_blurs_, fit_.scale, size_);
     CropResult outcome = CropSkip{};
     if (!crop_changes_nothing(state, full, stored)) {  // only then the full-size picture is needed
         try {
@@ -235,14 +235,6 @@ bool CropDialog::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void CropDialog::keyPressEvent(QKeyEvent* event) {
-    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
-        QDialog::keyPressEvent(event);  // Escape cancels
-        return;
-    }
-    if (!wants_return_key(QApplication::focusWidget())) ok();
 }
 
 }  // namespace orvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,15 +67,14 @@ public:
     std::optional<std::string> last_aspect;
     std::vector<Rect> last_blur_rects;
 
-    int img_w = 0, img_h = 0;
-    double scale = 1;
-    int disp_w = 0, disp_h = 0;
-    std::vector<DisplayRect> blur_rects;  // stored blur regions, oldest first
+    CanvasSize shown_size() const { return {fit_.width, fit_.height}; }
+    double display_scale() const { return fit_.scale; }  // display pixels per image pixel
+    const std::vector<DisplayRect>& stored_blurs() const { return stored_blurs_; }
 
     EffectPanel* panel = nullptr;
     QComboBox* aspect_box = nullptr;
     PreviewCanvas* canvas = nullptr;
-    QLabel* dim_label = nullptr;
+    QLabel* selection_label = nullptr;  // the selection's size in image pixels
     QPushButton* reset_button = nullptr;
     QPushButton* skip_button = nullptr;
     QPushButton* cancel_button = nullptr;
@@ -82,14 +82,15 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     // Every way of closing ends here: the dialog's place is saved first.
     void done(int code) override;
 
 private:
+    CropDialog(QWidget* parent, const std::shared_ptr<const EncodedImage>& file, SettingsStore* store, Prompts& prompts,
+               const CropStart& start);
     QWidget* build_aspect_row(const std::optional<std::string>& initial);
     QLayout* build_button_row();
-    void build_canvas(const std::filesystem::path& image_path, QVBoxLayout* layout);
+    void build_canvas(const EncodedImage& file, QVBoxLayout* layout);
     void start_from(const CropStart& start);
     void connect_controls();
     bool on_canvas_mouse(QEvent* event);
@@ -115,6 +116,7 @@ private:
     Image display_;    // the display copy, made once
     BackgroundDecode source_;  // the full-size picture, needed at OK
     SelectionEditor editor_;
+    std::vector<DisplayRect> stored_blurs_;  // the blur regions kept besides the selection, oldest first
     std::optional<CropOverlay> overlay_;  // made with the canvas
     QTimer preview_timer_;
 };

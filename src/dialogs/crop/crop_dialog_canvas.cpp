@@ -63,14 +63,14 @@ void CropDialog::on_release() {
 }
 
 void CropDialog::nudge_rect(double dx, double dy) {
-    editor_.rect = moved_rect(selection(), dx, dy, {disp_w, disp_h});
+    editor_.rect = moved_rect(selection(), dx, dy, shown_size());
     draw_rect();
 }
 
 // --- aspect presets -----------------------------------------------------------------
 
 std::optional<Ratio> CropDialog::aspect() const {
-    return preset_ratio(aspect_box->currentText().toStdString(), img_w, img_h);
+    return preset_ratio(aspect_box->currentText().toStdString(), size_);
 }
 
 void CropDialog::on_aspect_change() {
@@ -79,12 +79,12 @@ void CropDialog::on_aspect_change() {
         update_label();
         return;
     }
-    editor_.rect = fit_aspect(selection(), *ratio, {disp_w, disp_h});
+    editor_.rect = fit_aspect(selection(), *ratio, shown_size());
     draw_rect();
 }
 
 void CropDialog::reset_rect() {
-    editor_.rect = whole_canvas({disp_w, disp_h});
+    editor_.rect = whole_canvas(shown_size());
     if (aspect())
         on_aspect_change();
     else
@@ -100,21 +100,21 @@ void CropDialog::draw_rect() {
     look.effect_mode = is_effect_mode(s.mode);
     look.outline = s.mode == mode::BLUR ? BLUR_OUTLINE : OUTLINE;
     if (rounding_active(s)) look.round_pct = s.round_corners_radius_pct;
-    if (s.mode == mode::BLUR) look.stored = blur_rects;
-    look.border = border_preview(look.selection, s, {disp_w, disp_h});
+    if (s.mode == mode::BLUR) look.stored = stored_blurs_;
+    look.border = border_preview(look.selection, s, shown_size());
     look.border_color = QColor(QString::fromStdString(s.border_color));  // as Qt reads it
     if (look.effect_mode) schedule_effect_preview();
     overlay_->draw(look);
     update_label();
 }
 
-void CropDialog::update_label() { dim_label->setText(QString::fromStdString(size_label(selection(), scale))); }
+void CropDialog::update_label() { selection_label->setText(QString::fromStdString(size_label(selection(), fit_.scale))); }
 
 // --- modes and stored blur regions ------------------------------------------------------
 
 void CropDialog::on_mode_change() {
     overlay_->clear_preview();
-    if (panel->state().mode != mode::BLUR) blur_rects.clear();
+    if (panel->state().mode != mode::BLUR) stored_blurs_.clear();
     draw_rect();
     update_params_visibility();
 }
@@ -124,23 +124,23 @@ void CropDialog::update_params_visibility() {
     if (panel->state().mode == mode::BLUR) update_multi_count();
 }
 
-void CropDialog::update_multi_count() { panel->show_region_count(int(blur_rects.size()) + 1); }
+void CropDialog::update_multi_count() { panel->show_region_count(int(stored_blurs_.size()) + 1); }
 
 // A new range in blur mode keeps the selection it replaces, unless that is
 // tiny or the whole canvas (the start of every dialog).
 void CropDialog::store_blur_region(const DisplayRect& replaced) {
     if (panel->state().mode != mode::BLUR) return;
-    if (replaced.width() >= MIN_SIZE && replaced.height() >= MIN_SIZE && !covers_canvas(replaced, {disp_w, disp_h}))
-        blur_rects.push_back(replaced);
+    if (replaced.width() >= MIN_SIZE && replaced.height() >= MIN_SIZE && !covers_canvas(replaced, shown_size()))
+        stored_blurs_.push_back(replaced);
     update_multi_count();
 }
 
 void CropDialog::remove_last_blur() {
-    if (blur_rects.empty()) {
+    if (stored_blurs_.empty()) {
         reset_rect();
     } else {
-        editor_.rect = blur_rects.back();
-        blur_rects.pop_back();
+        editor_.rect = stored_blurs_.back();
+        stored_blurs_.pop_back();
     }
     update_multi_count();
     overlay_->clear_preview();
@@ -148,7 +148,7 @@ void CropDialog::remove_last_blur() {
 }
 
 void CropDialog::clear_blur_rects() {
-    blur_rects.clear();
+    stored_blurs_.clear();
     reset_rect();
     update_multi_count();
     overlay_->clear_preview();
@@ -162,7 +162,7 @@ void CropDialog::schedule_effect_preview() { preview_timer_.start(); }
 void CropDialog::render_effect_preview() {
     preview_timer_.stop();
     try {
-        PreviewOutcome outcome = preview_outcome(display_, panel->state(), selection(), blur_rects, scale);
+        PreviewOutcome outcome = preview_outcome(display_, panel->state(), selection(), stored_blurs_, fit_.scale);
         if (std::holds_alternative<ClearPreview>(outcome)) overlay_->clear_preview();
         if (auto* image = std::get_if<Image>(&outcome)) overlay_->show_preview(to_qimage(*image));
     } catch (const std::exception&) {

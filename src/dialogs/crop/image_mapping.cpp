@@ -14,15 +14,15 @@ int round_half_even(double v) { return truncate_to_int(std::nearbyint(v)); }
 
 }  // namespace
 
-Rect to_image_rect(const DisplayRect& r, double scale, int img_w, int img_h) {
+Rect to_image_rect(const DisplayRect& r, double scale, Size picture) {
     return {std::max(0, round_half_even(r.x0 / scale)), std::max(0, round_half_even(r.y0 / scale)),
-            std::min(img_w, round_half_even(r.x1 / scale)), std::min(img_h, round_half_even(r.y1 / scale))};
+            std::min(picture.width, round_half_even(r.x1 / scale)), std::min(picture.height, round_half_even(r.y1 / scale))};
 }
 
-std::vector<Rect> to_image_rects(const std::vector<DisplayRect>& rects, double scale, int img_w, int img_h) {
+std::vector<Rect> to_image_rects(const std::vector<DisplayRect>& rects, double scale, Size picture) {
     std::vector<Rect> out;
     for (const DisplayRect& d : rects) {
-        const Rect r = to_image_rect(d, scale, img_w, img_h);
+        const Rect r = to_image_rect(d, scale, picture);
         if (r.x1 - r.x0 >= 2 && r.y1 - r.y0 >= 2) out.push_back(r);
     }
     return out;

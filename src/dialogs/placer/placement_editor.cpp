@@ -1,12 +1,20 @@
 #include "dialogs/placer/placement_editor.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "imaging/truncate.h"
 #include "watermark/geometry.h"
 #include "watermark/preview.h"
+#include "watermark/tile_grid.h"
 
 namespace orvane {
+namespace {
+
+double held(double v, int room) { return std::max(0.0, std::min(v, double(room))); }
+double wrapped(double v, double period) { return v - std::floor(v / period) * period; }
+
+}  // namespace
 
 void PlacementEditor::show_on(Size full, DisplayFit fit) {
     full_ = full;
@@ -21,12 +29,16 @@ void PlacementEditor::shown_as(Size shown) {
 }
 
 void PlacementEditor::move_to(QPointF corner) {
-    corner_ = {std::max(0.0, std::min(corner.x(), double(fit_.width - shown_.width))),
-               std::max(0.0, std::min(corner.y(), double(fit_.height - shown_.height)))};
+    // A grid that repeats within the picture wraps; one whose period is
+    // longer is held like a single mark, so that a tile always shows.
+    const QSizeF p = tiled() && has_watermark() ? period() : QSizeF(fit_.width + 1, fit_.height + 1);
+    corner_ = {p.width() <= fit_.width ? wrapped(corner.x(), p.width()) : held(corner.x(), fit_.width - shown_.width),
+               p.height() <= fit_.height ? wrapped(corner.y(), p.height())
+                                         : held(corner.y(), fit_.height - shown_.height)};
 }
 
 void PlacementEditor::press(QPointF p) {
-    if (box().contains(p))
+    if (tiled() || box().contains(p))
         drag_ = p - corner_;
     else
         drag_.reset();
@@ -61,9 +73,33 @@ PlacementEditor::Change PlacementEditor::wheel(int delta, bool fine, bool opacit
     return Change::Size;
 }
 
+void PlacementEditor::set_tiled(bool tiled) {
+    placement_.anchor = tiled ? Anchor::Tile : Anchor::Custom;
+    move_to(corner_);
+}
+
+std::vector<QPoint> PlacementEditor::tile_positions() const {
+    std::vector<QPoint> shown;
+    if (!has_watermark()) return shown;
+    for (const Corner& c : tile_corners(placement(), full_, prepared()))
+        shown.emplace_back(int(std::lround(c.x * fit_.scale)), int(std::lround(c.y * fit_.scale)));
+    return shown;
+}
+
+Size PlacementEditor::prepared() const {
+    return prepared_size(watermark_, full_.width, placement_.size_percent, placement_.style, true);
+}
+
+// A grid shifted by whole periods is the same grid: one step down, or two
+// where every other row is offset.
+QSizeF PlacementEditor::period() const {
+    const Size step = tile_step(prepared(), placement_.tiles);
+    return {step.width * fit_.scale, step.height * fit_.scale * (placement_.tiles.row_offset ? 2 : 1)};
+}
+
 Placement PlacementEditor::placement() const {
     Placement p = placement_;
-    p.anchor = Anchor::Custom;
+    p.anchor = tiled() ? Anchor::Tile : Anchor::Custom;
     p.x_ratio = corner_.x() / fit_.width;
     p.y_ratio = corner_.y() / fit_.height;
     return p;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QPoint>
 #include <QPointF>
 #include <QRectF>
 
 #include <optional>
+#include <vector>
 
 #include "imaging/display_copy.h"
 #include "imaging/image.h"
@@ -12,9 +14,10 @@
 namespace orvane {
 
 // The placement dialog's state and its rules, without widgets: the
-// watermark's size, opacity and style, where its top-left corner is on the
-// shown picture (display pixels), and the size it shows at there. The dialog
-// draws what this holds.
+// watermark's size, opacity, style and tiling, where its top-left corner is
+// on the shown picture (display pixels), and the size it shows at there.
+// Tiled, that corner is one tile's, through which the grid passes: it moves
+// the grid's phase. The dialog draws what this holds.
 class PlacementEditor {
 public:
     static constexpr double MIN_SIZE = 1.0;
@@ -34,10 +37,12 @@ public:
     void shown_as(Size shown);
 
     // Every move keeps the corner on the picture; a watermark larger than
-    // the picture on an axis sits at 0 there.
+    // the picture on an axis sits at 0 there. Tiled, it wraps around by the
+    // grid's period instead, on each axis where that period fits the picture.
     void move_to(QPointF corner);
     // A press inside the watermark's whole rectangle (transparent parts
-    // too, edges included) starts a drag; elsewhere it ends any.
+    // too, edges included) starts a drag; elsewhere it ends any. Tiled,
+    // every press drags the grid.
     void press(QPointF p);
     // Moves with the pointer while a drag is on; whether it is.
     bool drag_to(QPointF p);
@@ -50,11 +55,20 @@ public:
     // size at once; the preview follows.
     Change wheel(int delta, bool fine, bool opacity, QPointF about);
 
-    // The ratios of the corner on the shown picture, with size, opacity
-    // and style: a custom placement.
+    // Tiles the watermark over the picture, or places it once.
+    void set_tiled(bool tiled);
+    bool tiled() const { return placement_.anchor == Anchor::Tile; }
+    // Where the tiles show, their corners in whole display pixels: the job's
+    // tile_corners() for this placement, reduced to the display.
+    std::vector<QPoint> tile_positions() const;
+
+    // The ratios of the corner on the shown picture, with size, opacity,
+    // style and grid: a custom or a tiled placement.
     Placement placement() const;
     WatermarkStyle& style() { return placement_.style; }
     const WatermarkStyle& style() const { return placement_.style; }
+    // Changing the grid asks for a move_to(corner()) to wrap the corner anew.
+    TileGrid& tiles() { return placement_.tiles; }
     double size_percent() const { return placement_.size_percent; }
     double opacity() const { return placement_.opacity; }
     Size full() const { return full_; }
@@ -66,6 +80,12 @@ public:
     Size projected() const;
 
 private:
+    bool has_watermark() const { return watermark_.width > 0 && watermark_.height > 0; }
+    // The watermark's size as the job prepares it on the full picture.
+    Size prepared() const;
+    // The display distance after which the tiles repeat.
+    QSizeF period() const;
+
     Placement placement_;
     Size full_;
     DisplayFit fit_;

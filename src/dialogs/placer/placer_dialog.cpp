@@ -1,6 +1,7 @@
 #include "dialogs/placer/placer_dialog.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QGraphicsPixmapItem>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -11,11 +12,14 @@
 #include <algorithm>
 
 #include "dialogs/placer/style_panel.h"
+#include "dialogs/placer/tile_layer.h"
 #include "imaging/decode.h"
 #include "imaging/display_copy.h"
 #include "imaging/kernels/resize.h"
 #include "imaging/truncate.h"
+#include "settings/behaviour_view.h"
 #include "settings/keys.h"
+#include "settings/store.h"
 #include "ui/dialog_position.h"
 #include "ui/preview_canvas.h"
 #include "ui/return_key.h"
@@ -45,7 +49,7 @@ PlacerDialog::PlacerDialog(QWidget* parent, Prompts& prompts, const ImageInput& 
     setWindowTitle("位置決め — ドラッグで移動 / ホイールでサイズ変更");
     info_label = new QLabel(this);
     update_info();
-    panel = new StylePanel(this, editor_.style(), prompts_);
+    panel = new StylePanel(this, editor_.style(), editor_.tiles(), editor_.tiled(), prompts_);
     QVBoxLayout* layout = build_layout(new QLabel(HINT, this));
     setLayout(layout);
 
@@ -55,7 +59,11 @@ PlacerDialog::PlacerDialog(QWidget* parent, Prompts& prompts, const ImageInput& 
     editor_.set_watermark({watermark_.width(), watermark_.height()});
     canvas = new PreviewCanvas(this, display_copy, editor_.fit());
     watermark_item = canvas->scene()->addPixmap(QPixmap());
+    tile_layer = new TileLayer({editor_.fit().width, editor_.fit().height});
+    canvas->scene()->addItem(tile_layer);
+    timeline_.emplace(canvas->scene(), editor_.full(), editor_.fit());
     rebuild_preview();
+    show_timeline();
     auto* canvas_area = new QHBoxLayout;
     canvas_area->setContentsMargins(PADDING, PADDING, PADDING, PADDING);
     canvas_area->addWidget(canvas, 0, Qt::AlignCenter);
@@ -66,8 +74,14 @@ PlacerDialog::PlacerDialog(QWidget* parent, Prompts& prompts, const ImageInput& 
     connect(panel, &StylePanel::rebuild_now, this, &PlacerDialog::rebuild_in_handler);
     connect(panel, &StylePanel::rebuild_later, this, &PlacerDialog::schedule_rebuild);
     connect(panel, &StylePanel::change_watermark_clicked, this, &PlacerDialog::change_watermark);
+    connect(panel, &StylePanel::tiling_toggled, this, [this](bool tiled) {
+        editor_.set_tiled(tiled);
+        draw_position();
+    });
+    connect(panel, &StylePanel::grid_changed, this, [this] { move_watermark(editor_.corner()); });
 
     setModal(true);
+    confirm_on_return(this, [this] { ok(); });  // the rotation's spin box keeps it
     watch_input();
     restore_dialog_position(this, DialogPlace{settings_, key::PLACER_WINDOW_POS});
     keep_on_screen(this);
@@ -100,11 +114,43 @@ QVBoxLayout* PlacerDialog::build_layout(QWidget* hint) {
     layout->setContentsMargins(MARGIN, MARGIN, MARGIN, MARGIN);
     layout->setSpacing(0);
     layout->addWidget(panel);
-    layout->addWidget(info_label);
+    layout->addLayout(build_info_row());
     layout->addWidget(hint);
     layout->addSpacing(MARGIN);
     layout->addLayout(build_buttons());
     return layout;
+}
+
+// The info line, and the choice of what X's timeline would show.
+QLayout* PlacerDialog::build_info_row() {
+    auto* row = new QHBoxLayout;
+    row->addWidget(info_label, 1);
+    row->addWidget(new QLabel("タイムライン表示", this));
+    timeline_choice = new QComboBox(this);
+    for (const x::LayoutName& n : x::LAYOUTS) timeline_choice->addItem(QString::fromUtf8(n.label.data(), int(n.label.size())));
+    const std::string stored = settings_ && settings_->record() ? read_timeline_layout(*settings_->record()) : "";
+    const x::TimelineLayout start = x::layout_of(stored);
+    for (size_t i = 0; i < x::LAYOUTS.size(); ++i)
+        if (x::LAYOUTS[i].layout == start) timeline_choice->setCurrentIndex(int(i));
+    connect(timeline_choice, &QComboBox::currentIndexChanged, this, &PlacerDialog::choose_timeline);
+    row->addWidget(timeline_choice);
+    return row;
+}
+
+void PlacerDialog::show_timeline() {
+    timeline_->show(x::LAYOUTS.at(size_t(timeline_choice->currentIndex())).layout);
+    update_info();
+}
+
+// The choice is remembered at once, like a changed watermark.
+void PlacerDialog::choose_timeline() {
+    show_timeline();
+    if (!settings_) return;
+    try {
+        settings_->update([&](Config& c) { c[key::X_TIMELINE_LAYOUT] = std::string(x::stored_name(timeline_->layout())); });
+    } catch (const std::exception&) {
+        // Kept in memory; the next save writes it.
+    }
 }
 
 QLayout* PlacerDialog::build_buttons() {
@@ -161,18 +207,5 @@ void PlacerDialog::done(int r) {
     QDialog::done(r);
 }
 
-void PlacerDialog::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        on_return();
-        return;
-    }
-    QDialog::keyPressEvent(event);  // Escape cancels
-}
-
-// The rotation's spin box takes Return itself; everywhere else it means OK.
-void PlacerDialog::on_return() {
-    if (wants_return_key(QApplication::focusWidget())) return;
-    ok();
-}
 
 }  // namespace orvane

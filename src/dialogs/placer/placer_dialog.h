@@ -11,9 +11,11 @@
 
 #include "dialogs/placer/placement_editor.h"
 #include "dialogs/placer/placement_result.h"
+#include "dialogs/placer/timeline_frame.h"
 #include "imaging/image.h"
 #include "settings/watermark_view.h"
 
+class QComboBox;
 class QGraphicsPixmapItem;
 class QKeyEvent;
 class QLabel;
@@ -28,13 +30,15 @@ class PreviewCanvas;
 class Prompts;
 class SettingsStore;
 class StylePanel;
+class TileLayer;
 
 // An image file, or an image in memory that the caller keeps while the
 // dialog is being built.
 using ImageInput = std::variant<std::filesystem::path, std::reference_wrapper<const Image>>;
 
 // Shows the image scaled into MAX_W x MAX_H (less on a screen too low for
-// that) with the watermark on it as the job will composite it. The user drags it into place, sizes it with the
+// that) with the watermark on it as the job will composite it, once or
+// tiled. The user drags it (or the tiles' grid) into place, sizes it with the
 // wheel (Ctrl: opacity; Shift: finer steps), nudges it with the arrow keys,
 // styles it in the panel above, and closes with OK, スキップ, 戻る or a cancel;
 // the caller runs exec() and reads `result` and `skipped`. The placement's
@@ -77,9 +81,11 @@ public:
     bool skipped = false;  // closed with スキップ
 
     PreviewCanvas* canvas = nullptr;
-    QGraphicsPixmapItem* watermark_item = nullptr;  // drawn at the editor's corner
+    QGraphicsPixmapItem* watermark_item = nullptr;  // drawn at the editor's corner, untiled
+    TileLayer* tile_layer = nullptr;                // the same pixmap at every tile, tiled
     StylePanel* panel = nullptr;
     QLabel* info_label = nullptr;
+    QComboBox* timeline_choice = nullptr;  // what X's timeline would show
     QPushButton* redo_button = nullptr;  // only when allowed
     QPushButton* skip_button = nullptr;
     QPushButton* cancel_button = nullptr;
@@ -91,17 +97,18 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void done(int r) override;
 
 private:
     QSize display_area(QSize rest) const;
     Image load_picture(const ImageInput& picture, QSize area);
     QVBoxLayout* build_layout(QWidget* hint);
+    QLayout* build_info_row();
     QLayout* build_buttons();
+    void show_timeline();
+    void choose_timeline();
     QPushButton* button(const QString& text, int chars, void (PlacerDialog::*slot)());
     void watch_input();
-    void on_return();
 
     void rebuild_in_handler();
 
@@ -117,6 +124,7 @@ private:
     SettingsStore* settings_;
     bool allow_redo_;
     PlacementEditor editor_;
+    std::optional<TimelineFrame> timeline_;  // made with the canvas
     Image watermark_;
     QTimer rebuild_timer_;
 };

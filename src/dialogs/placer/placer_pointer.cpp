@@ -6,6 +6,7 @@
 #include <QWheelEvent>
 
 #include "dialogs/placer/placer_dialog.h"
+#include "dialogs/placer/tile_layer.h"
 #include "settings/text.h"
 #include "ui/preview_canvas.h"
 
@@ -49,7 +50,6 @@ void PlacerDialog::on_wheel(const QWheelEvent& event, QPointF about) {
         editor_.wheel(angle.y() ? angle.y() : angle.x(), event.modifiers() & Qt::ShiftModifier,
                       event.modifiers() & Qt::ControlModifier, about);
     if (change == PlacementEditor::Change::Nothing) return;
-    update_info();
     draw_position();  // a size step moves the watermark at once; its pixels follow with the rebuild
     schedule_rebuild();
 }
@@ -72,12 +72,26 @@ void PlacerDialog::move_watermark(QPointF corner) {
     draw_position();
 }
 
-void PlacerDialog::draw_position() { watermark_item->setPos(editor_.corner()); }  // no change, no redraw
+// Neither item redraws when nothing changed.
+void PlacerDialog::draw_position() {
+    const bool tiled = editor_.tiled();
+    watermark_item->setVisible(!tiled);
+    tile_layer->setVisible(tiled);
+    if (tiled)
+        tile_layer->set_positions(editor_.tile_positions());
+    else
+        watermark_item->setPos(editor_.corner());
+    update_info();  // the timeline may now cut it, or no longer
+}
 
 void PlacerDialog::update_info() {
-    info_label->setText(QString("サイズ: %1%   不透明度: %2%")
-                            .arg(QString::fromStdString(fixed_decimals(editor_.size_percent(), 1)),
-                                 QString::fromStdString(fixed_decimals(editor_.opacity(), 0))));
+    QString text = QString("サイズ: %1%   不透明度: %2%")
+                       .arg(QString::fromStdString(fixed_decimals(editor_.size_percent(), 1)),
+                            QString::fromStdString(fixed_decimals(editor_.opacity(), 0)));
+    // Tiles always reach past what the timeline shows; some always show in it.
+    if (timeline_ && !editor_.tiled() && timeline_->cuts(editor_.box()))
+        text += "   タイムラインでは透かしの一部が切れます";
+    info_label->setText(text);  // the same text changes nothing
 }
 
 }  // namespace orvane

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "dialogs/placer/placer_dialog.h"
+#include "dialogs/placer/tile_layer.h"
 #include "ui/preview_canvas.h"
 #include "watermark/preview.h"
 
@@ -30,7 +31,9 @@ void PlacerDialog::rebuild_preview() {
     const Image shown = prepare_preview_watermark(watermark_, editor_.full().width, editor_.size_percent(),
                                                   editor_.style(), editor_.opacity(), editor_.fit().scale);
     editor_.shown_as({shown.width(), shown.height()});
-    watermark_item->setPixmap(QPixmap::fromImage(to_qimage(shown)));
+    const QPixmap pixmap = QPixmap::fromImage(to_qimage(shown));
+    watermark_item->setPixmap(pixmap);
+    tile_layer->set_pixmap(pixmap);
     draw_position();
     Q_EMIT preview_rebuilt();
 }

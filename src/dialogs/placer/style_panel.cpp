@@ -5,11 +5,15 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 #include "dialogs/placer/angle_spin_box.h"
-#include "dialogs/placer/color_swatch.h"
+#include "settings/keys.h"
 #include "settings/text.h"
+#include "ui/color_swatch.h"
 #include "ui/text_entry.h"
 
 namespace orvane {
@@ -23,8 +27,8 @@ QHBoxLayout* row_layout() {
 
 }  // namespace
 
-StylePanel::StylePanel(QWidget* parent, WatermarkStyle& style, Prompts& prompts)
-    : QFrame(parent), style_(style), prompts_(prompts) {
+StylePanel::StylePanel(QWidget* parent, WatermarkStyle& style, TileGrid& tiles, bool tiled, Prompts& prompts)
+    : QFrame(parent), style_(style), tiles_(tiles), prompts_(prompts) {
     setFrameStyle(QFrame::Box | QFrame::Sunken);  // a 1-pixel groove
     setLineWidth(1);
     auto* rows = new QVBoxLayout(this);
@@ -33,6 +37,7 @@ StylePanel::StylePanel(QWidget* parent, WatermarkStyle& style, Prompts& prompts)
     rows->addLayout(color_row());
     rows->addLayout(outline_row());
     rows->addLayout(transform_row());
+    rows->addLayout(tile_row(tiled));
     refresh_outline_enabled();
     update_transform_label();
 }
@@ -118,6 +123,41 @@ QLayout* StylePanel::transform_row() {
     connect(flip_v_button, &QPushButton::clicked, this, &StylePanel::flip_v);
     connect(reset_button, &QPushButton::clicked, this, &StylePanel::reset_transform);
     return row;
+}
+
+QLayout* StylePanel::tile_row(bool tiled) {
+    QHBoxLayout* row = row_layout();
+    tile_check = new QCheckBox("タイル", this);
+    tile_check->setChecked(tiled);
+    gap_caption = new QLabel("間隔 %:", this);
+    gap_spin = new QSpinBox(this);
+    gap_spin->setRange(int(defaults::TILE_GAP_PCT_RANGE.lo), int(defaults::TILE_GAP_PCT_RANGE.hi));
+    gap_spin->setSingleStep(10);
+    gap_spin->setValue(int(std::lround(tiles_.gap_pct)));
+    row_offset_check = new QCheckBox("互い違い", this);
+    row_offset_check->setChecked(tiles_.row_offset);
+    for (QWidget* w : std::initializer_list<QWidget*>{tile_check, gap_caption, gap_spin, row_offset_check})
+        row->addWidget(w);
+    row->addStretch(1);
+    show_grid_controls(tiled);
+
+    connect(tile_check, &QCheckBox::toggled, this, [this](bool on) {
+        show_grid_controls(on);
+        Q_EMIT tiling_toggled(on);
+    });
+    connect(gap_spin, &QSpinBox::valueChanged, this, [this](int v) {
+        tiles_.gap_pct = v;
+        Q_EMIT grid_changed();
+    });
+    connect(row_offset_check, &QCheckBox::toggled, this, [this](bool on) {
+        tiles_.row_offset = on;
+        Q_EMIT grid_changed();
+    });
+    return row;
+}
+
+void StylePanel::show_grid_controls(bool tiled) {
+    for (QWidget* w : std::initializer_list<QWidget*>{gap_caption, gap_spin, row_offset_check}) w->setVisible(tiled);
 }
 
 void StylePanel::lock_unkept_controls() {

@@ -8,6 +8,7 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 class QSlider;
+class QSpinBox;
 
 namespace orvane {
 
@@ -16,16 +17,18 @@ class ColorSwatch;
 class Prompts;
 
 // The placement dialog's rows of style controls: tint, outline, rotation and
-// flips. Every change goes into the style record at once and asks the dialog
-// for a rebuild of its preview.
+// flips, and tiling. Every style change goes into the style record at once
+// and asks the dialog for a rebuild of its preview; a tiling change goes
+// into the grid and asks for the tiles to be placed anew.
 class StylePanel : public QFrame {
     Q_OBJECT
 public:
     // How long a rotation by the slider waits for the next movement.
     static constexpr int SLIDER_REBUILD_MS = 40;
 
-    // `style` is the dialog's record; it outlives the panel.
-    StylePanel(QWidget* parent, WatermarkStyle& style, Prompts& prompts);
+    // `style` and `tiles` are the dialog's records; they outlive the panel.
+    // `tiled`: whether the watermark starts tiled.
+    StylePanel(QWidget* parent, WatermarkStyle& style, TileGrid& tiles, bool tiled, Prompts& prompts);
 
     // For a placement that keeps only where the watermark goes and its tint
     // and outline: the rotation, the flips and the change of watermark are
@@ -53,16 +56,25 @@ public:
     QPushButton* flip_v_button = nullptr;
     QPushButton* reset_button = nullptr;
     QLabel* transform_label = nullptr;
+    QCheckBox* tile_check = nullptr;
+    // Shown only while tiled.
+    QLabel* gap_caption = nullptr;
+    QSpinBox* gap_spin = nullptr;
+    QCheckBox* row_offset_check = nullptr;
 
 Q_SIGNALS:
     void rebuild_now();
     void rebuild_later(int delay_ms);
     void change_watermark_clicked();
+    void tiling_toggled(bool tiled);
+    void grid_changed();
 
 private:
     QLayout* color_row();
     QLayout* outline_row();
     QLayout* transform_row();
+    QLayout* tile_row(bool tiled);
+    void show_grid_controls(bool tiled);
     QPushButton* button(const QString& text, int chars = 0);
 
     void show_tint();
@@ -77,6 +89,7 @@ private:
     void update_transform_label();
 
     WatermarkStyle& style_;
+    TileGrid& tiles_;
     Prompts& prompts_;
 };
 

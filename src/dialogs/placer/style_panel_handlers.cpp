@@ -7,17 +7,16 @@
 #include <algorithm>
 
 #include "dialogs/placer/angle_spin_box.h"
-#include "dialogs/placer/color_swatch.h"
+#include "ui/color_swatch.h"
 #include "dialogs/placer/style_panel.h"
 #include "settings/text.h"
+#include "ui/qt_text.h"
 #include "ui/services.h"
 
 namespace orvane {
 namespace {
 
 constexpr double MIN_OUTLINE_W = 0.5, MAX_OUTLINE_W = 50.0;
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 // An empty colour tints nothing either.
 bool has_tint(const WatermarkStyle& style) { return style.color && !style.color->empty(); }

@@ -17,6 +17,8 @@
 
 #include "platform/base/paths.h"
 #include "settings/text.h"
+#include "ui/qt_text.h"
+#include "ui/return_key.h"
 #include "ui/services.h"
 #include "ui/text_entry.h"
 
@@ -28,8 +30,6 @@ const char* const IMAGE_FILTERS = "画像 (推奨: 透過PNG) (*.png *.webp);;"
                                   "All (*.*)";
 const char* const FONT_FILTERS = "フォント (*.ttf *.otf *.ttc);;All (*.*)";
 const char* const FONT_FOLDER = "C:/Windows/Fonts";
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 QLineEdit* path_entry(QWidget* parent) {
     auto* entry = new QLineEdit(parent);
@@ -70,6 +70,8 @@ WatermarkPickerDialog::WatermarkPickerDialog(QWidget* parent, Prompts& prompts, 
     (start.kind == WatermarkKind::Text ? text_choice : image_choice)->setChecked(true);
     update_visibility();
     setModal(true);
+    // The text box takes Return as a line break; anywhere else, entries included, it is OK.
+    confirm_on_return(this, [this] { ok(); }, [this](const QWidget* focus) { return focus == text_box; });
 }
 
 QPushButton* WatermarkPickerDialog::button(const QString& text, void (WatermarkPickerDialog::*slot)()) {
@@ -161,18 +163,5 @@ void WatermarkPickerDialog::ok() {
     accept();
 }
 
-void WatermarkPickerDialog::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        on_return();
-        return;
-    }
-    QDialog::keyPressEvent(event);  // Escape cancels
-}
-
-// The text box takes Return as a line break; anywhere else, entries included, it is OK.
-void WatermarkPickerDialog::on_return() {
-    if (QApplication::focusWidget() == text_box) return;
-    ok();
-}
 
 }  // namespace orvane

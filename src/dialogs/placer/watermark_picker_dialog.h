@@ -38,9 +38,6 @@ public:
     QPushButton* ok_button = nullptr;
     QPushButton* cancel_button = nullptr;
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     QLayout* type_row();
     QLayout* button_row();
@@ -52,7 +49,6 @@ private:
     void pick_image();
     void pick_font();
     void ok();
-    void on_return();
 
     Prompts& prompts_;
 };

@@ -19,7 +19,9 @@
 #include <system_error>
 
 #include "ui/dialog_position.h"
+#include "ui/color_swatch.h"
 #include "ui/fitted_tabs.h"
+#include "ui/qt_text.h"
 #include "ui/return_key.h"
 #include "ui/style.h"
 #include "ui/text_entry.h"
@@ -46,7 +48,6 @@ const char* const TEMPLATE_HELP =
     "ファイル名: {NAME} {EXT} {YYYY} {MM} {DD} {HH} {MIN} {SS} {YYYYMMDD} {HHMMSS} 等\n"
     "  例: {YYYYMMDD}_{NAME}.{EXT}  →  20260507_foo.jpg";
 
-QString qs(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 std::string default_output_dir() {
     return QDir::toNativeSeparators(QDir::home().filePath("Pictures/watermarked")).toStdString();
@@ -55,7 +56,7 @@ std::string default_output_dir() {
 QLabel* hint_label(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    set_named_style(label, "Hint.TLabel");
+    set_named_style(label, "hint");
     return label;
 }
 
@@ -102,6 +103,7 @@ SettingsDialog::SettingsDialog(QWidget* parent, SettingsStore& store, const AppS
     show_kind_rows();
     show_filing_rows();
     setModal(true);
+    confirm_on_return(this, [this] { ok(); });
     center_dialog_on_parent(this);
     keep_on_screen(this);
 }
@@ -196,6 +198,9 @@ QWidget* SettingsDialog::build_behaviour_tab() {
     layout->addWidget(hint_label("OFFにするとドロップから保存まで自動で進みます", page));
 
     layout->addSpacing(8);
+    layout->addWidget(build_x_copy_box(page));
+
+    layout->addSpacing(8);
     auto* orig_box = new QGroupBox("原本ファイルの整理", page);
     auto* grid = field_grid(orig_box);
     filing_check = new QCheckBox("処理後に原本（ドロップ元）を指定フォルダへ移動する", orig_box);
@@ -218,6 +223,26 @@ QWidget* SettingsDialog::build_behaviour_tab() {
     layout->addWidget(hint_label(TEMPLATE_HELP, page));
     layout->addStretch(1);
     return page;
+}
+
+// The copy for posting to X, and the colour under its transparent parts
+// when it becomes a JPEG.
+QWidget* SettingsDialog::build_x_copy_box(QWidget* page) {
+    auto* box = new QGroupBox("X 投稿用のコピー", page);
+    auto* grid = field_grid(box);
+    x_copy_check = new QCheckBox("X 用のコピー (_x) も保存する（長辺 4096px・5MB 以内）", box);
+    grid->addWidget(x_copy_check, 0, 0, 1, 3);
+    grid->addWidget(new QLabel("JPEG の透明部分の色", box), 1, 0);
+    x_background_swatch = new ColorSwatch(box, 6);
+    connect(x_background_swatch, &ColorSwatch::clicked, this, &SettingsDialog::pick_x_background);
+    grid->addWidget(x_background_swatch, 1, 1, Qt::AlignLeft);
+    grid->addWidget(button("選択", &SettingsDialog::pick_x_background), 1, 2);
+    return box;
+}
+
+void SettingsDialog::pick_x_background() {
+    const QString chosen = services_.prompts.choose_color(this, "JPEG の透明部分の色", x_background_swatch->color());
+    if (!chosen.isEmpty()) x_background_swatch->set_color(chosen);
 }
 
 QWidget* SettingsDialog::build_post_tab() {
@@ -271,6 +296,9 @@ void SettingsDialog::set_initial_values() {
     clipboard_check->setChecked(switches.copy_to_clipboard);
     open_url_check->setChecked(switches.open_url_on_done);
     filing_check->setChecked(read_filing_settings(c).enabled);
+    const XCopySettings x_copy = read_x_copy_settings(c);
+    x_copy_check->setChecked(x_copy.enabled);
+    x_background_swatch->set_color(qs(x_copy.background));
     const fs::path originals = platform::path_from_utf8(output_dir) / "originals";
     filing_dir_field->setText(qs(string_or(c, key::ORIGINAL_DIR, platform::utf8_of(originals))));
     filing_pattern_field->setText(qs(string_or(c, key::ORIGINAL_FILENAME_PATTERN, std::string(defaults::ORIGINAL_PATTERN))));
@@ -305,18 +333,6 @@ bool SettingsDialog::image_path_exists() const {
     return !path.empty() && fs::exists(platform::path_from_utf8(path), ec);
 }
 
-void SettingsDialog::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        on_return();
-        return;
-    }
-    QDialog::keyPressEvent(event);  // Escape cancels
-}
-
-void SettingsDialog::on_return() {
-    if (wants_return_key(QApplication::focusWidget())) return;
-    ok();
-}
 
 // --- pickers -----------------------------------------------------------------
 

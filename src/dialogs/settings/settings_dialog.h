@@ -23,6 +23,8 @@ class QRadioButton;
 
 namespace orvane {
 
+class ColorSwatch;
+
 // Edits the settings record. On OK it saves a merged copy of the record it
 // was opened with and hands that copy back in `result`; cancelling changes
 // nothing.
@@ -41,6 +43,7 @@ public:
     void pick_font();
     void pick_output_folder();
     void pick_filing_folder();
+    void pick_x_background();
 
     std::optional<Config> result;
     int url_timeout_ms = 5000;  // per request of the URL test
@@ -62,20 +65,19 @@ public:
     QLineEdit* filing_dir_field = nullptr;
     QLineEdit* filing_pattern_field = nullptr;
     QLineEdit* post_url_field = nullptr;
+    QCheckBox* x_copy_check = nullptr;
+    ColorSwatch* x_background_swatch = nullptr;
     QLabel* url_check_line = nullptr;  // says that the URL test is running
     QPlainTextEdit* post_text_field = nullptr;
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
-    void on_return();
     void show_kind_rows();
     void show_filing_rows();
     std::string entered_text() const;
     Config area_value(const QPlainTextEdit* area, const char* key) const;
     QWidget* build_basic_tab();
     QWidget* build_behaviour_tab();
+    QWidget* build_x_copy_box(QWidget* page);
     QWidget* build_post_tab();
     QWidget* build_buttons();
     void add_kind_buttons(QGridLayout* grid, int row);

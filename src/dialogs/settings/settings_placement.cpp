@@ -2,7 +2,7 @@
 
 #include <QLineEdit>
 
-#include "platform/base/paths.h"
+#include "ui/qt_text.h"
 #include "settings/config_values.h"
 #include "settings/keys.h"
 #include "settings/text.h"
@@ -35,7 +35,7 @@ void SettingsDialog::open_placer() {
     try {
         const std::optional<Image> watermark = get_watermark_source(unsaved_watermark());
         if (!watermark) return;
-        placed = place_on_sample_(this, platform::path_from_utf8(sample.toStdString()), *watermark, sample_start());
+        placed = place_on_sample_(this, path_of(sample), *watermark, sample_start());
     } catch (const std::exception& e) {
         services_.prompts.error(this, "エラー", QString::fromStdString(e.what()));
         return;

@@ -8,6 +8,7 @@
 #include "platform/base/error_text.h"
 #include "platform/base/paths.h"
 #include "settings/text.h"
+#include "ui/color_swatch.h"
 #include "settings/keys.h"
 #include "settings/watermark_view.h"
 
@@ -34,6 +35,14 @@ void keep_placement_keys(Config& merged) {
     merged[key::OUTLINE_ENABLED] = read.style.outline_enabled;
     merged[key::OUTLINE_COLOR] = stored_or(merged, key::OUTLINE_COLOR, std::string(defaults::OUTLINE_COLOR));
     merged[key::OUTLINE_WIDTH_PCT] = read.style.outline_width_pct;
+}
+
+// The X copy's keys appear once the user sets them, so that the record of
+// someone who never does stays as it always was.
+void keep_x_copy_keys(Config& merged, bool enabled, const std::string& background) {
+    if (enabled || merged.contains(key::X_COPY_ENABLED)) merged[key::X_COPY_ENABLED] = enabled;
+    if (background != defaults::X_COPY_BACKGROUND || merged.contains(key::X_COPY_BACKGROUND))
+        merged[key::X_COPY_BACKGROUND] = background;
 }
 
 }  // namespace
@@ -97,6 +106,7 @@ Config SettingsDialog::merged_record(const std::string& output_template) const {
     merged[key::ORIGINAL_FILENAME_PATTERN] = pattern;
     merged[key::POST_URL] = trim(post_url_field->text().toStdString());
     merged[key::DEFAULT_TWEET] = area_value(post_text_field, key::DEFAULT_TWEET);
+    keep_x_copy_keys(merged, x_copy_check->isChecked(), x_background_swatch->color().toStdString());
     return merged;
 }
 

@@ -12,22 +12,36 @@ namespace {
 
 uint8_t div255_round(uint32_t v) { return uint8_t((v + 127) / 255); }
 
-void over(uint8_t* d, const uint8_t* s) {
+// Source-over of one pixel given as colour times alpha (exact) and alpha.
+void over_premultiplied(uint8_t* d, const uint16_t* s) {
     const uint32_t sa = s[3];
     if (sa == 0) return;
     if (sa == 255) {
-        std::memcpy(d, s, 4);
+        for (int c = 0; c < 3; ++c) d[c] = uint8_t(s[c] / 255);
+        d[3] = 255;
         return;
     }
     const uint32_t da = d[3], rest = 255 - sa;
     if (da == 255) {
-        for (int c = 0; c < 3; ++c) d[c] = div255_round(s[c] * sa + d[c] * rest);
+        for (int c = 0; c < 3; ++c) d[c] = div255_round(s[c] + d[c] * rest);
         return;
     }
     // Output alpha and colour on the 255 x 255 scale; the halves cannot occur.
     const uint32_t oa = sa * 255 + da * rest;
-    for (int c = 0; c < 3; ++c) d[c] = uint8_t((s[c] * sa * 255 + d[c] * da * rest + oa / 2) / oa);
+    for (int c = 0; c < 3; ++c) d[c] = uint8_t((s[c] * 255u + d[c] * da * rest + oa / 2) / oa);
     d[3] = div255_round(oa);
+}
+
+void premultiply(uint16_t* out, const uint8_t* s) {
+    for (int c = 0; c < 3; ++c) out[c] = uint16_t(s[c] * s[3]);
+    out[3] = s[3];
+}
+
+void over(uint8_t* d, const uint8_t* s) {
+    if (s[3] == 0) return;
+    uint16_t p[4];
+    premultiply(p, s);
+    over_premultiplied(d, p);
 }
 
 }  // namespace
@@ -44,6 +58,28 @@ void composite_over(Image& base, const Image& top, int x, int y) {
             for (int i = x0; i < x1; ++i, d += 4, s += 4) over(d, s);
         }
     });
+}
+
+PremultipliedImage::PremultipliedImage(const Image& src)
+    : width_(src.width()), height_(src.height()), px_(size_t(width_) * size_t(height_) * 4) {
+    parallel_rows(height_, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const uint8_t* s = src.row(y);
+            uint16_t* d = px_.data() + size_t(y) * size_t(width_) * 4;
+            for (int x = 0; x < width_; ++x, s += 4, d += 4) premultiply(d, s);
+        }
+    });
+}
+
+void composite_over_rows(Image& base, const PremultipliedImage& top, int x, int y, int row_begin, int row_end) {
+    const int x0 = std::max(x, 0), x1 = int(std::min<int64_t>(base.width(), int64_t(x) + top.width()));
+    const int y0 = std::max({y, row_begin, 0});
+    const int y1 = int(std::min<int64_t>({int64_t(row_end), int64_t(base.height()), int64_t(y) + top.height()}));
+    for (int row = y0; row < y1; ++row) {
+        uint8_t* d = base.at(x0, row);
+        const uint16_t* s = top.at(x0 - x, row - y);
+        for (int i = x0; i < x1; ++i, d += 4, s += 4) over_premultiplied(d, s);
+    }
 }
 
 void underlay(Image& img, Rgb color, const uint8_t* alpha) {

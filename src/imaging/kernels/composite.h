@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "imaging/color.h"
 #include "imaging/image.h"
 #include "imaging/rect.h"
@@ -10,6 +13,24 @@ namespace orvane {
 // (x, y) of base; whatever falls outside base is dropped. Straight alpha,
 // integer arithmetic rounded to the nearest value.
 void composite_over(Image& base, const Image& top, int x, int y);
+
+// An image's colours multiplied by its alpha, kept exact (up to 255 x 255),
+// and its alpha, four 16-bit values a pixel: made once for an image that is
+// laid many times.
+class PremultipliedImage {
+public:
+    explicit PremultipliedImage(const Image& src);
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const uint16_t* at(int x, int y) const { return px_.data() + (size_t(y) * size_t(width_) + size_t(x)) * 4; }
+
+private:
+    int width_, height_;
+    std::vector<uint16_t> px_;
+};
+// composite_over's pixels, only on the base rows [row_begin, row_end) and on
+// the calling thread: one band of a composite run in parallel bands.
+void composite_over_rows(Image& base, const PremultipliedImage& top, int x, int y, int row_begin, int row_end);
 
 // Lays a layer of one colour, whose alpha is `alpha` (one value per pixel,
 // rows without padding), under `img`: img becomes img over that layer.

@@ -121,9 +121,9 @@ TEST_F(CropDialogTest, ShowsThePictureScaledDownWithTheWholeCanvasSelected) {
     for (const Case c : {Case{600, 400, 1, 600, 400}, Case{1800, 1200, 0.5, 900, 600}, Case{3000, 500, 0.3, 900, 150},
                          Case{40, 1, 1, 40, 1}}) {
         auto d = open(picture(c.w, c.h));
-        EXPECT_DOUBLE_EQ(d->scale, c.scale) << c.w;
-        EXPECT_EQ(d->disp_w, c.disp_w) << c.w;
-        EXPECT_EQ(d->disp_h, c.disp_h) << c.w;
+        EXPECT_DOUBLE_EQ(d->display_scale(), c.scale) << c.w;
+        EXPECT_EQ(d->shown_size().w, c.disp_w) << c.w;
+        EXPECT_EQ(d->shown_size().h, c.disp_h) << c.w;
         EXPECT_EQ(d->canvas->viewport()->size(), QSize(c.disp_w, c.disp_h));
         EXPECT_EQ(d->selection(), (DisplayRect{0, 0, double(c.disp_w), double(c.disp_h)}));
     }
@@ -134,7 +134,7 @@ TEST_F(CropDialogTest, WholeCanvasOfAnOpenedPictureIsASkip) {
     EXPECT_EQ(d->windowTitle(), "トリミング — pic_1800x1200.png");
     EXPECT_EQ(d->aspect_box->currentText(), "元画像と同じ比率");
     EXPECT_EQ(d->aspect_box->count(), 9);
-    EXPECT_EQ(d->dim_label->text(), "1800x1200  (約 3:2)");
+    EXPECT_EQ(d->selection_label->text(), "1800x1200  (約 3:2)");
     d->ok();
     EXPECT_FALSE(d->isVisible());
     EXPECT_TRUE(is_skip(d->result));
@@ -145,7 +145,7 @@ TEST_F(CropDialogTest, WholeCanvasOfAnOpenedPictureIsASkip) {
 
 TEST_F(CropDialogTest, AWholeCanvasMapsToTheWholePictureWhereTheDisplayWasTruncated) {
     auto d = open(picture(1000, 601));  // shown at 900 x 540, which maps back to 600 rows
-    EXPECT_EQ(d->disp_h, 540);
+    EXPECT_EQ(d->shown_size().h, 540);
     d->ok();
     EXPECT_TRUE(is_skip(d->result));
     EXPECT_EQ(d->last_rect, (Rect{0, 0, 1000, 601}));
@@ -217,7 +217,7 @@ TEST_F(CropDialogTest, NewRanges) {
     // Drawn from bottom right to top left, it reads as the same rectangle.
     drag(*d, {700, 500}, {500, 350});
     EXPECT_EQ(d->selection(), (DisplayRect{500, 350, 700, 500}));
-    EXPECT_EQ(d->dim_label->text(), "400x300  (約 4:3)");
+    EXPECT_EQ(d->selection_label->text(), "400x300  (約 4:3)");
     drag(*d, {600, 420}, {610, 430});  // a move
     EXPECT_EQ(d->selection(), (DisplayRect{510, 360, 710, 510}));
     drag(*d, {712, 512}, {800, 550});  // its bottom-right corner
@@ -266,7 +266,7 @@ TEST_F(CropDialogTest, PresetChoiceAndReset) {
     auto d = open(picture(1800, 1200));
     choose_aspect(*d, "1:1 (正方形)");
     EXPECT_EQ(d->selection(), (DisplayRect{150, 0, 750, 600}));
-    EXPECT_EQ(d->dim_label->text(), "1200x1200  (約 1:1)");
+    EXPECT_EQ(d->selection_label->text(), "1200x1200  (約 1:1)");
     choose_aspect(*d, "自由");
     EXPECT_EQ(d->selection(), (DisplayRect{150, 0, 750, 600}));
     d->reset_button->click();
@@ -403,7 +403,7 @@ TEST_F(CropDialogTest, StoredBlurRegions) {
     drag(*d, {899, 599}, {300, 200});  // the whole canvas shrinks to the first region
     drag(*d, {500, 300}, {600, 400});  // a new range keeps the first
     drag(*d, {700, 100}, {800, 250});  // and the next the second
-    EXPECT_EQ(d->blur_rects, (std::vector<DisplayRect>{{0, 0, 300, 200}, {500, 300, 600, 400}}));
+    EXPECT_EQ(d->stored_blurs(), (std::vector<DisplayRect>{{0, 0, 300, 200}, {500, 300, 600, 400}}));
     EXPECT_EQ(d->panel->multi_count_label->text(), "(3個)");
     EXPECT_EQ(d->overlay().stored_items().size(), 2u);
 
@@ -420,7 +420,7 @@ TEST_F(CropDialogTest, StoredBlurRegions) {
 
 TEST_F(CropDialogTest, BlurRegionsReachTheResultAndLeaveWithTheMode) {
     auto d = open(picture(1800, 1200), mode_record("blur"), {Rect{0, 0, 600, 400}, "自由", {Rect{1000, 800, 1400, 1000}}});
-    EXPECT_EQ(d->blur_rects, (std::vector<DisplayRect>{{500, 400, 700, 500}}));
+    EXPECT_EQ(d->stored_blurs(), (std::vector<DisplayRect>{{500, 400, 700, 500}}));
     EXPECT_EQ(d->panel->multi_count_label->text(), "(2個)");
     drag(*d, {600, 100}, {700, 200});
     d->ok();
@@ -430,7 +430,7 @@ TEST_F(CropDialogTest, BlurRegionsReachTheResultAndLeaveWithTheMode) {
     auto switched = open(picture(1800, 1200), mode_record("blur"), {Rect{0, 0, 600, 400}, "自由", {Rect{1000, 800, 1400, 1000}}});
     switched->panel->mode_buttons[1]->click();
     switched->panel->mode_buttons[3]->click();
-    EXPECT_TRUE(switched->blur_rects.empty());
+    EXPECT_TRUE(switched->stored_blurs().empty());
     EXPECT_TRUE(switched->overlay().stored_items().empty());
     EXPECT_EQ(switched->panel->multi_count_label->text(), "(1個)");
 }

@@ -101,26 +101,26 @@ TEST(CropSelection, AspectPresets) {
     ASSERT_EQ(ASPECT_RATIOS.size(), 9u);
     EXPECT_STREQ(ASPECT_RATIOS[0].label, "自由");
     EXPECT_STREQ(ASPECT_RATIOS[8].label, "16:9 (横)");
-    EXPECT_EQ(preset_ratio("自由", 1800, 1200), std::nullopt);
-    EXPECT_EQ(preset_ratio("元画像と同じ比率", 1800, 1200), (Ratio{1800, 1200}));
-    EXPECT_EQ(preset_ratio("4:5 (縦)", 1800, 1200), (Ratio{4, 5}));
-    EXPECT_EQ(preset_ratio("4:5", 1800, 1200), std::nullopt);
+    EXPECT_EQ(preset_ratio("自由", {1800, 1200}), std::nullopt);
+    EXPECT_EQ(preset_ratio("元画像と同じ比率", {1800, 1200}), (Ratio{1800, 1200}));
+    EXPECT_EQ(preset_ratio("4:5 (縦)", {1800, 1200}), (Ratio{4, 5}));
+    EXPECT_EQ(preset_ratio("4:5", {1800, 1200}), std::nullopt);
     EXPECT_FALSE(is_aspect_label("1:1"));
 }
 
 TEST(CropSelection, OkRoundsHalvesToEvenAndStaysInThePicture) {
     // At scale 0.5 every display quarter pixel lands on a half image pixel.
-    EXPECT_EQ(to_image_rect({10.25, 11.25, 20.75, 21.75}, 0.5, 100, 100), (Rect{20, 22, 42, 44}));
+    EXPECT_EQ(to_image_rect({10.25, 11.25, 20.75, 21.75}, 0.5, {100, 100}), (Rect{20, 22, 42, 44}));
     // At scale 0.3: 100 / 0.3 = 333.3, 50 / 0.3 = 166.7.
-    EXPECT_EQ(to_image_rect({100, 50, 400, 120}, 0.3, 3000, 500), (Rect{333, 167, 1333, 400}));
+    EXPECT_EQ(to_image_rect({100, 50, 400, 120}, 0.3, {3000, 500}), (Rect{333, 167, 1333, 400}));
     // A 1000 x 601 picture shown at 900 x 540: the canvas maps to 600 rows.
-    EXPECT_EQ(to_image_rect({0, 0, 900, 540}, 0.9, 1000, 601), (Rect{0, 0, 1000, 600}));
-    EXPECT_EQ(to_image_rect({-1, -1, 901, 541}, 0.9, 1000, 601), (Rect{0, 0, 1000, 601}));
+    EXPECT_EQ(to_image_rect({0, 0, 900, 540}, 0.9, {1000, 601}), (Rect{0, 0, 1000, 600}));
+    EXPECT_EQ(to_image_rect({-1, -1, 901, 541}, 0.9, {1000, 601}), (Rect{0, 0, 1000, 601}));
 }
 
 TEST(CropSelection, StoredRegionsUnderTwoImagePixelsAreDropped) {
     const std::vector<DisplayRect> regions{{10, 10, 20, 20}, {30, 30, 30.5, 40}, {50, 50, 60, 60}};
-    EXPECT_EQ(to_image_rects(regions, 1, 100, 100), (std::vector<Rect>{{10, 10, 20, 20}, {50, 50, 60, 60}}));
+    EXPECT_EQ(to_image_rects(regions, 1, {100, 100}), (std::vector<Rect>{{10, 10, 20, 20}, {50, 50, 60, 60}}));
 }
 
 TEST(CropSelection, CarriedRectanglesAreScaledClampedAndDroppedUnderFivePixels) {

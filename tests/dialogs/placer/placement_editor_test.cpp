@@ -2,6 +2,8 @@
 
 #include "dialogs/placer/placement_editor.h"
 
+#include <vector>
+
 using orvane::Anchor;
 using orvane::Placement;
 using orvane::PlacementEditor;
@@ -12,7 +14,7 @@ namespace {
 // An 1800 x 1200 picture shown at half size (900 x 600) with a 400 x 200
 // watermark: at 20 % it is 360 x 180 pixels, shown 180 x 90.
 PlacementEditor editor_at(double size, double opacity, QPointF corner) {
-    PlacementEditor e(Placement{Anchor::Custom, 0, 0, size, opacity, {}});
+    PlacementEditor e(Placement{Anchor::Custom, 0, 0, size, opacity, {}, {}});
     e.show_on({1800, 1200}, {0.5, 900, 600});
     e.set_watermark({400, 200});
     e.shown_as(e.projected());
@@ -28,7 +30,7 @@ TEST(PlacementEditor, StartsAtTheRatiosTruncatedAndKeptOnThePicture) {
         QPointF corner;
     } cases[] = {{0.75, 0.85, {675, 510}}, {0.999, 0.999, {720, 510}}, {0.10009, 0.5, {90, 300}}};
     for (const auto& c : cases) {
-        PlacementEditor e(Placement{Anchor::Custom, c.x_ratio, c.y_ratio, 20, 70, {}});
+        PlacementEditor e(Placement{Anchor::Custom, c.x_ratio, c.y_ratio, 20, 70, {}, {}});
         e.show_on({1800, 1200}, {0.5, 900, 600});
         e.set_watermark({400, 200});
         e.shown_as({180, 90});
@@ -109,10 +111,44 @@ TEST(PlacementEditor, AMarkLargerThanThePictureSitsAtItsTopLeft) {
 TEST(PlacementEditor, HandsBackACustomPlacementWithTheRatiosOfTheShownPicture) {
     orvane::WatermarkStyle style;
     style.rotation_deg = 90;
-    PlacementEditor e(Placement{Anchor::BottomRight, 0.1, 0.1, 20, 70, style});
+    PlacementEditor e(Placement{Anchor::BottomRight, 0.1, 0.1, 20, 70, style, {}});
     e.show_on({1800, 1200}, {0.5, 900, 600});
     e.set_watermark({400, 200});
     e.shown_as({90, 180});
     e.move_to({450, 150});
-    EXPECT_EQ(e.placement(), (Placement{Anchor::Custom, 0.5, 0.25, 20, 70, style}));
+    EXPECT_EQ(e.placement(), (Placement{Anchor::Custom, 0.5, 0.25, 20, 70, style, {}}));
+}
+
+// Tiled (gap 50 %, rows offset): the 360 x 180 mark steps by 540 x 270
+// pixels, 270 x 135 shown, and the grid repeats every 270 x 270 shown.
+TEST(PlacementEditor, TiledAnyPressDragsTheGridWhosePhaseWrapsByItsPeriod) {
+    PlacementEditor e = editor_at(20, 70, {100, 50});
+    e.set_tiled(true);
+    const std::vector<QPoint> before = e.tile_positions();
+    e.press({800, 500});  // far from the tile at the corner: still the grid
+    EXPECT_TRUE(e.drag_to({1000, 750}));
+    EXPECT_EQ(e.corner(), QPointF(30, 30));  // (300, 300) wrapped
+    e.move_to({100 + 270, 50 - 270});
+    EXPECT_EQ(e.corner(), QPointF(100, 50));
+    EXPECT_EQ(e.tile_positions(), before);
+    EXPECT_EQ(e.placement(), (Placement{Anchor::Tile, 100 / 900.0, 50 / 600.0, 20, 70, {}, {50, true}}));
+
+    e.move_to({850, 580});
+    EXPECT_EQ(e.corner(), QPointF(40, 40));
+    e.set_tiled(false);  // a single mark again: held on the picture
+    e.move_to({850, 580});
+    EXPECT_EQ(e.corner(), QPointF(720, 510));
+    EXPECT_EQ(e.placement().anchor, Anchor::Custom);
+}
+
+// A gap of 300 %: the period is 720 x 1440 shown; it fits across the
+// 900-pixel-wide picture, not down the 600-pixel-high one, where the corner
+// is held like a single mark's so that some tile always shows.
+TEST(PlacementEditor, TiledAPeriodLongerThanThePictureHoldsTheCornerOnIt) {
+    PlacementEditor e = editor_at(20, 70, {100, 50});
+    e.tiles().gap_pct = 300;
+    e.set_tiled(true);
+    e.move_to({-50, 700});
+    EXPECT_EQ(e.corner(), QPointF(670, 510));
+    EXPECT_FALSE(e.tile_positions().empty());
 }

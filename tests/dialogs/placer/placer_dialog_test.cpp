@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -49,9 +50,9 @@ TEST_F(PlacerDialogTest, PictureIsFittedIntoNineHundredBySixHundredAndNeverEnlar
 // the dialog uses it: on the test platform's screen, whatever its size, the
 // dialog fits and the picture keeps its proportions.
 TEST_F(PlacerDialogTest, OnAnyScreenTheDialogFitsAndThePictureKeepsItsProportions) {
-    QWidget master;
-    const QRect screen = master.screen()->availableGeometry();
-    const PlacerDialog d(&master, fake, std::cref(sample), std::cref(mark), orvane::Placement{orvane::Anchor::Custom, 0, 0, 20, 70, {}});
+    QWidget parent;
+    const QRect screen = parent.screen()->availableGeometry();
+    const PlacerDialog d(&parent, fake, std::cref(sample), std::cref(mark), orvane::Placement{orvane::Anchor::Custom, 0, 0, 20, 70, {}, {}});
     EXPECT_NEAR(double(d.editor().fit().width) / d.editor().fit().height, 1.5, 0.01);
     EXPECT_LE(d.sizeHint().height(), screen.height());
     EXPECT_LE(d.sizeHint().width(), screen.width());
@@ -60,15 +61,15 @@ TEST_F(PlacerDialogTest, OnAnyScreenTheDialogFitsAndThePictureKeepsItsProportion
 TEST_F(PlacerDialogTest, StartsAtTheRatiosKeptOnThePicture) {
     mark = Image(200, 100, orvane::rgba(9, 9, 9));
     const struct {
-        double size_pct;
+        double size_percent;
         int wm_w, wm_h;
         QPointF corner;
     } cases[] = {{20, 180, 90, {675, 510}}, {22.23, 200, 100, {675, 500}}};
     for (const auto& c : cases) {
-        auto d = open(c.size_pct, 100, 0.75, 0.85);
+        auto d = open(c.size_percent, 100, 0.75, 0.85);
         EXPECT_EQ(d->editor().shown().width, c.wm_w);
         EXPECT_EQ(d->editor().shown().height, c.wm_h);
-        EXPECT_EQ(corner(*d), c.corner) << c.size_pct;
+        EXPECT_EQ(corner(*d), c.corner) << c.size_percent;
     }
 }
 
@@ -108,7 +109,7 @@ TEST_F(PlacerDialogTest, WheelStepsStopAtTheirBoundsAndThenRebuildNothing) {
     const auto shift = Qt::ShiftModifier, ctrl = Qt::ControlModifier;
     const struct {
         const char* name;
-        double size_pct, opacity;
+        double size_percent, opacity;
         Qt::KeyboardModifiers modifiers;
         int delta;
         double size_after, opacity_after;
@@ -122,13 +123,13 @@ TEST_F(PlacerDialogTest, WheelStepsStopAtTheirBoundsAndThenRebuildNothing) {
         {"fine opacity up from zero", 20, 0, ctrl | shift, 120, 20, 1},
     };
     for (const auto& c : cases) {
-        auto d = open(c.size_pct, c.opacity);
+        auto d = open(c.size_percent, c.opacity);
         const QString info = d->info_label->text();
         auto rebuilt = count_rebuilds(*d);
         send_wheel(d->canvas->viewport(), centre_of(*d), c.delta, c.modifiers);
         EXPECT_EQ(d->editor().size_percent(), c.size_after) << c.name;
         EXPECT_EQ(d->editor().opacity(), c.opacity_after) << c.name;
-        const bool changed = c.size_after != c.size_pct || c.opacity_after != c.opacity;
+        const bool changed = c.size_after != c.size_percent || c.opacity_after != c.opacity;
         EXPECT_EQ(d->info_label->text() != info, changed) << c.name;
         QTest::qWait(100);
         EXPECT_EQ(rebuilt->count(), changed ? 1 : 0) << c.name;
@@ -241,7 +242,7 @@ TEST_F(PlacerDialogTest, OkAndSkipHandBackTheRatiosSizeOpacityAndStyle) {
         (skip ? d->skip_button : d->ok_button)->click();
         const auto* placed = std::get_if<Placement>(&d->result);
         ASSERT_TRUE(placed);
-        EXPECT_EQ(*placed, (Placement{orvane::Anchor::Custom, 0.5, 0.5, 20, 70, style}));
+        EXPECT_EQ(*placed, (Placement{orvane::Anchor::Custom, 0.5, 0.5, 20, 70, style, {}}));
         EXPECT_EQ(d->skipped, skip);
         EXPECT_EQ(d->QDialog::result(), QDialog::Accepted);
     }
@@ -319,5 +320,40 @@ TEST_F(PlacerDialogTest, WindowPlaceIsRememberedOnlyWithSettings) {
     QApplication::processEvents();
     without->move(10, 10);
     without->cancel_button->click();
+    EXPECT_EQ(read_bytes(path), before);
+}
+
+// On 1800 x 1200 (shown 900 x 600) a four-picture cell shows the middle
+// 900 x 514.5 display pixels: a mark at the top is cut, one in the middle is not.
+TEST_F(PlacerDialogTest, TheTimelineFrameWarnsWhenTheMarkLeavesWhatTheTimelineShows) {
+    const QString cut = "タイムラインでは透かしの一部が切れます";
+    auto d = open(20);
+    EXPECT_EQ(d->timeline_choice->currentText(), "なし");
+    EXPECT_FALSE(d->info_label->text().contains(cut));
+    d->timeline_choice->setCurrentText("4枚");
+    EXPECT_TRUE(d->info_label->text().contains(cut));
+    d->move_watermark({300, 250});
+    EXPECT_FALSE(d->info_label->text().contains(cut));
+    QTest::keyClick(d.get(), Qt::Key_Down, Qt::ShiftModifier);  // a nudge keeps it inside
+    EXPECT_FALSE(d->info_label->text().contains(cut));
+    d->move_watermark({300, 470});  // 470 + 90 passes 557.25
+    EXPECT_TRUE(d->info_label->text().contains(cut));
+    d->timeline_choice->setCurrentText("1枚");  // 3:2 is shown whole
+    EXPECT_FALSE(d->info_label->text().contains(cut));
+}
+
+TEST_F(PlacerDialogTest, TheTimelineChoiceIsRememberedOnlyWithSettings) {
+    TempDir dir;
+    const auto path = dir / "config.json";
+    orvane::save_config({{"wm_type", "image"}}, path);
+    orvane::SettingsStore store(path);
+    auto d = open(20, 70, 0, 0, nullptr, &store);
+    d->timeline_choice->setCurrentText("3枚(右)");
+    EXPECT_EQ(orvane::load_config(path).value()["x_timeline_layout"], "3r");
+    d->cancel();
+    EXPECT_EQ(open(20, 70, 0, 0, nullptr, &store)->timeline_choice->currentText(), "3枚(右)");
+
+    const std::string before = read_bytes(path);
+    open(20)->timeline_choice->setCurrentText("2枚");
     EXPECT_EQ(read_bytes(path), before);
 }

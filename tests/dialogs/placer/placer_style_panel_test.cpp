@@ -6,11 +6,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTest>
 
 #include "dialogs/placer/angle_spin_box.h"
-#include "dialogs/placer/color_swatch.h"
+#include "ui/color_swatch.h"
 #include "dialogs/placer/style_panel.h"
+#include "dialogs/placer/tile_layer.h"
 #include "dialogs/placer/watermark_picker_dialog.h"
 #include "settings/store.h"
 #include "support/fixtures.h"
@@ -208,6 +210,49 @@ TEST_F(PlacerStylePanelTest, FlipsToggleAndResetClearsTheTransform) {
     EXPECT_EQ(p.rotation_spin->value(), 0);
     EXPECT_EQ(d->editor().style(), WatermarkStyle{});
     EXPECT_EQ(d->watermark_item->pixmap().size(), QSize(180, 90));
+}
+
+// The tile row: the grid's controls show while tiled; the preview swaps the
+// single mark for the tiles, which move with the gap and the offset and
+// need no rebuild; OK hands back the tiled placement.
+TEST_F(PlacerStylePanelTest, TilingShowsItsGridControlsAndTheTilesWhichFollowThem) {
+    auto d = open(20, 70, 0.1, 0.1);
+    d->show();
+    StylePanel& p = *d->panel;
+    EXPECT_FALSE(p.gap_spin->isVisible());
+    EXPECT_FALSE(p.row_offset_check->isVisible());
+    auto rebuilt = count_rebuilds(*d);
+
+    p.tile_check->setChecked(true);
+    EXPECT_TRUE(p.gap_spin->isVisible());
+    EXPECT_TRUE(p.row_offset_check->isVisible());
+    EXPECT_EQ(p.gap_spin->value(), 50);
+    EXPECT_TRUE(p.row_offset_check->isChecked());
+    EXPECT_FALSE(d->watermark_item->isVisible());
+    EXPECT_TRUE(d->tile_layer->isVisible());
+    // The 180 x 90 mark shown steps by 270 x 135 through (90, 60): rows of
+    // 4 tiles from -45 and of 3 from 90, cut at the edges.
+    const std::vector<QPoint> offset = d->tile_layer->positions();
+    EXPECT_EQ(offset.size(), 3u * 4 + 2u * 3);
+    EXPECT_EQ(offset[0], QPoint(-45, -75));
+    EXPECT_EQ(offset[4], QPoint(90, 60));
+
+    p.gap_spin->setValue(0);
+    p.row_offset_check->setChecked(false);
+    const std::vector<QPoint> packed = d->tile_layer->positions();
+    EXPECT_EQ(packed.size(), 6u * 7);  // columns from -90 to 810, rows from -30 to 510
+    EXPECT_EQ(packed[0], QPoint(-90, -30));
+    EXPECT_EQ(rebuilt->count(), 0);
+
+    d->ok();
+    const auto& placed = std::get<orvane::Placement>(d->result);
+    EXPECT_EQ(placed.anchor, orvane::Anchor::Tile);
+    EXPECT_EQ(placed.tiles, (orvane::TileGrid{0, false}));
+
+    p.tile_check->setChecked(false);
+    EXPECT_FALSE(p.gap_spin->isVisible());
+    EXPECT_TRUE(d->watermark_item->isVisible());
+    EXPECT_FALSE(d->tile_layer->isVisible());
 }
 
 struct PlacerChangeWatermarkTest : PlacerTest {

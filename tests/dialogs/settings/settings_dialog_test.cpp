@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "dialogs/settings/settings_dialog.h"
+#include "ui/color_swatch.h"
 #include "settings/config.h"
 #include "support/fake_services.h"
 #include "support/gui_input.h"
@@ -408,6 +409,31 @@ TEST_F(SettingsDialogTest, StoredUnknownKindIsWrittenBackUnchanged) {
     EXPECT_EQ(saved()["wm_type"], "sticker");
 }
 
+// The X copy's keys are written once the user sets them, and kept after.
+TEST_F(SettingsDialogTest, XCopyKeysAppearOnlyOnceSet) {
+    auto d = open(valid_record());
+    EXPECT_FALSE(d->x_copy_check->isChecked());
+    EXPECT_EQ(d->x_background_swatch->color(), "#ffffff");
+    d->ok();
+    EXPECT_FALSE(saved().contains("x_copy_enabled"));
+    EXPECT_FALSE(saved().contains("x_copy_background"));
+
+    d = open(saved());
+    d->x_copy_check->setChecked(true);
+    fake.picks = {"#102030"};
+    d->pick_x_background();
+    d->ok();
+    EXPECT_EQ(saved()["x_copy_enabled"], true);
+    EXPECT_EQ(saved()["x_copy_background"], "#102030");
+
+    d = open(saved());
+    EXPECT_TRUE(d->x_copy_check->isChecked());
+    EXPECT_EQ(d->x_background_swatch->color(), "#102030");
+    d->x_copy_check->setChecked(false);
+    d->ok();
+    EXPECT_EQ(saved()["x_copy_enabled"], false);
+}
+
 TEST_F(SettingsDialogTest, OriginalsFieldsFollowTheMoveBoxYetAreAlwaysSaved) {
     auto d = open(valid_record());
     const QList<QWidget*> fields = {d->filing_dir_field, d->filing_pattern_field};
@@ -502,7 +528,7 @@ TEST_F(SettingsDialogTest, SamplePlacementTakesBackPlaceSizeOpacityAndStyleButNo
     back.outline_width_pct = 2.5;
     back.rotation_deg = 90;
     back.flip_h = true;
-    placer_answer = orvane::Placement{orvane::Anchor::Custom, 0.75, 0.1255, 20, 70, back};
+    placer_answer = orvane::Placement{orvane::Anchor::Custom, 0.75, 0.1255, 20, 70, back, {}};
     d->open_placer();
 
     ASSERT_EQ(placer_starts.size(), 1u);
@@ -531,6 +557,32 @@ TEST_F(SettingsDialogTest, SamplePlacementTakesBackPlaceSizeOpacityAndStyleButNo
     EXPECT_EQ(after["wm_rotation_deg"], 30);
     EXPECT_EQ(after["wm_flip_v"], true);
     EXPECT_FALSE(after.contains("wm_flip_h"));
+}
+
+// The sample placement is where タイル is chosen: a stored tiled placement
+// starts tiled, and one placed tiled or untiled is saved as such.
+TEST_F(SettingsDialogTest, SamplePlacementStartsTiledAndSavesTheTilingItHandsBack) {
+    write_test_png(dir / "mark.png", 40, 20);
+    write_test_png(dir / "sample.png");
+    Config cfg = valid_record();
+    cfg["wm_type"] = "image";
+    cfg["watermark_path"] = (dir / "mark.png").string();
+    cfg["position"] = "タイル";
+    cfg["tile_gap_pct"] = 80;
+    for (const bool tiled : {true, false}) {
+        auto d = open(cfg);
+        fake.picks = {QString::fromStdString((dir / "sample.png").string())};
+        placer_answer = orvane::Placement{tiled ? orvane::Anchor::Tile : orvane::Anchor::Custom, 0.5, 0.5, 20, 70,
+                                          {}, {120, false}};
+        d->open_placer();
+        ASSERT_FALSE(placer_starts.empty());
+        EXPECT_EQ(placer_starts.back().anchor, orvane::Anchor::Tile);
+        EXPECT_EQ(placer_starts.back().tiles, (orvane::TileGrid{80, true}));
+        d->ok();
+        const Config after = saved();
+        EXPECT_EQ(after["position"], tiled ? "タイル" : "カスタム");
+        EXPECT_EQ(after["tile_gap_pct"], tiled ? Config(120.0) : Config(80)) << tiled;
+    }
 }
 
 TEST_F(SettingsDialogTest, SamplePlacementCancelledOrFailedChangesNothing) {

@@ -1,4 +1,4 @@
-#include "dialogs/placer/color_swatch.h"
+#include "ui/color_swatch.h"
 
 #include <QMouseEvent>
 

@@ -1,0 +1,56 @@
+#include "dialogs/placer/timeline_frame.h"
+
+#include <QBrush>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
+#include <QPen>
+
+namespace orvane {
+namespace {
+
+constexpr double ABOVE_WATERMARK = 1;  // a watermark cut off is dimmed with the picture
+const QColor DIM(0, 0, 0, 140);
+const QColor EDGE(255, 255, 255);
+
+}  // namespace
+
+TimelineFrame::TimelineFrame(QGraphicsScene* scene, Size full, const DisplayFit& fit) : full_(full), fit_(fit) {
+    for (QGraphicsRectItem*& dim : dim_) {
+        dim = scene->addRect({}, Qt::NoPen, DIM);
+        dim->setZValue(ABOVE_WATERMARK);
+        dim->hide();
+    }
+    QPen edge(EDGE, 1, Qt::DashLine);
+    edge.setCosmetic(true);
+    edge_ = scene->addRect({}, edge, Qt::NoBrush);
+    edge_->setZValue(ABOVE_WATERMARK);
+    edge_->hide();
+}
+
+void TimelineFrame::show(x::TimelineLayout layout) {
+    layout_ = layout;
+    const std::optional<x::Shown> shown = x::timeline_shown(full_.width, full_.height, layout);
+    part_.reset();
+    if (shown) {
+        const double s = fit_.scale;
+        part_ = QRectF(QPointF(shown->x0 * s, shown->y0 * s), QPointF(shown->x1 * s, shown->y1 * s));
+    }
+    for (QGraphicsRectItem* dim : dim_) dim->setVisible(part_.has_value());
+    edge_->setVisible(part_.has_value());
+    if (!part_) return;
+    const double w = fit_.width, h = fit_.height;
+    const QRectF& p = *part_;
+    dim_[0]->setRect(0, 0, w, p.top());
+    dim_[1]->setRect(0, p.bottom(), w, h - p.bottom());
+    dim_[2]->setRect(0, p.top(), p.left(), p.height());
+    dim_[3]->setRect(p.right(), p.top(), w - p.right(), p.height());
+    edge_->setRect(p);
+}
+
+bool TimelineFrame::cuts(const QRectF& box) const {
+    constexpr double EPS = 1e-6;  // the part's edges come from fractions of the picture
+    return part_ && (box.left() < part_->left() - EPS || box.top() < part_->top() - EPS ||
+                     box.right() > part_->right() + EPS || box.bottom() > part_->bottom() + EPS);
+}
+
+}  // namespace orvane

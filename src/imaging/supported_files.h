@@ -1,0 +1,17 @@
+#pragma once
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+namespace orvane {
+
+// The name endings of the formats the decoders take (see decode.h), compared
+// with the lower-cased last extension of a dropped file.
+inline const std::set<std::string, std::less<>> SUPPORTED_EXTS = {".jpg", ".bmp", ".jpeg", ".png",
+                                                                   ".tif", ".tiff", ".webp"};
+
+// A file (not a folder) whose lower-cased last extension is supported.
+bool is_supported_image(const std::filesystem::path& path);
+
+}  // namespace orvane

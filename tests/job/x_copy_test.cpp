@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "imaging/decode.h"
+#include "job/job.h"
+#include "job/x_copy.h"
+#include "support/fixtures.h"
+#include "support/image_fixtures.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+using orvane::Image;
+using orvane::rgba;
+
+namespace {
+
+// Every pixel different: what neither a palette nor deflate can shrink.
+Image noise(int w, int h, uint8_t alpha = 255) {
+    Image img(w, h);
+    uint32_t s = 12345;
+    for (size_t i = 0; i < img.byte_size(); i += 4) {
+        s = s * 1664525u + 1013904223u;
+        const uint32_t c = (s >> 8) & 0xFFFFFF;
+        std::memcpy(img.data() + i, &c, 3);
+        img.data()[i + 3] = alpha;
+    }
+    return img;
+}
+
+constexpr uint64_t FIVE_MB = 5 * 1024 * 1024;
+
+}  // namespace
+
+TEST(XCopy, FewColoursStayAnExactPngBesideTheResult) {
+    TempDir dir;
+    Image art(600, 400, rgba(250, 240, 10));
+    for (int y = 100; y < 300; ++y) std::memset(art.row(y), 0, 600 * 4);  // a transparent band
+    art.at(5, 5)[0] = 7;
+    write_test_png(dir / "art.png");  // the dropped file: only its name counts here
+    const orvane::XCopy copy = orvane::save_x_copy(art, [] { return uint64_t(10'000); }, dir.path(), dir / "art.png", {255, 255, 255});
+    EXPECT_EQ(copy.path, dir / "art_x.png");
+    EXPECT_TRUE(copy.png);
+    EXPECT_TRUE(copy.scaled.empty());  // the result's own pixels
+    const std::string file = read_bytes(copy.path);
+    EXPECT_EQ(copy.bytes, file.size());
+    EXPECT_EQ(uint8_t(file[25]), 3) << "an indexed PNG";
+    EXPECT_TRUE(orvane::testing::same_pixels(orvane::load_image(copy.path), art));
+}
+
+TEST(XCopy, ANoisyPictureBecomesAJpegWithinXsLimitAtItsLongSide) {
+    TempDir dir;
+    const Image big = noise(8000, 6000);
+    const orvane::XCopy copy = orvane::save_x_copy(big, [] { return uint64_t(150'000'000); }, dir.path(), dir / "noise.png", {255, 255, 255});
+    EXPECT_EQ(copy.path, dir / "noise_x.jpg");
+    EXPECT_FALSE(copy.png);
+    EXPECT_LE(copy.bytes, FIVE_MB);
+    EXPECT_EQ(fs::file_size(copy.path), copy.bytes);
+    const Image back = orvane::load_image(copy.path);
+    EXPECT_EQ(back.width(), 4096);
+    EXPECT_EQ(back.height(), 3072);
+}
+
+TEST(XCopy, TransparentPartsOfAJpegTakeTheChosenColourAndTakenNamesAreNumbered) {
+    TempDir dir;
+    Image img = noise(64, 48);
+    for (int y = 0; y < 24; ++y) std::memset(img.row(y), 0, 64 * 4);  // the top half transparent
+    write_bytes(dir / "p_x.jpg", "mine");
+    const orvane::XCopy copy = orvane::save_x_copy(img, [] { return uint64_t(50'000'000); }, dir.path(), dir / "p.png", {200, 0, 0});
+    EXPECT_EQ(copy.path, dir / "p_x_1.jpg");
+    EXPECT_EQ(read_bytes(dir / "p_x.jpg"), "mine");
+    const Image back = orvane::load_image(copy.path);
+    for (const auto& [x, y] : {std::pair{3, 3}, {60, 20}, {32, 10}}) {
+        const uint8_t* p = back.at(x, y);
+        EXPECT_NEAR(p[0], 200, 3) << x << "," << y;
+        EXPECT_NEAR(p[1], 0, 3) << x << "," << y;
+        EXPECT_EQ(p[3], 255);
+    }
+}
+
+TEST(XCopy, TheJobMakesItOnlyWhenSwitchedOnAndSaysSo) {
+    TempDir dir;
+    write_test_png(dir / "a.png");
+    orvane::Config cfg{{"wm_type", "none"}, {"output_dir", (dir / "out").string()}};
+    const orvane::JobOutcome without = orvane::run_job(dir / "a.png", cfg, dir / "a.png");
+    ASSERT_TRUE(without.ok) << without.error;
+    EXPECT_FALSE(without.x_copy);
+    EXPECT_EQ(orvane::x_copy_part(without), "");
+    EXPECT_EQ(orvane::x_verdict_part(without), "X: そのまま");
+
+    cfg["x_copy_enabled"] = true;
+    const orvane::JobOutcome with = orvane::run_job(dir / "a.png", cfg, dir / "a.png");
+    ASSERT_TRUE(with.ok) << with.error;
+    ASSERT_TRUE(with.x_copy);
+    EXPECT_EQ(with.x_copy->path, dir / "out" / "a_x.png");
+    EXPECT_EQ(orvane::x_copy_part(with), "X用: a_x.png 0.0 MB");
+}
