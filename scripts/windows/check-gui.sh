@@ -54,7 +54,7 @@ expect_window '^Orvane v' 60 "main window with settings" 2-main
 /work/shared/tools/xdrop.sh '^Orvane v' "$work/photo.png" || true
 expect_window '^トリミング' 30 "crop dialog after a drop from another X program" 3-crop
 xdotool key Return
-expect_window '^位置決め' 30 "placement preview after Return" 4-placer
+expect_window '^位置調整' 30 "placement preview after Return" 4-placer
 xdotool key Return
 for ((t = 0; t < 60; t++)); do [ ! -f "$work/out/photo_wm.png" ] || break; sleep 1; done
 sleep 2
