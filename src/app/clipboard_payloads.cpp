@@ -6,6 +6,7 @@
 #include <fstream>
 #include <new>
 
+#include "imaging/color.h"
 #include "imaging/parallel_rows.h"
 #include "imaging/png/writer.h"
 #include "platform/gui/clipboard.h"
@@ -63,9 +64,6 @@ void write_dib_header(uint8_t* out, const Image& img, uint32_t stride) {
     le.u32(stride * uint32_t(img.height())).i32(0).i32(0).u32(0).u32(0);
 }
 
-// White under the pixel, in proportion to its alpha, rounded to nearest.
-uint8_t over_white(uint32_t c, uint32_t a) { return uint8_t((c * a + 255 * (255 - a) + 127) / 255); }
-
 // RGBA to BGRA, four bytes at a time.
 void bgra_row(const uint8_t* src, int w, uint8_t* out) {
     for (int x = 0; x < w; ++x) {
@@ -79,9 +77,9 @@ void bgra_row(const uint8_t* src, int w, uint8_t* out) {
 // RGBA to BGR on white, then the row's zero padding.
 void bgr_on_white_row(const uint8_t* src, int w, uint8_t* out, size_t pad) {
     for (int x = 0; x < w; ++x, src += 4, out += 3) {
-        out[0] = over_white(src[2], src[3]);
-        out[1] = over_white(src[1], src[3]);
-        out[2] = over_white(src[0], src[3]);
+        out[0] = over_opaque(src[2], src[3], 255);
+        out[1] = over_opaque(src[1], src[3], 255);
+        out[2] = over_opaque(src[0], src[3], 255);
     }
     std::memset(out, 0, pad);
 }

@@ -23,4 +23,10 @@ std::optional<Rgb> parsed_color(std::string_view hex_color);
 // outline, fade and frame colours.
 Rgb rgb_or_white(std::string_view hex_color);
 
+// One channel of a straight-alpha colour laid over an opaque background
+// channel, rounded to nearest.
+constexpr uint8_t over_opaque(uint8_t c, uint8_t a, uint8_t background) {
+    return uint8_t((c * a + background * (255 - a) + 127) / 255);
+}
+
 }  // namespace orvane

@@ -10,9 +10,6 @@
 namespace orvane {
 namespace {
 
-// Straight alpha over an opaque colour, rounded.
-uint8_t over(uint8_t c, uint8_t a, uint8_t bg) { return uint8_t((c * a + bg * (255 - a) + 127) / 255); }
-
 std::vector<uint8_t> flattened(const Image& img, Rgb bg) {
     std::vector<uint8_t> rgb(size_t(img.width()) * size_t(img.height()) * 3);
     parallel_rows(img.height(), [&](int y0, int y1) {
@@ -20,9 +17,9 @@ std::vector<uint8_t> flattened(const Image& img, Rgb bg) {
             const uint8_t* p = img.row(y);
             uint8_t* q = rgb.data() + size_t(y) * size_t(img.width()) * 3;
             for (int x = 0; x < img.width(); ++x, p += 4, q += 3) {
-                q[0] = over(p[0], p[3], bg.r);
-                q[1] = over(p[1], p[3], bg.g);
-                q[2] = over(p[2], p[3], bg.b);
+                q[0] = over_opaque(p[0], p[3], bg.r);
+                q[1] = over_opaque(p[1], p[3], bg.g);
+                q[2] = over_opaque(p[2], p[3], bg.b);
             }
         }
     });

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 #include <libdeflate.h>
@@ -52,44 +53,51 @@ void put_chunk(std::string& out, const char type[4], const std::string& data) {
     put_u32(out, libdeflate_crc32(0, out.data() + from, data.size() + 4));
 }
 
+// Collects the colours in order of first appearance, at most `max`; with
+// `rows`, also writes each row as a PNG scanline of indices behind filter
+// type 0 (flat colours compress best unfiltered). False at the first colour
+// too many.
+bool index_colours(const Image& img, size_t max, std::vector<uint32_t>& palette, char* rows) {
+    ColourIndex index;
+    uint32_t last = 0;
+    int last_index = -1;  // runs are the common case in flat art
+    for (int y = 0; y < img.height(); ++y) {
+        const uint8_t* p = img.row(y);
+        char* out = rows ? rows + (size_t(img.width()) + 1) * size_t(y) : nullptr;
+        if (out) *out++ = 0;
+        for (int x = 0; x < img.width(); ++x, p += 4) {
+            const uint32_t c = pixel(p);
+            if (last_index < 0 || c != last) {
+                last_index = index.find_or_add(c, palette, max);
+                if (last_index < 0) return false;
+                last = c;
+            }
+            if (out) out[x] = char(last_index);
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<std::vector<uint32_t>> palette_of(const Image& img, size_t max) {
     std::vector<uint32_t> palette;
-    ColourIndex index;
-    uint32_t last = 0;
-    bool have_last = false;
-    for (int y = 0; y < img.height(); ++y) {
-        const uint8_t* p = img.row(y);
-        for (int x = 0; x < img.width(); ++x, p += 4) {
-            const uint32_t c = pixel(p);
-            if (have_last && c == last) continue;  // runs are the common case in flat art
-            if (index.find_or_add(c, palette, max) < 0) return std::nullopt;
-            last = c, have_last = true;
-        }
-    }
+    if (!index_colours(img, max, palette, nullptr)) return std::nullopt;
     return palette;
 }
 
 std::optional<std::string> encode_indexed_png(const Image& img) {
     if (img.empty()) throw std::invalid_argument("empty image");
-    std::optional<std::vector<uint32_t>> palette = palette_of(img, 256);
-    if (!palette) return std::nullopt;
-
-    // Rows of indices, each behind filter type 0: flat colours compress best unfiltered.
-    ColourIndex index;
-    std::vector<uint32_t> order;  // rebuilt in the same order as `palette`
-    const size_t row_bytes = size_t(img.width()) + 1;
-    std::string lines(row_bytes * size_t(img.height()), '\0');
-    for (int y = 0; y < img.height(); ++y) {
-        const uint8_t* p = img.row(y);
-        char* out = lines.data() + row_bytes * size_t(y) + 1;
-        for (int x = 0; x < img.width(); ++x, p += 4) out[x] = char(index.find_or_add(pixel(p), order, 256));
-    }
+    // Left uninitialised: a picture with too many colours stops early and
+    // touches only the pages it wrote.
+    const size_t lines_size = (size_t(img.width()) + 1) * size_t(img.height());
+    const std::unique_ptr<char[]> lines(new char[lines_size]);
+    std::vector<uint32_t> palette;
+    if (!index_colours(img, 256, palette, lines.get())) return std::nullopt;
 
     std::string plte, trns;
     bool translucent = false;
-    for (uint32_t c : *palette) {
+    for (uint32_t c : palette) {
         const char rgb[3] = {char(c), char(c >> 8), char(c >> 16)};
         plte.append(rgb, 3);
         trns += char(c >> 24);
@@ -97,8 +105,8 @@ std::optional<std::string> encode_indexed_png(const Image& img) {
     }
     const deflate::Compressor compressor = deflate::new_compressor(9);
     if (!compressor) throw std::bad_alloc();
-    std::string zlib(libdeflate_zlib_compress_bound(compressor.get(), lines.size()), '\0');
-    zlib.resize(libdeflate_zlib_compress(compressor.get(), lines.data(), lines.size(), zlib.data(), zlib.size()));
+    std::string zlib(libdeflate_zlib_compress_bound(compressor.get(), lines_size), '\0');
+    zlib.resize(libdeflate_zlib_compress(compressor.get(), lines.get(), lines_size, zlib.data(), zlib.size()));
 
     std::string png("\x89PNG\r\n\x1A\n", 8);
     std::string ihdr;
