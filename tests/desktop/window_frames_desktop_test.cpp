@@ -119,6 +119,10 @@ protected:
         parent.setWindowTitle("parent");
         parent.resize(480, 320);
         shown_frame(parent);
+        // Dialogs measure the screen's room with the parent's frame, which
+        // Qt learns from the window manager a moment after X has it; a main
+        // window in use has long had it.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return parent.frameGeometry() != parent.geometry(); }, 5000));
     }
 
     // The widest the crop dialog gets: blur-hide with rounding and an outer frame.
