@@ -2,10 +2,12 @@
 //   orvane_compose [--repeat N] [--size PCT] [--position LABEL] PHOTO LOGO OUT.png
 // 20 % logo (or PCT) with a 3 % white outline, turned 30 degrees, opacity
 // 70, bottom right (or at LABEL; タイル tiles it with the default grid and
-// says how many tiles). Prints the time of each phase to standard error;
-// with --repeat, the job runs once more than N and the median of the last
-// N whole jobs in milliseconds goes to standard output (a job in a running
-// app, beside peer_compose.py --repeat).
+// says how many tiles). The job is the app's: the PNG is saved while the
+// photograph still decodes, into OUT.png's folder, then renamed to OUT.png.
+// Prints each job's time to standard error; with --repeat, the job runs
+// once more than N and the median of the last N whole jobs in milliseconds
+// goes to standard output (a job in a running app, beside
+// peer_compose.py --repeat).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,10 +15,11 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <stdexcept>
 #include <vector>
 
 #include "imaging/decode.h"
-#include "imaging/png/writer.h"
+#include "job/job.h"
 #include "imaging/vips_start.h"
 #include "watermark/apply.h"
 #include "watermark/geometry.h"
@@ -58,6 +61,9 @@ int main(int argc, char** argv) {
                              {key::WM_ROTATION_DEG, 30}};
     try {
         const orvane::Placement placement = orvane::read_placement(cfg, orvane::PlacementReader::Job);
+        const orvane::WatermarkOrder order = orvane::read_watermark_order(cfg);
+        const std::filesystem::path out_dir = std::filesystem::absolute(argv[3]).parent_path();
+        const orvane::Config job_settings{{key::OUTPUT_DIR, out_dir.string()}, {key::MOVE_ORIGINAL_ENABLED, false}};
         if (placement.anchor == orvane::Anchor::Tile) {
             const orvane::Image logo = orvane::load_watermark_file(argv[2]);
             const orvane::Size photo = orvane::image_file_size(argv[1]);
@@ -68,14 +74,13 @@ int main(int argc, char** argv) {
         }
         std::vector<double> jobs;
         for (int i = 0; i <= repeat; ++i) {
-            // As the job does it: from the path, so the watermark is prepared while the photo decodes.
             auto t = std::chrono::steady_clock::now();
-            orvane::Image out = orvane::apply_watermark(std::filesystem::path(argv[1]), cfg);
-            const double compose = ms_since(t);
-            orvane::save_png(out, argv[3]);
-            const double save = ms_since(t);
-            std::fprintf(stderr, "decode and watermark %.0f ms, save %.0f ms\n", compose, save);
-            if (i > 0) jobs.push_back(compose + save);
+            const orvane::JobOutcome done = orvane::run_job(std::filesystem::path(argv[1]), job_settings, order, argv[1]);
+            const double job = ms_since(t);
+            if (!done.ok) throw std::runtime_error(done.error);
+            std::filesystem::rename(done.out_path, argv[3]);
+            std::fprintf(stderr, "job %.0f ms\n", job);
+            if (i > 0) jobs.push_back(job);
         }
         if (repeat) {
             std::sort(jobs.begin(), jobs.end());

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <span>
 #include <stdexcept>
@@ -162,26 +163,49 @@ VImage to_srgb_rgba8(VImage img) {
     return img;
 }
 
+// Where the strips libvips finishes go, and whom to tell. Called on a
+// thread of libvips, in order; nothing may be thrown through its C frames,
+// so a failure is kept until libvips returns.
+struct Destination {
+    Image& out;
+    const std::function<void(int rows)>* decoded = nullptr;
+    std::exception_ptr failure;
+};
+
 int copy_region(VipsRegion* region, VipsRect* area, void* target) {
-    Image& out = *static_cast<Image*>(target);
+    Destination& to = *static_cast<Destination*>(target);
+    Image& out = to.out;
     const size_t row_bytes = size_t(area->width) * 4;
     const auto* src = reinterpret_cast<const uint8_t*>(VIPS_REGION_ADDR(region, area->left, area->top));
     const size_t src_skip = VIPS_REGION_LSKIP(region);
     uint8_t* dst = out.at(area->left, area->top);
     if (src_skip == row_bytes && out.stride() == row_bytes) {
         std::memcpy(dst, src, row_bytes * size_t(area->height));
-        return 0;
+    } else {
+        for (int y = 0; y < area->height; ++y)
+            std::memcpy(dst + out.stride() * size_t(y), src + src_skip * size_t(y), row_bytes);
     }
-    for (int y = 0; y < area->height; ++y)
-        std::memcpy(dst + out.stride() * size_t(y), src + src_skip * size_t(y), row_bytes);
-    return 0;
+    if (!to.decoded) return 0;
+    try {
+        (*to.decoded)(area->top + area->height);
+        return 0;
+    } catch (...) {
+        to.failure = std::current_exception();
+        return -1;
+    }
 }
 
 // Decodes into our own buffer: libvips computes strips on its threads and
 // each finished strip is copied once, in order.
+void decode_rgba(const fs::path& path, VImage img, Destination to) {
+    const int failed = vips_sink_disc(img.get_image(), copy_region, &to);
+    if (to.failure) std::rethrow_exception(to.failure);
+    if (failed) fail(path, vips_message());
+}
+
 Image decode_rgba(const fs::path& path, VImage img) {
     Image out(img.width(), img.height());
-    if (vips_sink_disc(img.get_image(), copy_region, &out)) fail(path, vips_message());
+    decode_rgba(path, img, {out});
     return out;
 }
 
@@ -320,6 +344,20 @@ Size upright_size(const Input& in) {
     }
 }
 
+bool decode_in_bands(const Input& in, Image& into, const std::function<void(int rows)>& decoded) {
+    if (in.format == Format::png || in.format == Format::bmp) return false;
+    const VipsErrorScope errors;
+    try {
+        const VImage img = open_vips(in, 1);
+        check_pixel_limit(in.path, img);
+        if (orientation_of(img) != 1 || img.width() != into.width() || img.height() != into.height()) return false;
+        decode_rgba(in.path, to_srgb_rgba8(img), {into, &decoded});
+        return true;
+    } catch (const vips::VError&) {
+        fail(in.path, vips_message());
+    }
+}
+
 int valid_shrink(int shrink) { return shrink == 2 || shrink == 4 || shrink == 8 ? shrink : 1; }
 
 }  // namespace
@@ -327,6 +365,10 @@ int valid_shrink(int shrink) { return shrink == 2 || shrink == 4 || shrink == 8 
 Image load_image(const fs::path& src) { return load(file_input(src), true, 1); }
 
 Image load_image(const Image& src) { return src.clone(); }
+
+bool decode_into(const fs::path& src, Image& into, const std::function<void(int rows)>& decoded) {
+    return decode_in_bands(file_input(src), into, decoded);
+}
 
 Image load_watermark_file(const fs::path& path) { return load(file_input(path), false, 1); }
 

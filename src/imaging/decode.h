@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "imaging/image.h"
@@ -16,6 +17,15 @@ namespace orvane {
 Image load_image(const std::filesystem::path& src);
 // An image is taken as it is (a copy).
 Image load_image(const Image& src);
+
+// load_image into `into`, which has the upright picture's size, for files
+// that decode in bands of rows top to bottom (JPEG, TIFF and WebP stored
+// upright): `decoded(rows)` is called each time rows [0, rows) are in, on a
+// thread of the image library, one call at a time. Returns false, having
+// decoded nothing, for any other file or a picture of another size. Throws
+// like load_image when decoding fails, and passes on what `decoded`
+// throws, which stops the decoding.
+bool decode_into(const std::filesystem::path& src, Image& into, const std::function<void(int rows)>& decoded);
 
 // Decodes a watermark file to 8-bit RGBA without applying any orientation.
 Image load_watermark_file(const std::filesystem::path& path);

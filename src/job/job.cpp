@@ -2,12 +2,13 @@
 
 #include <chrono>
 #include <future>
+#include <optional>
 #include <stdexcept>
 #include <cstdio>
 
 #include "imaging/color.h"
 #include "imaging/png/indexed.h"
-#include "imaging/png/writer.h"
+#include "imaging/png/stream.h"
 #include "watermark/apply.h"
 #include "platform/base/error_text.h"
 #include "platform/base/paths.h"
@@ -22,19 +23,44 @@ namespace fs = std::filesystem;
 namespace orvane {
 namespace {
 
-// Saves under the first free name; a name taken by someone else between the
-// check and the save moves on to the next number instead of overwriting.
-fs::path save_unique(const Image& img, const fs::path& dir, const fs::path& dropped) {
-    for (;;) {
-        const fs::path out = unique_output_path(dir, dropped);
-        try {
-            save_png(img, out, /*overwrite=*/false);
-            return out;
-        } catch (const std::system_error& e) {
-            if (e.code() != std::errc::file_exists) throw;
+// The result's PNG file, written into a temporary file in the output folder
+// while the picture is still being made, and published once complete under
+// the first free name: a name taken by someone else meanwhile moves on to
+// the next number instead of overwriting.
+class ResultFile {
+public:
+    ResultFile(const fs::path& dir, const fs::path& dropped, Size size)
+        : dir_(dir), dropped_(dropped), encoder_(size, [this](std::string_view bytes) { write(bytes); }) {}
+
+    void add(const Image& img, int rows) { encoder_.add_from(img, rows); }
+
+    fs::path publish() {
+        encoder_.finish();
+        if (const std::error_code ec = file_.finish()) fail(ec);
+        for (;;) {
+            const fs::path out = unique_output_path(dir_, dropped_);
+            const std::error_code ec = file_.publish(out, platform::TempFile::Replace::never);
+            if (!ec) return out;
+            if (ec != std::errc::file_exists) fail(ec);
         }
     }
-}
+
+private:
+    // Opened on the header's write, which comes first.
+    void write(std::string_view bytes) {
+        if (file_.path().empty())
+            if (const std::error_code ec = file_.create(dir_)) fail(ec);
+        if (const std::error_code ec = file_.write(bytes)) fail(ec);
+    }
+
+    [[noreturn]] void fail(std::error_code ec) const {
+        throw platform::FileError(ec, "保存できません \"" + platform::utf8_of(unique_output_path(dir_, dropped_)) + "\"");
+    }
+
+    const fs::path dir_, dropped_;
+    platform::TempFile file_;
+    png::RowEncoder encoder_;
+};
 
 }  // namespace
 
@@ -94,6 +120,27 @@ private:
     std::future<XCopy> copy_;
 };
 
+fs::path output_dir(const Config& settings, const Clock& clock) {
+    const fs::path dir = platform::path_from_utf8(expand_path_placeholders(required_string(settings, key::OUTPUT_DIR), clock));
+    std::error_code ec;
+    if (!dir.empty()) fs::create_directories(dir, ec);  // empty names the working folder
+    if (ec) throw platform::FileError(ec, "出力フォルダを作れません \"" + platform::utf8_of(dir) + "\"");
+    return dir;
+}
+
+// The finished image from a file, saved as it is made; an image the crop
+// dialog made is finished here at once.
+template <class Order>
+Image made(const fs::path& src, const Order& order, const RowsDone& save) {
+    return apply_watermark(src, order, save);
+}
+template <class Order>
+Image made(Image src, const Order& order, const RowsDone& save) {
+    Image finished = apply_watermark(std::move(src), order);
+    save(finished, finished.height());
+    return finished;
+}
+
 // The job; `order` null reads it from the settings, where a missing key is
 // the job's failure.
 JobOutcome run(JobSource base_src, const Config& settings, const WatermarkOrder* order, const fs::path& dropped,
@@ -102,15 +149,18 @@ JobOutcome run(JobSource base_src, const Config& settings, const WatermarkOrder*
     remove_stale_temporaries(settings, clock);
     JobOutcome outcome;
     try {
+        // Finished rows are saved while the rest of the picture is made.
+        fs::path dir;
+        std::optional<ResultFile> file;
+        const RowsDone save = [&](const Image& img, int rows) {
+            if (!file) file.emplace(dir = output_dir(settings, clock), dropped, Size{img.width(), img.height()});
+            file->add(img, rows);
+        };
         outcome.result = std::visit(
-            [&](auto& src) { return order ? apply_watermark(std::move(src), *order) : apply_watermark(std::move(src), settings); },
+            [&](auto& src) { return order ? made(std::move(src), *order, save) : made(std::move(src), settings, save); },
             base_src);
-        const fs::path dir = platform::path_from_utf8(expand_path_placeholders(required_string(settings, key::OUTPUT_DIR), clock));
-        std::error_code ec;
-        if (!dir.empty()) fs::create_directories(dir, ec);  // empty names the working folder
-        if (ec) throw platform::FileError(ec, "出力フォルダを作れません \"" + platform::utf8_of(dir) + "\"");
         XCopyInFlight x_copy(outcome.result, settings, dir, dropped);
-        outcome.out_path = save_unique(outcome.result, dir, dropped);
+        outcome.out_path = file->publish();
         outcome.out_bytes = fs::file_size(outcome.out_path);
         x_copy.saved(outcome.out_bytes);
         outcome.x_verdict = x::png_verdict({outcome.result.width(), outcome.result.height()}, outcome.out_bytes,

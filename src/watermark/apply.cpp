@@ -1,6 +1,8 @@
 #include "watermark/apply.h"
 
 #include <algorithm>
+#include <chrono>
+#include <exception>
 #include <future>
 #include <optional>
 #include <vector>
@@ -65,6 +67,85 @@ void lay_tiles(Image& base, const Image& wm, const std::vector<Corner>& at) {
     });
 }
 
+// Lays the landing's part on rows [r0, r1) of the base only, for a base
+// that is finished band by band.
+class RowLayer {
+public:
+    explicit RowLayer(const std::optional<Landing>& landing) : landing_(landing) {
+        if (landing_ && !landing_->at.empty()) top_.emplace(landing_->part);
+    }
+    void lay(Image& base, int r0, int r1) const {
+        if (!top_ || r0 >= r1) return;
+        parallel_rows(r1 - r0, [&](int b0, int b1) {
+            for (const Corner& c : landing_->at) composite_over_rows(base, *top_, c.x, c.y, r0 + b0, r0 + b1);
+        });
+    }
+
+private:
+    const std::optional<Landing>& landing_;
+    std::optional<PremultipliedImage> top_;
+};
+
+// The base decoded into `img` band by band, the watermark laid on each band
+// once it is prepared (bands that come earlier wait in `img`), and `done`
+// told of the rows finished so far. Runs on the image library's thread.
+class BandedJob {
+public:
+    BandedJob(Image& img, std::future<std::optional<Landing>>& wm, const RowsDone& done)
+        : img_(img), wm_(wm), done_(done) {}
+
+    void decoded(int rows) {
+        decoded_ = rows;
+        if (!layer_ && !wm_failed_ && wm_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) take_watermark();
+        if (layer_) finish_rows();
+    }
+
+    // After the decoding: waits for the watermark, lays the rest and
+    // throws what failed, in the order of the job's steps.
+    void finish() {
+        if (!layer_ && !wm_failed_) take_watermark();
+        if (wm_failed_) std::rethrow_exception(wm_failed_);
+        finish_rows();
+        if (done_failed_) std::rethrow_exception(done_failed_);
+    }
+
+private:
+    void take_watermark() {
+        try {
+            landing_ = wm_.get();
+            layer_.emplace(landing_);
+        } catch (...) {
+            wm_failed_ = std::current_exception();
+        }
+    }
+
+    void finish_rows() {
+        if (laid_ == decoded_) return;
+        layer_->lay(img_, laid_, decoded_);
+        laid_ = decoded_;
+        if (done_failed_ || !done_) return;
+        try {
+            done_(img_, laid_);
+        } catch (...) {
+            done_failed_ = std::current_exception();
+        }
+    }
+
+    Image& img_;
+    std::future<std::optional<Landing>>& wm_;
+    const RowsDone& done_;
+    std::optional<Landing> landing_;
+    std::optional<RowLayer> layer_;
+    int decoded_ = 0, laid_ = 0;
+    std::exception_ptr wm_failed_, done_failed_;
+};
+
+// An image made whole, of which `done` hears once.
+Image told(Image finished, const RowsDone& done) {
+    if (done) done(finished, finished.height());
+    return finished;
+}
+
 Image placed(Image base, const std::optional<Landing>& wm) {
     if (!wm) return base;
     if (wm->at.size() == 1)
@@ -82,16 +163,27 @@ WatermarkOrder read_watermark_order(const Config& cfg) {
     return order;
 }
 
-Image apply_watermark(const std::filesystem::path& base_src, const WatermarkOrder& order) {
+Image apply_watermark(const std::filesystem::path& base_src, const WatermarkOrder& order, const RowsDone& done) {
+    auto whole = [&done](Image finished) { return told(std::move(finished), done); };
     // The header gives the upright size, so the watermark is prepared on the
     // second core while the photograph decodes on the first.
     const std::optional<Size> size = upright_size(base_src);
-    if (!size) return apply_watermark(load_image(base_src), order);
+    if (!size) return whole(apply_watermark(load_image(base_src), order));
     auto wm = std::async(std::launch::async, landing_watermark, std::cref(order), *size);
-    Image base = load_image(base_src);
-    if (base.width() != size->width || base.height() != size->height) return apply_watermark(std::move(base), order);
+    Image img(size->width, size->height);
+    BandedJob job(img, wm, done);
+    if (decode_into(base_src, img, [&job](int rows) { job.decoded(rows); })) {
+        job.finish();
+        return img;
+    }
+    img = load_image(base_src);
+    if (img.width() != size->width || img.height() != size->height) return whole(apply_watermark(std::move(img), order));
     const std::optional<Landing> landing = wm.get();
-    return placed(std::move(base), landing);
+    return whole(placed(std::move(img), landing));
+}
+
+Image apply_watermark(const std::filesystem::path& base_src, const WatermarkOrder& order) {
+    return apply_watermark(base_src, order, nullptr);
 }
 
 Image apply_watermark(Image base, const WatermarkOrder& order) {
@@ -101,9 +193,13 @@ Image apply_watermark(Image base, const WatermarkOrder& order) {
 
 // A base that cannot be read is what the user hears of first, before any
 // setting the watermark lacks.
+Image apply_watermark(const std::filesystem::path& base_src, const Config& cfg, const RowsDone& done) {
+    if (!upright_size(base_src)) return told(apply_watermark(load_image(base_src), cfg), done);
+    return apply_watermark(base_src, read_watermark_order(cfg), done);
+}
+
 Image apply_watermark(const std::filesystem::path& base_src, const Config& cfg) {
-    if (!upright_size(base_src)) return apply_watermark(load_image(base_src), cfg);
-    return apply_watermark(base_src, read_watermark_order(cfg));
+    return apply_watermark(base_src, cfg, nullptr);
 }
 
 Image apply_watermark(Image base, const Config& cfg) { return apply_watermark(std::move(base), read_watermark_order(cfg)); }

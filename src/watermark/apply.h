@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 
 #include "imaging/image.h"
 #include "settings/config.h"
@@ -28,6 +29,21 @@ WatermarkOrder read_watermark_order(const Config& cfg);
 // file when the watermark cannot be read, and naming the sizes when it
 // would scale to nothing.
 Image apply_watermark(const std::filesystem::path& base_src, const WatermarkOrder& order);
+
+// Told of the finished image as it is made: rows [0, rows) of `img`, the
+// image apply_watermark returns, are final.
+using RowsDone = std::function<void(const Image& img, int rows)>;
+
+// apply_watermark, telling `done` of the finished rows while the base still
+// decodes (where it decodes in bands: decode_into), so that they can be
+// saved meanwhile; with other bases once, at the end. `done` is called one
+// call at a time, maybe on another thread. The order of failures stays the
+// one of decoding first and laying the watermark after: the base's failure
+// comes first, then the watermark's; when `done` throws, it is not called
+// again, and what it threw comes last, once the whole image is made.
+Image apply_watermark(const std::filesystem::path& base_src, const WatermarkOrder& order, const RowsDone& done);
+Image apply_watermark(const std::filesystem::path& base_src, const Config& cfg, const RowsDone& done);
+
 // Works on `base` itself: pass an image by std::move, or a clone() to keep it.
 Image apply_watermark(Image base, const WatermarkOrder& order);
 

@@ -128,6 +128,65 @@ TEST_F(Watermark, AnUnreadableBaseIsReportedBeforeTheWatermark) {
     }
 }
 
+// A JPEG photograph, tall enough to decode in several strips.
+std::filesystem::path write_photo(const std::filesystem::path& dir, int w = 600, int h = 2000) {
+    const vips::VImage xy = vips::VImage::xyz(w, h);
+    const vips::VImage rgb = (xy[0] * 0.3 + xy[1] * 0.1).bandjoin(xy[1] * 0.12).bandjoin(xy[0] * 0.4 + 40);
+    const std::filesystem::path file = dir / "photo.jpg";
+    rgb.cast(VIPS_FORMAT_UCHAR).jpegsave(platform::utf8_of(file).c_str());
+    return file;
+}
+
+// Rows told finished while the photograph decodes are saved at once: they
+// must already hold the watermark, and never change after.
+TEST_F(Watermark, RowsToldFinishedAreFinal) {
+    const std::filesystem::path photo = write_photo(dir.path());
+    for (const char* position : {"右下", "左上", "タイル"}) {
+        std::vector<std::vector<uint8_t>> told;
+        int rows_before = 0;
+        const Image out = apply_watermark(photo, settings(position), [&](const Image& img, int rows) {
+            EXPECT_GT(rows, rows_before);
+            told.emplace_back(img.row(rows_before), img.row(rows_before) + img.stride() * size_t(rows - rows_before));
+            rows_before = rows;
+        });
+        EXPECT_EQ(rows_before, out.height()) << position;
+        const Image whole = apply_watermark(load_image(photo), settings(position));
+        ASSERT_TRUE(testing::same_pixels(out, whole)) << position;
+        size_t at = 0;
+        for (const auto& rows : told) {
+            EXPECT_TRUE(std::equal(rows.begin(), rows.end(), whole.data() + at)) << position << " at byte " << at;
+            at += rows.size();
+        }
+    }
+}
+
+// A photograph that breaks halfway is what the user hears of, before a
+// watermark that is missing or a save that failed; the watermark comes
+// before the save.
+TEST_F(Watermark, FailuresWhileDecodingComeInTheOrderOfTheSteps) {
+    const std::filesystem::path photo = write_photo(dir.path());
+    std::string bytes = read_bytes(photo);
+    bytes.resize(bytes.size() / 2);
+    const std::filesystem::path broken = dir.path() / "broken.jpg";
+    write_bytes(broken, bytes);
+    Config no_watermark = settings();
+    no_watermark["watermark_path"] = (dir.path() / "gone.png").string();
+    const RowsDone failing_save = [](const Image&, int) { throw std::runtime_error("disk full"); };
+    struct Case {
+        std::filesystem::path base;
+        Config cfg;
+        const char* named;
+    } cases[] = {{broken, no_watermark, "broken.jpg"}, {photo, no_watermark, "gone.png"}, {photo, settings(), "disk full"}};
+    for (const Case& c : cases) {
+        try {
+            apply_watermark(c.base, c.cfg, failing_save);
+            ADD_FAILURE() << "expected a failure naming " << c.named;
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
+        }
+    }
+}
+
 TEST_F(Watermark, KindNoneReturnsTheBaseReadingNothingElse) {
     const Image base = Image(64, 48, rgba(1, 2, 3, 4));
     EXPECT_TRUE(testing::same_pixels(apply_watermark(base.clone(), Config{{"wm_type", "none"}}), base));

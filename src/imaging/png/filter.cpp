@@ -75,39 +75,42 @@ constexpr int FAST_LEVEL = 1;
 // CPU (README.md); on a large picture they would cost seconds.
 constexpr size_t SMALL_IMAGE_BYTES = size_t(16) << 20;
 
-int deep_level(const Image& img) { return img.byte_size() <= SMALL_IMAGE_BYTES ? 8 : 6; }
+int deep_level(Size image) { return size_t(image.width) * 4 * size_t(image.height) <= SMALL_IMAGE_BYTES ? 8 : 6; }
 
 struct Trial {
     Filter filter;
     size_t packed, raw;
 };
 
+}  // namespace
+
 // Compresses a few rows from the middle of a band with each filter.
-class Trials {
+class BandCoder::Trials {
 public:
-    Trials(const Image& img, int deep)
-        : img_(img), fast_(deflate::new_compressor(FAST_LEVEL)), deep_(deflate::new_compressor(deep)),
-          deep_level_(deep), rows_((img.stride() + 1) * DEEP_TRIAL_ROWS),
+    explicit Trials(Size image)
+        : height_(image.height), fast_(deflate::new_compressor(FAST_LEVEL)),
+          deep_(deflate::new_compressor(deep_level(image))), deep_level_(deep_level(image)),
+          rows_((size_t(image.width) * 4 + 1) * DEEP_TRIAL_ROWS),
           packed_(libdeflate_deflate_compress_bound(nullptr, rows_.size())) {
         if (!fast_ || !deep_) throw std::bad_alloc();
     }
 
-    BandCoding choose(int band) {
-        const Trial fast = best(band, FAST_TRIAL_ROWS, fast_.get());
+    BandCoding choose(const Rows& src, int band) {
+        const Trial fast = best(src, band, FAST_TRIAL_ROWS, fast_.get());
         if (fast.packed * 8 > fast.raw) return {fast.filter, FAST_LEVEL};  // photographic
-        return {best(band, DEEP_TRIAL_ROWS, deep_.get()).filter, deep_level_};
+        return {best(src, band, DEEP_TRIAL_ROWS, deep_.get()).filter, deep_level_};
     }
 
 private:
-    Trial best(int band, int rows, libdeflate_compressor* compressor) {
+    Trial best(const Rows& src, int band, int rows, libdeflate_compressor* compressor) {
         const int y0 = band * FILTER_BAND;
-        const int y1 = std::min(img_.height(), y0 + FILTER_BAND);
+        const int y1 = std::min(height_, y0 + FILTER_BAND);
         const int mid = y0 + std::max(0, (y1 - y0 - rows) / 2);
         const int end = std::min(y1, mid + rows);
-        const size_t bytes = (img_.stride() + 1) * size_t(end - mid);
+        const size_t bytes = (src.stride + 1) * size_t(end - mid);
         Trial best{Filter::none, SIZE_MAX, bytes};
         for (Filter f : {Filter::none, Filter::sub, Filter::up, Filter::average, Filter::paeth}) {
-            filter_rows(img_, mid, end, f, rows_.data());
+            filter_rows(src, mid, end, f, rows_.data());
             size_t size = libdeflate_deflate_compress(compressor, rows_.data(), bytes, packed_.data(), packed_.size());
             if (size == 0) size = bytes;  // did not fit the bound: no better than stored
             if (size < best.packed) best.filter = f, best.packed = size;
@@ -115,22 +118,24 @@ private:
         return best;
     }
 
-    const Image& img_;
+    const int height_;
     const deflate::Compressor fast_, deep_;
     const int deep_level_;
     std::vector<uint8_t> rows_, packed_;
 };
 
-}  // namespace
+BandCoder::BandCoder(Size image) : trials_(std::make_unique<Trials>(image)) {}
+BandCoder::~BandCoder() = default;
+BandCoding BandCoder::choose(const Rows& src, int band) { return trials_->choose(src, band); }
 
-void filter_rows(const Image& img, int y0, int y1, Filter filter, uint8_t* out) {
-    const size_t n = img.stride();
+void filter_rows(const Rows& src, int y0, int y1, Filter filter, uint8_t* out) {
+    const size_t n = src.stride;
     for (int y = y0; y < y1; ++y, out += n + 1) {
         out[0] = uint8_t(filter);
         if (y > 0)
-            filter_row(filter, img.row(y), img.row(y - 1), out + 1, n);
+            filter_row(filter, src.row(y), src.row(y - 1), out + 1, n);
         else
-            filter_first_row(filter, img.row(y), out + 1, n);
+            filter_first_row(filter, src.row(y), out + 1, n);
     }
 }
 
@@ -143,8 +148,8 @@ std::vector<BandCoding> band_coding(const Image& img) {
             // Out of memory, these bands keep None at the fastest level:
             // still a valid choice.
             try {
-                Trials trials(img, deep_level(img));
-                for (int b = b0; b < b1; ++b) coding[size_t(b)] = trials.choose(b);
+                BandCoder coder({img.width(), img.height()});
+                for (int b = b0; b < b1; ++b) coding[size_t(b)] = coder.choose(rows_of(img), b);
             } catch (const std::bad_alloc&) {
             }
         },

@@ -46,16 +46,18 @@ std::string_view view(const uint8_t* at, size_t size) { return {reinterpret_cast
 
 constexpr size_t HEADER = 8 + CHUNK_HEAD + 13 + CRC;  // signature and IHDR
 
-void write_header(const Image& img, const Sink& sink) {
+void write_header(Size size, const Sink& sink) {
     uint8_t head[HEADER];
     std::memcpy(head, "\x89PNG\r\n\x1A\n", 8);
     uint8_t* ihdr = head + 8 + CHUNK_HEAD;
-    put_u32(ihdr, uint32_t(img.width()));
-    put_u32(ihdr + 4, uint32_t(img.height()));
+    put_u32(ihdr, uint32_t(size.width));
+    put_u32(ihdr + 4, uint32_t(size.height));
     const uint8_t rgba8[5] = {8, 6, 0, 0, 0};  // 8 bits, RGBA; default compression and filtering, no interlace
     std::memcpy(ihdr + 8, rgba8, 5);
     sink(view(head, 8 + frame_chunk(head + 8, "IHDR", 13)));
 }
+
+size_t stride_of(Size size) { return size_t(size.width) * 4; }
 
 // Whole filter bands per part, so that each band's filter applies unchanged.
 // Smaller pictures are still cut in MIN_PARTS, so that both cores share
@@ -63,24 +65,24 @@ void write_header(const Image& img, const Sink& sink) {
 // output the same everywhere.
 constexpr size_t MIN_PARTS = 2;
 
-int part_rows(const Image& img) {
-    const size_t band = (img.stride() + 1) * FILTER_BAND;
-    const size_t all_bands = (size_t(img.height()) + FILTER_BAND - 1) / FILTER_BAND;
+int part_rows(Size size) {
+    const size_t band = (stride_of(size) + 1) * FILTER_BAND;
+    const size_t all_bands = (size_t(size.height) + FILTER_BAND - 1) / FILTER_BAND;
     const size_t by_size = std::max<size_t>(1, (PART_BYTES + band / 2) / band);
     const size_t bands = std::min(by_size, std::max<size_t>(1, (all_bands + MIN_PARTS - 1) / MIN_PARTS));
-    return int(std::min<size_t>(bands * FILTER_BAND, size_t(img.height())));
+    return int(std::min<size_t>(bands * FILTER_BAND, size_t(size.height)));
 }
 
-int part_count(const Image& img, int rows) { return (img.height() + rows - 1) / rows; }
+int part_count(Size size, int rows) { return (size.height + rows - 1) / rows; }
 
 // Room for one part's IDAT chunk, besides the deflate data.
 constexpr size_t CHUNK_EXTRA = CHUNK_HEAD + ZLIB_HEAD + ADLER + CRC;
 
 // Room for the deflate data of a part of `rows` rows, compressed as any runs
 // of whole bands, each joinable.
-size_t part_room(const Image& img, int rows) {
+size_t part_room(Size size, int rows) {
     const size_t bands = size_t((rows + FILTER_BAND - 1) / FILTER_BAND);
-    const size_t band_bytes = (img.stride() + 1) * FILTER_BAND;
+    const size_t band_bytes = (stride_of(size) + 1) * FILTER_BAND;
     return bands * (libdeflate_deflate_compress_bound(nullptr, band_bytes) + JOIN);
 }
 
@@ -98,21 +100,34 @@ private:
     std::array<deflate::Compressor, 13> by_level_;  // libdeflate's levels 0 to 12
 };
 
-// One part in flight: its scanlines, kept until they are summed in order,
-// and its IDAT chunk, with room for the chunk head before the data.
+// One part on its way: its rows (in the image handed over whole, or copied
+// here after the row above them), its scanlines, kept until they are summed
+// in order, and its IDAT chunk, with room for the chunk head before the data.
 struct Slot {
-    enum State { idle, working, done } state = idle;
+    enum State { idle, filling, queued, working, done } state = idle;
     int part = -1;
-    LargeBuffer<uint8_t> lines, chunk;
+    Rows rows;
+    LargeBuffer<uint8_t> copied, lines, chunk;
     size_t line_bytes = 0, data_size = 0;
     std::exception_ptr failure;
 };
 
-class Encoder {
+}  // namespace
+
+// Rows come in on the caller's thread; workers on all cores filter and
+// deflate whole parts; finished parts go to the sink in order, on the
+// caller's thread, whenever it hands over rows or finishes.
+class RowEncoder::Encoder {
 public:
-    Encoder(const Image& img, const Sink& sink)
-        : img_(img), sink_(sink), coding_(band_coding(img)), rows_(part_rows(img)),
-          parts_(part_count(img, rows_)) {}
+    Encoder(Size size, const Sink& sink)
+        : size_(size), stride_(stride_of(size)), sink_(sink), rows_(part_rows(size)), parts_(part_count(size, rows_)),
+          last_row_(stride_) {
+        const int workers = std::min(core_count(), parts_);
+        // One slot more than workers: a worker that finishes early starts on
+        // the next part while its finished one waits for an earlier one.
+        slots_.resize(size_t(workers + 1));
+        for (int w = 0; w < workers; ++w) workers_.emplace_back([this] { work(); });
+    }
 
     ~Encoder() {
         {
@@ -123,45 +138,138 @@ public:
         for (std::thread& t : workers_) t.join();
     }
 
-    void run() {
-        const int workers = std::min(core_count(), parts_);
-        // One slot more than workers: a worker that finishes early starts on
-        // the next part while its finished one waits for an earlier one.
-        slots_.resize(size_t(workers + 1));
-        for (int w = 0; w < workers; ++w) workers_.emplace_back([this] { work(); });
-
-        uint32_t adler = 1;
-        for (int k = 0; k < parts_; ++k) {
-            Slot& s = wait_for(k);
-            if (s.failure) std::rethrow_exception(s.failure);
-            adler = libdeflate_adler32(adler, s.lines.get(), s.line_bytes);
-            uint8_t* const data = s.chunk.get() + CHUNK_HEAD;
-            if (k == parts_ - 1) put_u32(data + s.data_size, adler), s.data_size += ADLER;
-            sink_(view(s.chunk.get(), frame_chunk(s.chunk.get(), "IDAT", s.data_size)));
-            release(s);
+    void add(const uint8_t* rows, int count) {
+        if (count > size_.height - next_row_) throw std::logic_error("more PNG rows than the image has");
+        while (count > 0) {
+            Slot& s = filling();
+            const int part_end = std::min(size_.height, (s.part + 1) * rows_);
+            const int n = std::min(count, part_end - next_row_);
+            std::memcpy(s.copied.get() + stride_ * size_t(1 + next_row_ - s.part * rows_), rows, stride_ * size_t(n));
+            rows += stride_ * size_t(n), count -= n, next_row_ += n;
+            if (next_row_ == part_end) {
+                std::memcpy(last_row_.data(), rows - stride_, stride_);
+                queue(s, {s.copied.get() + stride_, stride_, s.part * rows_, part_end - s.part * rows_});
+            }
         }
+        write_finished(false);
+    }
+
+    // Rows [0, rows) of an image that stays where it is: the parts they
+    // complete are read where they lie.
+    void add_from(const Image& img, int rows) {
+        if (img.width() != size_.width || img.height() != size_.height || rows > size_.height)
+            throw std::logic_error("PNG rows of another image");
+        for (int k = next_row_ / rows_; k < parts_; ++k) {
+            const int y0 = k * rows_, y1 = std::min(size_.height, y0 + rows_);
+            if (y1 > rows) break;
+            Slot& s = idle_slot();
+            s.part = k;
+            queue(s, {img.row(y0), stride_, y0, y1 - y0});
+            next_row_ = y1;
+        }
+        write_finished(false);
+    }
+
+    void finish() {
+        if (next_row_ != size_.height) throw std::logic_error("PNG rows missing");
+        write_finished(true);
         uint8_t end[CHUNK_HEAD + CRC];
         sink_(view(end, frame_chunk(end, "IEND", 0)));
     }
 
 private:
+    // The slot the next rows go into, a new one started for a new part.
+    Slot& filling() {
+        if (filling_) return *filling_;
+        Slot& s = idle_slot();
+        s.part = next_row_ / rows_;
+        if (!s.copied) s.copied = large_buffer<uint8_t>(stride_ * size_t(rows_ + 1));
+        if (s.part > 0) std::memcpy(s.copied.get(), last_row_.data(), stride_);
+        filling_ = &s;
+        return s;
+    }
+
+    void queue(Slot& s, Rows rows) {
+        s.rows = rows;
+        filling_ = nullptr;
+        {
+            const std::lock_guard lock(mutex_);
+            s.state = Slot::queued;
+        }
+        changed_.notify_all();
+    }
+
+    // A free slot, writing finished parts while none is.
+    Slot& idle_slot() {
+        for (;;) {
+            {
+                std::unique_lock lock(mutex_);
+                Slot* found = nullptr;
+                changed_.wait(lock, [&] {
+                    for (Slot& s : slots_)
+                        if (s.state == Slot::idle || (s.state == Slot::done && s.part == written_)) found = &s;
+                    return found != nullptr;
+                });
+                if (found->state == Slot::idle) {
+                    found->state = Slot::filling;
+                    return *found;
+                }
+            }
+            write_finished(false);
+        }
+    }
+
+    // Writes the parts that are finished, in order; with `all`, waits for
+    // each one still in flight.
+    void write_finished(bool all) {
+        while (written_ < parts_) {
+            Slot* found = nullptr;
+            {
+                std::unique_lock lock(mutex_);
+                auto next_done = [&] {
+                    for (Slot& s : slots_)
+                        if (s.state == Slot::done && s.part == written_) found = &s;
+                    return found != nullptr;
+                };
+                if (all) changed_.wait(lock, next_done);
+                else if (!next_done()) return;
+            }
+            write(*found);
+        }
+    }
+
+    void write(Slot& s) {
+        if (s.failure) std::rethrow_exception(s.failure);
+        adler_ = libdeflate_adler32(adler_, s.lines.get(), s.line_bytes);
+        uint8_t* const data = s.chunk.get() + CHUNK_HEAD;
+        if (s.part == parts_ - 1) put_u32(data + s.data_size, adler_), s.data_size += ADLER;
+        sink_(view(s.chunk.get(), frame_chunk(s.chunk.get(), "IDAT", s.data_size)));
+        ++written_;
+        {
+            const std::lock_guard lock(mutex_);
+            s.state = Slot::idle;
+        }
+        changed_.notify_all();
+    }
+
     void work() {
         Compressors compressors;
+        std::unique_ptr<BandCoder> coder;
         for (;;) {
             Slot* s = nullptr;
             {
                 std::unique_lock lock(mutex_);
                 changed_.wait(lock, [&] {
-                    if (stop_ || next_ == parts_) return true;
-                    s = free_slot();
-                    return s != nullptr;
+                    for (Slot& q : slots_)
+                        if (q.state == Slot::queued && (!s || q.part < s->part)) s = &q;
+                    return stop_ || s != nullptr;
                 });
-                if (stop_ || next_ == parts_) return;
+                if (stop_) return;
                 s->state = Slot::working;
-                s->part = next_++;
             }
             try {
-                compress(*s, compressors);
+                if (!coder) coder = std::make_unique<BandCoder>(size_);
+                compress(*s, *coder, compressors);
             } catch (...) {
                 s->failure = std::current_exception();
             }
@@ -173,88 +281,81 @@ private:
         }
     }
 
-    Slot* free_slot() {
-        for (Slot& s : slots_)
-            if (s.state == Slot::idle) return &s;
-        return nullptr;
-    }
-
-    Slot& wait_for(int part) {
-        std::unique_lock lock(mutex_);
-        Slot* found = nullptr;
-        changed_.wait(lock, [&] {
-            for (Slot& s : slots_)
-                if (s.state == Slot::done && s.part == part) found = &s;
-            return found != nullptr;
-        });
-        return *found;
-    }
-
-    void release(Slot& s) {
-        {
-            const std::lock_guard lock(mutex_);
-            s.state = Slot::idle;
-        }
-        changed_.notify_all();
-    }
-
     // Filters and deflates the slot's part, each run of bands of one level
     // as its own deflate stream. The zlib header goes before the first
     // part's data; every stream but the image's last is made joinable, so
     // that the IDAT data of all parts together is one zlib stream.
-    void compress(Slot& s, Compressors& compressors) {
-        const size_t line = img_.stride() + 1, most_lines = line * size_t(rows_);
-        const size_t room = part_room(img_, rows_);
+    void compress(Slot& s, BandCoder& coder, Compressors& compressors) {
+        const size_t line = stride_ + 1, most_lines = line * size_t(rows_);
+        const size_t room = part_room(size_, rows_);
         if (!s.lines) {
             s.lines = large_buffer<uint8_t>(most_lines);
             s.chunk = large_buffer<uint8_t>(room + CHUNK_EXTRA);
         }
-        const int y0 = s.part * rows_, y1 = std::min(img_.height(), y0 + rows_);
-        for (int y = y0; y < y1; y += FILTER_BAND)
-            filter_rows(img_, y, std::min(y1, y + FILTER_BAND), band(y).filter, s.lines.get() + line * size_t(y - y0));
+        const int y0 = s.rows.first, y1 = y0 + s.rows.count;
+        std::vector<BandCoding> coding;
+        for (int y = y0; y < y1; y += FILTER_BAND) {
+            coding.push_back(coder.choose(s.rows, y / FILTER_BAND));
+            filter_rows(s.rows, y, std::min(y1, y + FILTER_BAND), coding.back().filter, s.lines.get() + line * size_t(y - y0));
+        }
         s.line_bytes = line * size_t(y1 - y0);
+        const auto level = [&](int y) { return coding[size_t((y - y0) / FILTER_BAND)].level; };
 
         uint8_t* const out = s.chunk.get() + CHUNK_HEAD;
         size_t size = 0;
         if (s.part == 0) out[0] = 0x78, out[1] = 0x01, size = ZLIB_HEAD;  // deflate, 32 KB window, no dictionary
         for (int y = y0, end; y < y1; y = end) {
-            const int level = band(y).level;
-            for (end = y; end < y1 && band(end).level == level;) end = std::min(y1, end + FILTER_BAND);
-            size_t n = libdeflate_deflate_compress(compressors.at(level), s.lines.get() + line * size_t(y - y0),
+            for (end = y; end < y1 && level(end) == level(y);) end = std::min(y1, end + FILTER_BAND);
+            size_t n = libdeflate_deflate_compress(compressors.at(level(y)), s.lines.get() + line * size_t(y - y0),
                                                    line * size_t(end - y), out + size, ZLIB_HEAD + room - JOIN - size);
             if (!n) throw std::runtime_error("deflate output exceeded its bound");
-            if (end != img_.height()) n = deflate::make_joinable(out + size, n);
+            if (end != size_.height) n = deflate::make_joinable(out + size, n);
             size += n;
         }
         s.data_size = size;
     }
 
-    const BandCoding& band(int y) const { return coding_[size_t(y / FILTER_BAND)]; }
-
-    const Image& img_;
-    const Sink& sink_;
-    const std::vector<BandCoding> coding_;
+    const Size size_;
+    const size_t stride_;
+    const Sink sink_;
     const int rows_, parts_;
     std::vector<Slot> slots_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    int next_ = 0;
     bool stop_ = false;
     std::vector<std::thread> workers_;
+    // The caller's side
+    Slot* filling_ = nullptr;
+    std::vector<uint8_t> last_row_;
+    int next_row_ = 0, written_ = 0;
+    uint32_t adler_ = 1;
 };
 
-}  // namespace
+RowEncoder::RowEncoder(Size size, const Sink& sink) {
+    if (size.width <= 0 || size.height <= 0) throw std::invalid_argument("cannot encode an empty image as PNG");
+    write_header(size, sink);
+    encoder_ = std::make_unique<Encoder>(size, sink);
+}
+
+RowEncoder::~RowEncoder() = default;
+
+void RowEncoder::add(const uint8_t* rows, int count) { encoder_->add(rows, count); }
+
+void RowEncoder::add_from(const Image& img, int rows) { encoder_->add_from(img, rows); }
+
+void RowEncoder::finish() { encoder_->finish(); }
 
 void write_png(const Image& img, const Sink& sink) {
-    if (img.empty()) throw std::invalid_argument("cannot encode an empty image as PNG");
-    write_header(img, sink);
-    Encoder(img, sink).run();
+    RowEncoder encoder({img.width(), img.height()}, sink);
+    encoder.add_from(img, img.height());
+    encoder.finish();
 }
 
 size_t png_bound(const Image& img) {
     if (img.empty()) return 0;
-    const int rows = part_rows(img), parts = part_count(img, rows);
-    return HEADER + size_t(parts) * (part_room(img, rows) + CHUNK_EXTRA) + CHUNK_HEAD + CRC;
+    const Size size{img.width(), img.height()};
+    const int rows = part_rows(size), parts = part_count(size, rows);
+    return HEADER + size_t(parts) * (part_room(size, rows) + CHUNK_EXTRA) + CHUNK_HEAD + CRC;
 }
 
 }  // namespace orvane::png

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 #include "imaging/image.h"
@@ -19,6 +21,36 @@ using Sink = std::function<void(std::string_view)>;
 // std::invalid_argument for an empty image; exceptions from `sink` pass
 // through after the work in flight has stopped.
 void write_png(const Image& img, const Sink& sink);
+
+// The same file made from rows handed over in order, a few at a time, for
+// pictures that are made band by band: parts are compressed as soon as
+// their rows are in, and add() holds only a few parts' rows at once. The bytes
+// are those write_png() makes of the whole image. Exceptions from `sink`
+// pass through the call that wrote, after which the encoder can only be
+// destroyed.
+class RowEncoder {
+public:
+    // Writes the header. Throws std::invalid_argument for an empty size.
+    RowEncoder(Size size, const Sink& sink);
+    ~RowEncoder();  // stops the work in flight
+    RowEncoder(const RowEncoder&) = delete;
+    RowEncoder& operator=(const RowEncoder&) = delete;
+
+    // The next `count` rows, packed RGBA of the image's width; they are
+    // copied. Throws std::logic_error for more rows than the image has.
+    void add(const uint8_t* rows, int count);
+    // Or: rows [0, rows) of `img`, which has the encoder's size and stays
+    // unchanged where it is until finish(); the rows are read where they
+    // lie. Each call hands over the same image, with as many rows or more.
+    void add_from(const Image& img, int rows);
+    // Writes what is still in flight and the end, once every row is in;
+    // throws std::logic_error while rows are missing.
+    void finish();
+
+private:
+    class Encoder;
+    std::unique_ptr<Encoder> encoder_;
+};
 
 // The most bytes write_png() produces for `img`: room to reserve so that
 // the file grows in memory without being moved.

@@ -322,6 +322,41 @@ TEST(PngWriter, FailingSinkStopsTheEncoder) {
     EXPECT_EQ(calls, 3);
 }
 
+std::string encoded_in_bands(const Image& img, int band, bool lent) {
+    std::string out;
+    png::RowEncoder encoder({img.width(), img.height()}, [&out](std::string_view bytes) { out += bytes; });
+    for (int y = 0; y < img.height(); y += band) {
+        const int rows = std::min(band, img.height() - y);
+        if (lent)
+            encoder.add_from(img, y + rows);
+        else
+            encoder.add(img.row(y), rows);
+    }
+    encoder.finish();
+    return out;
+}
+
+// Rows handed over a few at a time cross the parts' and the filter bands'
+// edges anywhere; the file must not change.
+TEST(PngWriter, RowsHandedOverInBandsGiveTheSameFile) {
+    const Image img = mixed_image(2000, 2400, 16);
+    const std::string whole = encode_png(img);
+    ASSERT_GE(chunks_of(whole).size(), 5u);  // several parts
+    for (const int band : {1, 7, 128, 300, 2400})
+        for (const bool lent : {false, true})
+            EXPECT_TRUE(encoded_in_bands(img, band, lent) == whole) << band << " rows, " << (lent ? "lent" : "copied");
+}
+
+TEST(PngWriter, RowEncoderRefusesMissingAndExtraRows) {
+    const Image img = mixed_image(30, 20, 17);
+    png::RowEncoder encoder({30, 20}, [](std::string_view) {});
+    encoder.add(img.data(), 19);
+    EXPECT_THROW(encoder.finish(), std::logic_error);
+    EXPECT_THROW(encoder.add(img.data(), 2), std::logic_error);
+    encoder.add(img.row(19), 1);
+    encoder.finish();
+}
+
 TEST(PngWriter, EmptyImageIsRefused) { EXPECT_THROW(encode_png(Image()), std::invalid_argument); }
 
 std::vector<fs::path> listing(const fs::path& folder) {
