@@ -75,7 +75,8 @@ int main(int argc, char** argv) {
         std::vector<double> jobs;
         for (int i = 0; i <= repeat; ++i) {
             auto t = std::chrono::steady_clock::now();
-            const orvane::JobOutcome done = orvane::run_job(std::filesystem::path(argv[1]), job_settings, order, argv[1]);
+            const orvane::JobOutcome done = orvane::run_job(std::filesystem::path(argv[1]), job_settings, order, argv[1],
+                                                                   orvane::system_clock, orvane::KeepResult::no);
             const double job = ms_since(t);
             if (!done.ok) throw std::runtime_error(done.error);
             std::filesystem::rename(done.out_path, argv[3]);

@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
             std::printf("スキップ: %s\n", name.c_str());
             continue;
         }
-        const JobOutcome outcome = run_job(image, *cfg, image);
+        const JobOutcome outcome = run_job(image, *cfg, image, system_clock, KeepResult::no);
         if (outcome.ok) {
             std::printf("%s\n", status_line(outcome).c_str());
         } else {

@@ -1,6 +1,7 @@
 #include "imaging/pixel_memory.h"
 
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -8,6 +9,7 @@
 
 #ifdef __linux__
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace orvane {
@@ -92,6 +94,17 @@ void* allocate_large(size_t bytes) {
     void* block = std::malloc(bytes ? bytes : 1);
     if (!block) throw std::bad_alloc();
     return block;
+}
+
+void release_pages(void* from, size_t bytes) noexcept {
+#ifdef __linux__
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const auto begin = (reinterpret_cast<uintptr_t>(from) + page - 1) / page * page;
+    const auto end = (reinterpret_cast<uintptr_t>(from) + bytes) / page * page;
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+#else
+    (void)from, (void)bytes;
+#endif
 }
 
 void free_large(void* block) noexcept {

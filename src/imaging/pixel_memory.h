@@ -20,6 +20,11 @@ namespace orvane {
 void* allocate_large(size_t bytes);
 void free_large(void* block) noexcept;
 
+// Gives the whole pages inside [from, from + bytes) of a block back to the
+// system: they read as zeros afterwards and cost no memory until written
+// again. Only where the system allows it (Linux); elsewhere nothing happens.
+void release_pages(void* from, size_t bytes) noexcept;
+
 struct LargeFree {
     void operator()(void* block) const noexcept { free_large(block); }
 };

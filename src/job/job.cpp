@@ -30,9 +30,20 @@ namespace {
 class ResultFile {
 public:
     ResultFile(const fs::path& dir, const fs::path& dropped, Size size)
-        : dir_(dir), dropped_(dropped), encoder_(size, [this](std::string_view bytes) { write(bytes); }) {}
+        : dir_(dir), dropped_(dropped), size_(size), encoder_(size, [this](std::string_view bytes) { write(bytes); }) {}
 
-    void add(const Image& img, int rows) { encoder_.add_from(img, rows); }
+    // Rows [0, rows) of the image are final. Lent, they are read where they
+    // lie until the file is published; otherwise they are copied now.
+    Size size() const { return size_; }
+    int rows() const { return told_; }
+
+    void add(const Image& img, int rows, bool lent) {
+        if (lent)
+            encoder_.add_from(img, rows);
+        else
+            encoder_.add(img.row(told_), rows - told_);
+        told_ = rows;
+    }
 
     fs::path publish() {
         encoder_.finish();
@@ -58,8 +69,10 @@ private:
     }
 
     const fs::path dir_, dropped_;
+    const Size size_;
     platform::TempFile file_;
     png::RowEncoder encoder_;
+    int told_ = 0;
 };
 
 }  // namespace
@@ -131,40 +144,52 @@ fs::path output_dir(const Config& settings, const Clock& clock) {
 // The finished image from a file, saved as it is made; an image the crop
 // dialog made is finished here at once.
 template <class Order>
-Image made(const fs::path& src, const Order& order, const RowsDone& save) {
-    return apply_watermark(src, order, save);
+Image made(const fs::path& src, const Order& order, const RowsDone& save, RowsTold told) {
+    return apply_watermark(src, order, save, told);
 }
 template <class Order>
-Image made(Image src, const Order& order, const RowsDone& save) {
+Image made(Image src, const Order& order, const RowsDone& save, RowsTold told) {
     Image finished = apply_watermark(std::move(src), order);
     save(finished, finished.height());
+    if (told == RowsTold::released) return Image();
     return finished;
 }
 
 // The job; `order` null reads it from the settings, where a missing key is
 // the job's failure.
 JobOutcome run(JobSource base_src, const Config& settings, const WatermarkOrder* order, const fs::path& dropped,
-               const Clock& clock) {
+               const Clock& clock, KeepResult keep_result) {
     const auto t0 = std::chrono::steady_clock::now();
     remove_stale_temporaries(settings, clock);
     JobOutcome outcome;
     try {
-        // Finished rows are saved while the rest of the picture is made.
+        // Finished rows are saved while the rest of the picture is made. The
+        // X copy needs the whole picture; otherwise a caller that does not
+        // want it lets the rows go once saved, and X's colour rule counts
+        // them on the way.
+        const bool keep = keep_result == KeepResult::yes || read_x_copy_settings(settings).enabled;
         fs::path dir;
         std::optional<ResultFile> file;
+        std::optional<png::ColourGather> colours;
         const RowsDone save = [&](const Image& img, int rows) {
-            if (!file) file.emplace(dir = output_dir(settings, clock), dropped, Size{img.width(), img.height()});
-            file->add(img, rows);
+            if (!file) {
+                file.emplace(dir = output_dir(settings, clock), dropped, Size{img.width(), img.height()});
+                if (!keep && std::max(img.width(), img.height()) <= x::RULES.kept_long_side) colours.emplace(x::RULES.palette_colours);
+            }
+            if (colours) colours->add(img.row(file->rows()), img.width(), rows - file->rows());
+            file->add(img, rows, keep);
         };
+        const RowsTold told = keep ? RowsTold::kept : RowsTold::released;
         outcome.result = std::visit(
-            [&](auto& src) { return order ? made(std::move(src), *order, save) : made(std::move(src), settings, save); },
+            [&](auto& src) { return order ? made(std::move(src), *order, save, told) : made(std::move(src), settings, save, told); },
             base_src);
         XCopyInFlight x_copy(outcome.result, settings, dir, dropped);
         outcome.out_path = file->publish();
         outcome.out_bytes = fs::file_size(outcome.out_path);
         x_copy.saved(outcome.out_bytes);
-        outcome.x_verdict = x::png_verdict({outcome.result.width(), outcome.result.height()}, outcome.out_bytes,
-                                           [&] { return png::palette_of(outcome.result, x::RULES.palette_colours).has_value(); });
+        outcome.x_verdict = x::png_verdict(file->size(), outcome.out_bytes, [&] {
+            return keep ? png::palette_of(outcome.result, x::RULES.palette_colours).has_value() : colours && colours->palette();
+        });
         x_copy.into(outcome);
     } catch (const std::exception& e) {
         JobOutcome failed;
@@ -180,12 +205,13 @@ JobOutcome run(JobSource base_src, const Config& settings, const WatermarkOrder*
 }  // namespace
 
 JobOutcome run_job(JobSource base_src, const Config& settings, const WatermarkOrder& order, const fs::path& dropped,
-                   const Clock& clock) {
-    return run(std::move(base_src), settings, &order, dropped, clock);
+                   const Clock& clock, KeepResult keep) {
+    return run(std::move(base_src), settings, &order, dropped, clock, keep);
 }
 
-JobOutcome run_job(JobSource base_src, const Config& settings, const fs::path& dropped, const Clock& clock) {
-    return run(std::move(base_src), settings, nullptr, dropped, clock);
+JobOutcome run_job(JobSource base_src, const Config& settings, const fs::path& dropped, const Clock& clock,
+                   KeepResult keep) {
+    return run(std::move(base_src), settings, nullptr, dropped, clock, keep);
 }
 
 std::string completion_text(const JobOutcome& outcome) {

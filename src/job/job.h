@@ -22,7 +22,7 @@ using JobSource = std::variant<std::filesystem::path, Image>;
 // The one message a finished job hands back.
 struct JobOutcome {
     bool ok = false;
-    Image result;                     // the composited image, when ok
+    Image result;                     // the composited image, when ok and kept
     std::string error;                // the failure text, when not ok
     std::filesystem::path out_path;   // the saved PNG, when ok
     double elapsed = 0;               // seconds from start to the end of the filing
@@ -38,14 +38,20 @@ struct JobOutcome {
 std::filesystem::path unique_output_path(const std::filesystem::path& dir, const std::filesystem::path& dropped,
                                          std::string_view tag = "_wm", std::string_view ext = ".png");
 
+// Whether the outcome holds the composited image. A caller that only saves
+// (the batch) says no, and the job then holds a few bands of the picture at
+// a time instead of all of it, unless it needs it for the X copy.
+enum class KeepResult { yes, no };
+
 // Composites the ordered watermark, saves under a unique name in the output
 // folder the settings name and files the original as they say. Never
 // throws: a failure becomes the outcome's error.
 JobOutcome run_job(JobSource base_src, const Config& settings, const WatermarkOrder& order,
-                   const std::filesystem::path& dropped, const Clock& clock = system_clock);
+                   const std::filesystem::path& dropped, const Clock& clock = system_clock,
+                   KeepResult keep = KeepResult::yes);
 // The same with the watermark the settings order.
 JobOutcome run_job(JobSource base_src, const Config& settings, const std::filesystem::path& dropped,
-                   const Clock& clock = system_clock);
+                   const Clock& clock = system_clock, KeepResult keep = KeepResult::yes);
 
 // Removes the temporary files that killed runs of the program left in the
 // folders a job writes to: the output folder and, when filing is on, the

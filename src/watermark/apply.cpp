@@ -10,6 +10,7 @@
 #include "imaging/decode.h"
 #include "imaging/kernels/composite.h"
 #include "imaging/parallel_rows.h"
+#include "imaging/pixel_memory.h"
 #include "settings/watermark_view.h"
 #include "watermark/geometry.h"
 #include "watermark/source.h"
@@ -91,8 +92,8 @@ private:
 // told of the rows finished so far. Runs on the image library's thread.
 class BandedJob {
 public:
-    BandedJob(Image& img, std::future<std::optional<Landing>>& wm, const RowsDone& done)
-        : img_(img), wm_(wm), done_(done) {}
+    BandedJob(Image& img, std::future<std::optional<Landing>>& wm, const RowsDone& done, RowsTold told)
+        : img_(img), wm_(wm), done_(done), told_(told) {}
 
     void decoded(int rows) {
         decoded_ = rows;
@@ -129,11 +130,13 @@ private:
         } catch (...) {
             done_failed_ = std::current_exception();
         }
+        if (told_ == RowsTold::released) release_pages(img_.data(), img_.stride() * size_t(laid_));
     }
 
     Image& img_;
     std::future<std::optional<Landing>>& wm_;
     const RowsDone& done_;
+    const RowsTold told_;
     std::optional<Landing> landing_;
     std::optional<RowLayer> layer_;
     int decoded_ = 0, laid_ = 0;
@@ -141,8 +144,9 @@ private:
 };
 
 // An image made whole, of which `done` hears once.
-Image told(Image finished, const RowsDone& done) {
+Image told(Image finished, const RowsDone& done, RowsTold after = RowsTold::kept) {
     if (done) done(finished, finished.height());
+    if (after == RowsTold::released) return Image();
     return finished;
 }
 
@@ -163,17 +167,19 @@ WatermarkOrder read_watermark_order(const Config& cfg) {
     return order;
 }
 
-Image apply_watermark(const std::filesystem::path& base_src, const WatermarkOrder& order, const RowsDone& done) {
-    auto whole = [&done](Image finished) { return told(std::move(finished), done); };
+Image apply_watermark(const std::filesystem::path& base_src, const WatermarkOrder& order, const RowsDone& done,
+                      RowsTold after) {
+    auto whole = [&](Image finished) { return told(std::move(finished), done, after); };
     // The header gives the upright size, so the watermark is prepared on the
     // second core while the photograph decodes on the first.
     const std::optional<Size> size = upright_size(base_src);
     if (!size) return whole(apply_watermark(load_image(base_src), order));
     auto wm = std::async(std::launch::async, landing_watermark, std::cref(order), *size);
     Image img(size->width, size->height);
-    BandedJob job(img, wm, done);
+    BandedJob job(img, wm, done, after);
     if (decode_into(base_src, img, [&job](int rows) { job.decoded(rows); })) {
         job.finish();
+        if (after == RowsTold::released) return Image();
         return img;
     }
     img = load_image(base_src);
@@ -193,9 +199,9 @@ Image apply_watermark(Image base, const WatermarkOrder& order) {
 
 // A base that cannot be read is what the user hears of first, before any
 // setting the watermark lacks.
-Image apply_watermark(const std::filesystem::path& base_src, const Config& cfg, const RowsDone& done) {
-    if (!upright_size(base_src)) return told(apply_watermark(load_image(base_src), cfg), done);
-    return apply_watermark(base_src, read_watermark_order(cfg), done);
+Image apply_watermark(const std::filesystem::path& base_src, const Config& cfg, const RowsDone& done, RowsTold after) {
+    if (!upright_size(base_src)) return told(apply_watermark(load_image(base_src), cfg), done, after);
+    return apply_watermark(base_src, read_watermark_order(cfg), done, after);
 }
 
 Image apply_watermark(const std::filesystem::path& base_src, const Config& cfg) {

@@ -41,8 +41,15 @@ using RowsDone = std::function<void(const Image& img, int rows)>;
 // one of decoding first and laying the watermark after: the base's failure
 // comes first, then the watermark's; when `done` throws, it is not called
 // again, and what it threw comes last, once the whole image is made.
-Image apply_watermark(const std::filesystem::path& base_src, const WatermarkOrder& order, const RowsDone& done);
-Image apply_watermark(const std::filesystem::path& base_src, const Config& cfg, const RowsDone& done);
+// With RowsTold::released the rows `done` was told of are given back to the
+// system at once (release_pages), so that a caller that only saves them
+// holds a few bands of the picture instead of all of it; the image
+// returned is then empty.
+enum class RowsTold { kept, released };
+Image apply_watermark(const std::filesystem::path& base_src, const WatermarkOrder& order, const RowsDone& done,
+                      RowsTold told = RowsTold::kept);
+Image apply_watermark(const std::filesystem::path& base_src, const Config& cfg, const RowsDone& done,
+                      RowsTold told = RowsTold::kept);
 
 // Works on `base` itself: pass an image by std::move, or a clone() to keep it.
 Image apply_watermark(Image base, const WatermarkOrder& order);

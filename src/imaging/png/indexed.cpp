@@ -54,26 +54,36 @@ void put_chunk(std::string& out, const char type[4], const std::string& data) {
 }
 
 // Collects the colours in order of first appearance, at most `max`; with
-// `rows`, also writes each row as a PNG scanline of indices behind filter
-// type 0 (flat colours compress best unfiltered). False at the first colour
-// too many.
+// `out`, also writes each pixel's index. False at the first colour too many.
+class Gatherer {
+public:
+    bool add_row(const uint8_t* p, int width, std::vector<uint32_t>& palette, size_t max, char* out) {
+        for (int x = 0; x < width; ++x, p += 4) {
+            const uint32_t c = pixel(p);
+            if (last_index_ < 0 || c != last_) {
+                last_index_ = index_.find_or_add(c, palette, max);
+                if (last_index_ < 0) return false;
+                last_ = c;
+            }
+            if (out) out[x] = char(last_index_);
+        }
+        return true;
+    }
+
+private:
+    ColourIndex index_;
+    uint32_t last_ = 0;
+    int last_index_ = -1;  // runs are the common case in flat art
+};
+
+// Every row of the picture; with `rows`, each also as a PNG scanline of
+// indices behind filter type 0 (flat colours compress best unfiltered).
 bool index_colours(const Image& img, size_t max, std::vector<uint32_t>& palette, char* rows) {
-    ColourIndex index;
-    uint32_t last = 0;
-    int last_index = -1;  // runs are the common case in flat art
+    Gatherer gather;
     for (int y = 0; y < img.height(); ++y) {
-        const uint8_t* p = img.row(y);
         char* out = rows ? rows + (size_t(img.width()) + 1) * size_t(y) : nullptr;
         if (out) *out++ = 0;
-        for (int x = 0; x < img.width(); ++x, p += 4) {
-            const uint32_t c = pixel(p);
-            if (last_index < 0 || c != last) {
-                last_index = index.find_or_add(c, palette, max);
-                if (last_index < 0) return false;
-                last = c;
-            }
-            if (out) out[x] = char(last_index);
-        }
+        if (!gather.add_row(img.row(y), img.width(), palette, max, out)) return false;
     }
     return true;
 }
@@ -84,6 +94,21 @@ std::optional<std::vector<uint32_t>> palette_of(const Image& img, size_t max) {
     std::vector<uint32_t> palette;
     if (!index_colours(img, max, palette, nullptr)) return std::nullopt;
     return palette;
+}
+
+class ColourGather::Index : public Gatherer {};
+
+ColourGather::ColourGather(size_t max) : index_(std::make_unique<Index>()), max_(max) {}
+
+ColourGather::~ColourGather() = default;
+
+void ColourGather::add(const uint8_t* rows, int width, int count) {
+    for (int y = 0; y < count && !over_; ++y) over_ = !index_->add_row(rows + size_t(width) * 4 * size_t(y), width, palette_, max_, nullptr);
+}
+
+std::optional<std::vector<uint32_t>> ColourGather::palette() const {
+    if (over_) return std::nullopt;
+    return palette_;
 }
 
 std::optional<std::string> encode_indexed_png(const Image& img) {
