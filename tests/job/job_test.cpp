@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
+
+#include <vips/vips8>
 
 #include "job/job.h"
 #include "support/fixtures.h"
@@ -104,6 +108,47 @@ TEST(Job, FailuresBecomeTheErrorOutcomeAndFileNothing) {
     text_size["size_percent"] = "abc";
     const JobOutcome bad_number = orvane::run_job(dir / "a.png", text_size, dir / "a.png");
     EXPECT_EQ(bad_number.error, "設定 \"size_percent\" が数値ではありません: \"abc\"");
+}
+
+// Noise of `colours` random RGBA colours: about a byte a pixel whatever the
+// filter, so X's colour rule alone decides whether X keeps its PNG.
+orvane::Image colour_noise(int colours, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::vector<uint32_t> palette(static_cast<size_t>(colours));
+    for (uint32_t& c : palette) c = uint32_t(rng());
+    orvane::Image img(120, 1000);  // tall enough to decode in several bands
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const uint32_t c = palette[rng() % palette.size()];
+            std::memcpy(img.at(x, y), &c, 4);
+        }
+    return img;
+}
+
+// The batch wants no image back: the rows go once saved, from a PNG taken
+// whole and from a TIFF that decodes in bands. The file and X's verdict,
+// which counts the colours, must be those of a job that keeps the image.
+TEST(Job, WithoutTheImageTheFileAndTheVerdictStay) {
+    TempDir dir;
+    for (const int colours : {256, 300}) {
+        const orvane::Image img = colour_noise(colours, unsigned(colours));
+        orvane::testing::write_png(img, dir / "noise.png");
+        vips::VImage::new_from_memory(const_cast<uint8_t*>(img.data()), img.byte_size(), img.width(), img.height(), 4,
+                                      VIPS_FORMAT_UCHAR)
+            .tiffsave((dir / "noise.tif").string().c_str());
+        for (const char* name : {"noise.png", "noise.tif"}) {
+            const JobOutcome kept = orvane::run_job(dir / name, plain_job(dir / "kept"), dir / name);
+            const JobOutcome saved = orvane::run_job(dir / name, plain_job(dir / "saved"), dir / name,
+                                                     orvane::system_clock, orvane::KeepResult::no);
+            ASSERT_TRUE(kept.ok && saved.ok) << kept.error << saved.error;
+            EXPECT_EQ(kept.result.width(), 120);
+            EXPECT_TRUE(saved.result.empty());
+            EXPECT_EQ(read_bytes(saved.out_path), read_bytes(kept.out_path)) << name;
+            const auto expected = colours <= 256 ? orvane::x::Fate::Kept : orvane::x::Fate::Recompressed;
+            EXPECT_EQ(kept.x_verdict.fate, expected) << name << " " << colours;
+            EXPECT_EQ(saved.x_verdict.fate, expected) << name << " " << colours;
+        }
+    }
 }
 
 // A name the file system takes is saved, however little room its
