@@ -94,7 +94,10 @@ void App::build_widgets() {
     layout->setSpacing(0);
 
     drop_zone = new DropZone(central);
-    connect(drop_zone, &DropZone::dropped, this, &App::on_drop);
+    // A drop opens modal dialogs, which must not run inside the drop itself:
+    // the program the files come from waits until the drop has ended, and
+    // under wine the dialogs get no keyboard or mouse input before that.
+    connect(drop_zone, &DropZone::dropped, this, &App::on_drop, Qt::QueuedConnection);
     auto* drop_box = new QHBoxLayout;
     drop_box->setContentsMargins(12, 12, 12, 6);
     drop_box->addWidget(drop_zone);

@@ -376,6 +376,7 @@ TEST_F(AppFixture, FailedPayloadBuildBecomesTheClipboardPart) {
     });
     write_test_png(dir / "p.png");
     ASSERT_TRUE(drop_urls(app->drop_zone, {QUrl::fromLocalFile(QString::fromStdString((dir / "p.png").string()))}));
+    QCoreApplication::processEvents();  // the drop is handled once it has ended
     ASSERT_TRUE(app->processing());
     ASSERT_TRUE(wait_idle());
     EXPECT_TRUE(status().startsWith("完了: p_wm.png")) << status().toStdString();
@@ -383,6 +384,24 @@ TEST_F(AppFixture, FailedPayloadBuildBecomesTheClipboardPart) {
     EXPECT_EQ(fake.copies, 0);
     EXPECT_NE(built_on, std::this_thread::get_id());
     EXPECT_NE(built_on, std::thread::id());
+}
+
+// The file's dialogs open only once the drop has ended: until then the
+// program the file came from waits, and wine gives the dialogs no input.
+TEST_F(AppFixture, DropEndsBeforeItsDialogsOpen) {
+    Config cfg = direct_settings(dir);
+    cfg["crop_on_drop"] = true;
+    start(cfg);
+    write_test_png(dir / "p.png");
+    bool drop_ended = false;
+    ModalScript script({when_it_is<orvane::CropDialog>([&](orvane::CropDialog& c) {
+        EXPECT_TRUE(drop_ended);
+        c.reject();
+    })});
+    ASSERT_TRUE(drop_urls(app->drop_zone, {QUrl::fromLocalFile(QString::fromStdString((dir / "p.png").string()))}));
+    drop_ended = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return script.taken == 1; }, 10000));
+    EXPECT_EQ(status(), "キャンセルしました");
 }
 
 TEST_F(AppFixture, FailedJobShowsAnErrorAndTouchesNothing) {
