@@ -11,12 +11,22 @@ pkg=$(realpath "$1")
 shots=$PWD/build-win64/screens
 corpus=$(bench/setup.sh 2>/dev/null)
 work=$(mktemp -d)
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 & xvfb=$!
-export DISPLAY=$display
-sleep 1
+trap 'rm -rf "$work"' EXIT
+# The first free display from 150 up (clear of desktop sessions); Xvfb names
+# it on fd 3 once it is ready, or ends when another server holds it.
+xvfb=
+for n in $(seq 150 199); do
+  Xvfb ":$n" -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 & xvfb=$!
+  for _ in $(seq 50); do [ -s "$work/display" ] || ! kill -0 $xvfb 2>/dev/null && break; sleep 0.1; done
+  [ -s "$work/display" ] && break
+  kill $xvfb 2>/dev/null || true
+  xvfb=
+done
+[ -n "$xvfb" ] || { echo "orvane.exe: no free X display for Xvfb in 150-199"; exit 1; }
+export DISPLAY=:$(head -n1 "$work/display")
 openbox >/dev/null 2>&1 & wm=$!
 trap 'stop_wine; kill $wm $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
 rm -rf "$shots" && mkdir -p "$shots"
 
 fails=0
@@ -32,6 +42,16 @@ expect_window() { # TITLE_REGEX SECONDS WHAT SHOT
   if wait_window "$1" "$2"; then echo "  shown: $3"; else echo "  NOT SHOWN: $3"; fails=$((fails + 1)); fi
   sleep 1
   import -window root "$shots/$4.png"
+}
+# The window named TITLE_REGEX holds the X keyboard focus within ten seconds,
+# so that keys typed now reach it as they would reach a user's window.
+expect_focus() { # TITLE_REGEX WHAT
+  local t
+  for ((t = 0; t < 20; t++)); do
+    xdotool getwindowfocus getwindowname 2>/dev/null | grep -q "$1" && { echo "  has the keyboard: $2"; return; }
+    sleep 0.5
+  done
+  echo "  NO KEYBOARD FOCUS: $2"; fails=$((fails + 1))
 }
 
 echo "== orvane.exe under wine on Xvfb"
@@ -53,8 +73,10 @@ JSON
 expect_window '^Orvane v' 60 "main window with settings" 2-main
 /work/shared/tools/xdrop.sh '^Orvane v' "$work/photo.png" || true
 expect_window '^トリミング' 30 "crop dialog after a drop from another X program" 3-crop
+expect_focus '^トリミング' "crop dialog"
 xdotool key Return
 expect_window '^位置調整' 30 "placement preview after Return" 4-placer
+expect_focus '^位置調整' "placement preview"
 xdotool key Return
 for ((t = 0; t < 60; t++)); do [ ! -f "$work/out/photo_wm.png" ] || break; sleep 1; done
 sleep 2
