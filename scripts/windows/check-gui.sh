@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # orvane.exe under wine on Xvfb: a bare start shows the main window and the
 # first-start settings dialog; with settings, a real XDND drop from another X
-# program opens the crop dialog, Return and Return save photo_wm.png, and the
-# X clipboard then offers the PNG. Screenshots go to build-win64/screens.
+# program opens the crop dialog, which takes the keyboard, Return and Return
+# save photo_wm.png, and the X clipboard then offers the PNG. Screenshots go to
+# build-win64/screens.
 # Usage: scripts/windows/check-gui.sh PACKAGE_FOLDER
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -54,9 +55,15 @@ expect_focus() { # TITLE_REGEX WHAT
   echo "  NO KEYBOARD FOCUS: $2"; fails=$((fails + 1))
 }
 
+# orvane.exe from FOLDER in the background, left to stop_wine to end (disowned,
+# so that its end is not reported as a killed job).
+start_orvane() { # FOLDER
+  (cd "$1" && exec "$wine" orvane.exe >/dev/null 2>&1) & disown
+}
+
 echo "== orvane.exe under wine on Xvfb"
 cp -a "$pkg" "$work/bare"
-(cd "$work/bare" && "$wine" orvane.exe >/dev/null 2>&1 &)
+start_orvane "$work/bare"
 expect_window '^Orvane v' 60 "main window on a bare profile" 1-bare-start
 expect_window '^設定$' 20 "first-start settings dialog" 1-bare-start
 stop_wine
@@ -69,7 +76,7 @@ cat >"$work/set/config.json" <<JSON
  "crop_on_drop": true, "preview_on_drop": true, "copy_to_clipboard": true, "open_url_on_done": false,
  "output_dir": "Z:$work/out", "move_original_enabled": false}
 JSON
-(cd "$work/set" && "$wine" orvane.exe >/dev/null 2>&1 &)
+start_orvane "$work/set"
 expect_window '^Orvane v' 60 "main window with settings" 2-main
 /work/shared/tools/xdrop.sh '^Orvane v' "$work/photo.png" || true
 expect_window '^トリミング' 30 "crop dialog after a drop from another X program" 3-crop
@@ -82,10 +89,12 @@ for ((t = 0; t < 60; t++)); do [ ! -f "$work/out/photo_wm.png" ] || break; sleep
 sleep 2
 import -window root "$shots/5-done.png"
 if [ -f "$work/out/photo_wm.png" ]; then echo "  saved: photo_wm.png"; else echo "  NOT SAVED: photo_wm.png"; fails=$((fails + 1)); fi
-if xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -qx image/png; then
-  echo "  the X clipboard offers image/png"
+saved_size=$(identify -format %wx%h "$work/out/photo_wm.png" 2>/dev/null || true)
+copied_size=$(xclip -selection clipboard -t image/png -o 2>/dev/null | identify -format %wx%h - 2>/dev/null || true)
+if [ -n "$saved_size" ] && [ "$copied_size" = "$saved_size" ]; then
+  echo "  the X clipboard offers the saved picture as image/png ($copied_size)"
 else
-  echo "  NO image/png on the X clipboard"; fails=$((fails + 1))
+  echo "  NO image/png of the saved picture on the X clipboard (${copied_size:-none})"; fails=$((fails + 1))
 fi
 echo "  screenshots: $shots"
 [ $fails -eq 0 ] || { echo "orvane.exe: $fails failures"; exit 1; }
