@@ -1,5 +1,5 @@
 // Watermarks a photograph the way a job does and saves it as PNG:
-//   orvane_compose [--repeat N] [--size PCT] [--position LABEL] PHOTO LOGO OUT.png
+//   orvane_compose [--repeat N] [--size PCT] [--position LABEL] [--keep yes] PHOTO LOGO OUT.png
 // 20 % logo (or PCT) with a 3 % white outline, turned 30 degrees, opacity
 // 70, bottom right (or at LABEL; タイル tiles it with the default grid and
 // says how many tiles). The job is the app's: the PNG is saved while the
@@ -41,15 +41,17 @@ int main(int argc, char** argv) {
     int repeat = 0;
     double size = 20;
     const char* position = "右下";
+    orvane::KeepResult keep = orvane::KeepResult::no;  // as the batch; the window keeps it for the clipboard
     const char* program = argv[0];
     for (; argc > 4 && std::strncmp(argv[1], "--", 2) == 0; argv += 2, argc -= 2) {
         if (std::strcmp(argv[1], "--repeat") == 0) repeat = std::max(1, std::atoi(argv[2]));
         else if (std::strcmp(argv[1], "--size") == 0) size = std::atof(argv[2]);
         else if (std::strcmp(argv[1], "--position") == 0) position = argv[2];
+        else if (std::strcmp(argv[1], "--keep") == 0) keep = std::strcmp(argv[2], "yes") == 0 ? orvane::KeepResult::yes : keep;
         else argc = 0;
     }
     if (argc != 4) {
-        std::fprintf(stderr, "usage: %s [--repeat N] [--size PCT] [--position LABEL] PHOTO LOGO OUT.png\n", program);
+        std::fprintf(stderr, "usage: %s [--repeat N] [--size PCT] [--position LABEL] [--keep yes] PHOTO LOGO OUT.png\n", program);
         return 2;
     }
     if (!orvane::start_image_library(program)) return 1;
@@ -76,7 +78,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i <= repeat; ++i) {
             auto t = std::chrono::steady_clock::now();
             const orvane::JobOutcome done = orvane::run_job(std::filesystem::path(argv[1]), job_settings, order, argv[1],
-                                                                   orvane::system_clock, orvane::KeepResult::no);
+                                                                   orvane::system_clock, keep);
             const double job = ms_since(t);
             if (!done.ok) throw std::runtime_error(done.error);
             std::filesystem::rename(done.out_path, argv[3]);

@@ -11,7 +11,7 @@ if ! scripts/windows/build-libs.sh --check 2>/dev/null; then
   echo "SKIPPED: the Windows checks need the cross-built libraries, which scripts/build-windows.sh builds once (one to two hours)"
   exit 0
 fi
-scripts/windows/build-orvane.sh --target orvane orvane-batch orvane_tests >/dev/null
+scripts/windows/build-orvane.sh --target orvane orvane-batch orvane_tests -j2 >/dev/null  # two cores
 pkg=$(scripts/windows/package.sh build-win64)
 scripts/windows/check-tests.sh "${pkg%.zip}"
 scripts/windows/check-batch.sh "${pkg%.zip}"
