@@ -205,7 +205,7 @@ void decode_rgba(const fs::path& path, VImage img, Destination to) {
 
 Image decode_rgba(const fs::path& path, VImage img) {
     Image out(img.width(), img.height());
-    decode_rgba(path, img, {out});
+    decode_rgba(path, img, {out, nullptr, {}});
     return out;
 }
 
@@ -351,7 +351,7 @@ bool decode_in_bands(const Input& in, Image& into, const std::function<void(int 
         const VImage img = open_vips(in, 1);
         check_pixel_limit(in.path, img);
         if (orientation_of(img) != 1 || img.width() != into.width() || img.height() != into.height()) return false;
-        decode_rgba(in.path, to_srgb_rgba8(img), {into, &decoded});
+        decode_rgba(in.path, to_srgb_rgba8(img), {into, &decoded, {}});
         return true;
     } catch (const vips::VError&) {
         fail(in.path, vips_message());
