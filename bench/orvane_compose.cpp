@@ -7,7 +7,26 @@
 // Prints each job's time to standard error; with --repeat, the job runs
 // once more than N and the median of the last N whole jobs in milliseconds
 // goes to standard output (a job in a running app, beside
-// peer_compose.py --repeat).
+// peer_compose.py --repeat). Without --keep the finished rows are let go
+// once saved, as the batch does; the window keeps the picture for the
+// clipboard (--keep yes).
+//
+// Saving while decoding, before and after (2 cores; the 17.9 MP photograph,
+// progressive and baseline JPEG; the same PNG bytes before and after):
+//   cold, `hyperfine -N --warmup 1 -r 3` of this beside the build before
+//   (commit dc566b5) and `python3 bench/peer_compose.py`, one run:
+//     progressive  1.476 s -> 1.225 s (Pillow 9.78 s: 6.6x -> 8.0x)
+//     baseline     1.068 s -> 0.970 s (Pillow 9.06 s: 8.5x -> 9.3x)
+//   peak RSS, `/usr/bin/time -f %M` (before: the picture was decoded whole,
+//   then saved):
+//     progressive  198 MB -> 192 MB (rows let go), 240 MB (kept)
+//     baseline     148 MB -> 121 MB (rows let go), 169 MB (kept)
+// On two cores the job is bound by its CPU time (decoding ~0.2 s, the PNG's
+// filtering and deflate ~0.85 s), so overlapping them gains little; and a
+// progressive JPEG yields its first row only once all its scans are
+// decoded (~0.55 s of libjpeg's single thread), so nothing can be saved
+// before that. Kept, the rows coexist with libjpeg's coefficient buffer
+// (~54 MB for this photograph) while they are saved: that is the 240 MB.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
