@@ -1,5 +1,7 @@
 #include "app/dialog_factory.h"
 
+#include <exception>
+
 #include "dialogs/placer/placer_dialog.h"
 
 namespace orvane {
@@ -7,6 +9,7 @@ namespace orvane {
 CropOutcome RealDialogs::crop(const std::filesystem::path& file, const CropStart& start) {
     CropDialog dialog(parent_, file, &store_, prompts_, start);
     dialog.exec();
+    if (dialog.failure) std::rethrow_exception(dialog.failure);
     return {std::move(dialog.result), dialog.last_rect, dialog.last_aspect, dialog.last_blur_rects};
 }
 

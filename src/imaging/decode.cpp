@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,8 @@
 
 #include "imaging/bmp/reader.h"
 #include "imaging/format_error.h"
+#include "imaging/jpeg/first_scan.h"
+#include "imaging/kernels/resize.h"
 #include "imaging/kernels/rotate.h"
 #include "imaging/png/reader.h"
 #include "platform/base/error_text.h"
@@ -358,6 +361,31 @@ bool decode_in_bands(const Input& in, Image& into, const std::function<void(int 
     }
 }
 
+// The EXIF orientation as the full decode reads it.
+int header_orientation(const Input& in) {
+    const VipsErrorScope errors;
+    try {
+        return orientation_of(open_vips(in, 1));
+    } catch (const vips::VError&) {
+        fail(in.path, vips_message());
+    }
+}
+
+// An eighth of a picture of `whole` size, one pixel per 8 x 8 block, fitted
+// to `fit` of the same orientation as the picture itself would be: the
+// blocks cut short at the right and bottom edges reach past the picture
+// there, and that part is left out.
+Image fit_eighth(Image eighth, Size whole, Size fit) {
+    const auto reach = [](int blocks, int side, int fitted) {
+        return std::max(fitted, int(std::lround(8.0 * blocks * fitted / side)));
+    };
+    const int width = reach(eighth.width(), whole.width, fit.width);
+    const int height = reach(eighth.height(), whole.height, fit.height);
+    if (Size{width, height} == Size{eighth.width(), eighth.height()} && Size{width, height} == fit)
+        return eighth;
+    return resize_lanczos(eighth, width, height, {0, 0, fit.width - 1, fit.height - 1});
+}
+
 int valid_shrink(int shrink) { return shrink == 2 || shrink == 4 || shrink == 8 ? shrink : 1; }
 
 }  // namespace
@@ -387,5 +415,18 @@ Size EncodedImage::size() const { return upright_size(bytes_input(path_, bytes_)
 Image EncodedImage::decode() const { return load(bytes_input(path_, bytes_), true, 1); }
 
 Image EncodedImage::decode_reduced(int shrink) const { return load(bytes_input(path_, bytes_), true, valid_shrink(shrink)); }
+
+std::optional<Image> EncodedImage::decode_first_scan(Size fit) const {
+    const Input in = bytes_input(path_, bytes_);
+    if (in.format != Format::jpeg) return std::nullopt;
+    std::optional<jpeg::FirstScan> scan = jpeg::read_first_scan(bytes_);
+    if (!scan) return std::nullopt;
+    Image look = scan->icc_profile.empty() ? std::move(scan->pixels)
+                                           : with_profile(path_, std::move(scan->pixels), scan->icc_profile, scan->grey);
+    const int orientation = header_orientation(in);
+    look = fit_eighth(std::move(look), scan->size, orientation >= 5 ? Size{fit.height, fit.width} : fit);
+    if (orientation == 1) return look;
+    return turn_upright(look, orientation);
+}
 
 }  // namespace orvane

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "imaging/image.h"
@@ -52,6 +53,13 @@ public:
     Size size() const;                       // image_file_size
     Image decode() const;                    // load_image
     Image decode_reduced(int shrink) const;  // load_image_reduced
+    // A progressive JPEG's first look (jpeg/first_scan.h) fitted to `fit`, a
+    // size of the upright picture, as the Lanczos filter fits the picture
+    // itself: what lies past the picture's edge in cut blocks is left out.
+    // Upright and in sRGB as decode() gives them; nothing where the file has
+    // no look to give. Throws like load_image where applying its colour
+    // profile fails.
+    std::optional<Image> decode_first_scan(Size fit) const;
 
 private:
     std::filesystem::path path_;

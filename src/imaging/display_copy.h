@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 
 #include "imaging/decode.h"
 #include "imaging/image.h"
@@ -25,5 +27,22 @@ DisplayFit display_fit(int width, int height, int max_w, int max_h);
 Image load_display_copy(const std::filesystem::path& path, int max_w, int max_h);
 // The same from a file read already.
 Image load_display_copy(const EncodedImage& file, int max_w, int max_h);
+
+// load_display_copy's reduction and fit, for a picture decoded already
+// (upright, at full size).
+Image display_copy_of(const Image& full, int max_w, int max_h);
+
+// A stand-in of the display copy's size, to show while the display copy is
+// made, for a file whose display copy takes long: a progressive JPEG of
+// QUICK_COPY_PIXELS or more, fitted from its first scans
+// (EncodedImage::decode_first_scan). Nothing for other files, nor where
+// those scans are damaged: load_display_copy then says what is wrong.
+// Throws like EncodedImage::size and decode_first_scan.
+std::optional<Image> quick_display_copy(const EncodedImage& file, int max_w, int max_h);
+
+// Below this many pixels a progressive JPEG's display copy is made within
+// about 0.1 s on a 2-core machine (40 ns a pixel measured): a stand-in would
+// only flicker.
+inline constexpr int64_t QUICK_COPY_PIXELS = 2'500'000;
 
 }  // namespace orvane

@@ -21,6 +21,8 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "app/app.h"
@@ -30,10 +32,13 @@
 #include "dialogs/placer/placer_dialog.h"
 #include "dialogs/placer/style_panel.h"
 #include "dialogs/settings/settings_dialog.h"
+#include "imaging/decode.h"
 #include "settings/config.h"
+#include "support/codec_fixtures.h"
 #include "support/fake_services.h"
 #include "support/fixtures.h"
 #include "support/gui_input.h"
+#include "support/image_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -615,4 +620,33 @@ TEST_F(AppFixture, RealDialogsRedoWithAFreshStyleAndCancel) {
     EXPECT_EQ(saved["wm_rotation_deg"], 15);
     EXPECT_FALSE(saved.contains("x_ratio"));
     EXPECT_TRUE(fake.prompts.isEmpty()) << fake.prompts.join("; ").toStdString();
+}
+
+// A photograph that breaks after its first scan opens the crop dialog on its
+// quick stand-in; the full decode then refuses it, the dialog closes by
+// itself and the drop ends in the decode's error, as for a file the dialog
+// cannot open at all. No job starts.
+TEST_F(AppFixture, APhotographBrokenAfterItsFirstScanEndsInTheDecodesError) {
+    Config cfg = direct_settings(dir);
+    cfg["crop_on_drop"] = true;
+    start(cfg);
+    const fs::path file = dir / "cut.jpg";
+    orvane::testing::save_progressive_jpeg(orvane::testing::photo_like(2000, 1300), file);
+    const std::string bytes = read_bytes(file);
+    write_bytes(file, bytes.substr(0, orvane::testing::scan_starts(bytes).at(1)));
+    QString refused;
+    try {
+        orvane::load_image(file);
+    } catch (const std::runtime_error& e) {
+        refused = QString::fromUtf8(e.what());
+    }
+    ASSERT_FALSE(refused.isEmpty());
+    QTimer stuck;  // a dialog that stayed open would hold the test for ever
+    QObject::connect(&stuck, &QTimer::timeout, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+    });
+    stuck.start(20000);
+    app->on_drop({QString::fromStdString(file.string())});
+    EXPECT_EQ(fake.prompts, QStringList{"error|エラー|cut.jpg\n" + refused});
+    EXPECT_FALSE(app->processing());
 }

@@ -73,6 +73,8 @@ struct CopyCase {
     int disp_w, disp_h;
 };
 
+// The display copy of a picture decoded already is made as a PNG file's is:
+// by block averages and the same fit.
 TEST(DisplayCopy, MatchesALanczosFitOfTheWholeImage) {
     // 3700 x 2000 fits as 900 x 486; a JPEG of it is decoded at half size.
     const CopyCase cases[] = {{"big.jpg", 1, 900, 486}, {"turned.jpg", 6, 324, 600}, {"big.png", 1, 900, 486}};
@@ -97,6 +99,49 @@ TEST(DisplayCopy, MatchesALanczosFitOfTheWholeImage) {
         ASSERT_EQ(copy.width(), c.disp_w) << c.file;
         ASSERT_EQ(copy.height(), c.disp_h) << c.file;
         EXPECT_LT(mean_difference(copy, resize_lanczos(full, c.disp_w, c.disp_h)), 1.5) << c.file;
+        const Image of_decoded = display_copy_of(full, 900, 600);
+        ASSERT_EQ(of_decoded.width(), c.disp_w) << c.file;
+        ASSERT_EQ(of_decoded.height(), c.disp_h) << c.file;
+        if (file.extension() == ".png") EXPECT_TRUE(testing::same_pixels(of_decoded, copy));
+        EXPECT_LT(mean_difference(of_decoded, copy), 1.5) << c.file;
+    }
+}
+
+// Only a progressive JPEG of QUICK_COPY_PIXELS or more is shown by a stand-in
+// at first: the size of its display copy, fitted from its first scans, so
+// close to the same fit of the full decode's eighth (jpeg/first_scan_test
+// says how close that eighth is).
+TEST(QuickDisplayCopy, OnlyForALargeProgressiveJpeg) {
+    struct Case {
+        const char* file;
+        int w, h, orientation;
+        bool quick;
+        int disp_w, disp_h;
+    };
+    const Case cases[] = {
+        {"large.jpg", 2000, 1296, 1, true, 900, 583},      {"turned.jpg", 2000, 1296, 6, true, 388, 600},
+        {"smaller.jpg", 1900, 1300, 1, false, 900, 615},  {"baseline.jpg", 2000, 1300, 1, false, 900, 585},
+        {"large.png", 2000, 1300, 1, false, 900, 585},
+    };
+    ASSERT_LT(1900 * 1300, QUICK_COPY_PIXELS);
+    ASSERT_GE(2000 * 1300, QUICK_COPY_PIXELS);
+    TempDir dir;
+    for (const Case& c : cases) {
+        const fs::path file = dir.path() / c.file;
+        const Image src = testing::photo_like(c.w, c.h);
+        if (file.extension() == ".png") {
+            save_png(src, file);
+        } else {
+            VImage v = rgb_of(vips_view(src)).copy();
+            v.set(VIPS_META_ORIENTATION, c.orientation);
+            v.jpegsave(platform::utf8_of(file).c_str(), VImage::option()->set("interlace", c.file[0] != 'b'));
+        }
+        const std::optional<Image> quick = quick_display_copy(EncodedImage(file), 900, 600);
+        ASSERT_EQ(quick.has_value(), c.quick) << c.file;
+        if (!quick) continue;
+        ASSERT_EQ(quick->width(), c.disp_w) << c.file;
+        ASSERT_EQ(quick->height(), c.disp_h) << c.file;
+        EXPECT_LT(mean_difference(*quick, resize_lanczos(load_image_reduced(file, 8), c.disp_w, c.disp_h)), 2) << c.file;
     }
 }
 

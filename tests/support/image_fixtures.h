@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -72,6 +73,24 @@ inline Box half_opaque_box(const Image& img) {
 inline bool same_pixels(const Image& a, const Image& b) {
     return a.width() == b.width() && a.height() == b.height() &&
            std::equal(a.data(), a.data() + a.byte_size(), b.data());
+}
+
+// As in a photograph, the detail is in the brightness (stripes and
+// squares), the colour changes slowly but at the edge of a disc, off the
+// centre so that no two corners are alike.
+inline Image photo_like(int w, int h) {
+    Image img(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool disc = std::hypot(x - w * 0.35, y - h * 0.45) < h * 0.25;
+            const double detail = 40 * std::sin(y / 5.0) + ((x / 24 + y / 24) % 2 ? 30 : -30);
+            const double base[3] = {disc ? 220.0 : 60 + 120.0 * x / w, disc ? 90.0 : 60 + 120.0 * y / h,
+                                    disc ? 70.0 : 180 - 100.0 * (x + y) / (w + h)};
+            uint8_t* p = img.at(x, y);
+            for (int c = 0; c < 3; ++c) p[c] = uint8_t(std::clamp(base[c] + detail, 0.0, 255.0));
+            p[3] = 255;
+        }
+    return img;
 }
 
 // The red channel of every pixel as a character, rows joined by '/': a

@@ -28,6 +28,7 @@ namespace orvane {
 namespace {
 
 constexpr int PREVIEW_DEBOUNCE_MS = 80;
+constexpr int REFINE_POLL_MS = 10;
 const char* const HINT = "矩形の中=移動 / 角=サイズ変更 / 外=新規範囲 / Shift=比率維持 / 右クリック=OK";
 
 CropState initial_state(const SettingsStore* store) {
@@ -63,7 +64,6 @@ CropDialog::CropDialog(QWidget* parent, const std::shared_ptr<const EncodedImage
       prompts_(prompts),
       store_(store),
       size_(file->size()),
-      source_(file),
       editor_({1, 1}, {}) {
     setup_app_style(this);
     setWindowTitle(QString("トリミング — %1").arg(qs_path(file->path().filename())));
@@ -76,7 +76,7 @@ CropDialog::CropDialog(QWidget* parent, const std::shared_ptr<const EncodedImage
     layout->addLayout(row_with(panel, 4, 4));
     layout->addLayout(build_button_row());
     layout->addLayout(row_with(new QLabel(HINT, this), 0, 4, Qt::AlignHCenter));
-    build_canvas(*file, layout);
+    build_canvas(file, layout);
 
     start_from(start);
     connect_controls();
@@ -89,14 +89,19 @@ CropDialog::CropDialog(QWidget* parent, const std::shared_ptr<const EncodedImage
 }
 
 // The picture is shown at most MAX_W x MAX_H, less where the screen cannot
-// hold that and the rest of the dialog with its frame.
-void CropDialog::build_canvas(const EncodedImage& file, QVBoxLayout* layout) {
+// hold that and the rest of the dialog with its frame. A picture whose
+// display copy takes long is shown at once by a quick stand-in, and the
+// display copy made from the full decode replaces it when it comes.
+void CropDialog::build_canvas(const std::shared_ptr<const EncodedImage>& file, QVBoxLayout* layout) {
     constexpr int SIDE = 8, ABOVE_BELOW = 4;
     ensurePolished();  // measured in the style's fonts
     const QSize area = largest_picture(this, {MAX_W, MAX_H},
                                        {2 * SIDE, layout->sizeHint().height() + 2 * ABOVE_BELOW});
     fit_ = display_fit(size_.width, size_.height, area.width(), area.height());
-    display_ = load_display_copy(file, area.width(), area.height());
+    std::optional<Image> quick = quick_display_copy(*file, area.width(), area.height());
+    quick_ = quick.has_value();
+    source_.emplace(file, quick_ ? std::optional<Size>({area.width(), area.height()}) : std::nullopt);
+    display_ = quick_ ? std::move(*quick) : load_display_copy(*file, area.width(), area.height());
     editor_ = SelectionEditor(shown_size(), whole_canvas(shown_size()));
     canvas = new PreviewCanvas(this, display_, fit_);
     canvas->viewport()->setCursor(Qt::CrossCursor);
@@ -116,6 +121,8 @@ void CropDialog::connect_controls() {
     preview_timer_.setSingleShot(true);
     preview_timer_.setInterval(PREVIEW_DEBOUNCE_MS);
     connect(&preview_timer_, &QTimer::timeout, this, &CropDialog::render_effect_preview);
+    connect(&refine_timer_, &QTimer::timeout, this, &CropDialog::refine_picture);
+    if (quick_) refine_timer_.start(REFINE_POLL_MS);
     editor_.on_new_range = [this](const DisplayRect& replaced) { store_blur_region(replaced); };
     connect(panel, &EffectPanel::mode_changed, this, &CropDialog::on_mode_change);
     connect(panel, &EffectPanel::effect_changed, this, &CropDialog::schedule_effect_preview);
@@ -173,9 +180,46 @@ QLayout* CropDialog::build_button_row() {
     return row;
 }
 
+// --- the picture's refinement ---------------------------------------------------
+
+// Only the picture changes: the canvas keeps its size and the selection,
+// also one being dragged.
+void CropDialog::refine_picture() {
+    if (!source_->display_copy_ready()) return;
+    refine_timer_.stop();
+    try {
+        display_ = source_->display_copy().clone();
+    } catch (...) {
+        fail(std::current_exception());
+        return;
+    }
+    quick_ = false;
+    canvas->set_picture(display_);
+    if (is_effect_mode(panel->state().mode)) schedule_effect_preview();
+}
+
+// Until the full decode has ended, a picture shown by its stand-in may still
+// prove broken: whatever goes on with the file waits for the verdict.
+bool CropDialog::picture_whole() {
+    if (!quick_) return true;
+    try {
+        source_->get();
+        return true;
+    } catch (...) {
+        fail(std::current_exception());
+        return false;
+    }
+}
+
+void CropDialog::fail(std::exception_ptr error) {
+    failure = std::move(error);
+    reject();
+}
+
 // --- closing ------------------------------------------------------------------
 
 void CropDialog::ok() {
+    if (!picture_whole()) return;
     const DisplayRect sel = selection();
     const Rect whole{0, 0, size_.width, size_.height};
     // A selection over the whole canvas is the whole picture, also where the
@@ -191,7 +235,7 @@ void CropDialog::ok() {
     CropResult outcome = CropSkip{};
     if (!crop_changes_nothing(state, full, stored)) {  // only then the full-size picture is needed
         try {
-            outcome = crop_outcome(source_.get(), state, range, full, stored);
+            outcome = crop_outcome(source_->get(), state, range, full, stored);
         } catch (const std::exception& e) {
             // Nothing is kept: the dialog stays open for another try, a skip or a cancel.
             prompts_.error(this, "エラー", QString("画像を処理できませんでした\n%1").arg(QString::fromUtf8(e.what())));
@@ -207,12 +251,14 @@ void CropDialog::ok() {
 }
 
 void CropDialog::skip() {
+    if (!picture_whole()) return;
     result = CropSkip{};
     accept();
 }
 
 void CropDialog::done(int code) {
     preview_timer_.stop();
+    refine_timer_.stop();
     save_dialog_position(this, {store_, key::CROP_WINDOW_POS});
     QDialog::done(code);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -63,6 +64,10 @@ public:
     const CropOverlay& overlay() const { return *overlay_; }
 
     CropResult result;
+    // Set where the picture proved unreadable after the dialog opened on a
+    // quick stand-in of it: the dialog has closed itself, and the caller
+    // reports this as it reports a constructor that throws.
+    std::exception_ptr failure;
     std::optional<Rect> last_rect;  // image pixels; x1, y1 one past the last column and row
     std::optional<std::string> last_aspect;
     std::vector<Rect> last_blur_rects;
@@ -70,6 +75,9 @@ public:
     CanvasSize shown_size() const { return {fit_.width, fit_.height}; }
     double display_scale() const { return fit_.scale; }  // display pixels per image pixel
     const std::vector<DisplayRect>& stored_blurs() const { return stored_blurs_; }
+    // The canvas shows a quick stand-in until the display copy made from the
+    // full decode takes its place, at the same size.
+    bool showing_quick_copy() const { return quick_; }
 
     EffectPanel* panel = nullptr;
     QComboBox* aspect_box = nullptr;
@@ -90,7 +98,10 @@ private:
                const CropStart& start);
     QWidget* build_aspect_row(const std::optional<std::string>& initial);
     QLayout* build_button_row();
-    void build_canvas(const EncodedImage& file, QVBoxLayout* layout);
+    void build_canvas(const std::shared_ptr<const EncodedImage>& file, QVBoxLayout* layout);
+    void refine_picture();
+    bool picture_whole();
+    void fail(std::exception_ptr error);
     void start_from(const CropStart& start);
     void connect_controls();
     bool on_canvas_mouse(QEvent* event);
@@ -113,12 +124,14 @@ private:
     SettingsStore* store_;
     Size size_;        // of the upright picture
     DisplayFit fit_;   // how it is shown
-    Image display_;    // the display copy, made once
-    BackgroundDecode source_;  // the full-size picture, needed at OK
+    Image display_;    // the display copy, made once (after its quick stand-in)
+    bool quick_ = false;
+    std::optional<BackgroundDecode> source_;  // the full-size picture, needed at OK; started with the canvas
     SelectionEditor editor_;
     std::vector<DisplayRect> stored_blurs_;  // the blur regions kept besides the selection, oldest first
     std::optional<CropOverlay> overlay_;  // made with the canvas
     QTimer preview_timer_;
+    QTimer refine_timer_;  // looks for the display copy while the stand-in shows
 };
 
 }  // namespace orvane

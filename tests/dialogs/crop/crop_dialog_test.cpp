@@ -14,13 +14,19 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <exception>
+#include <stdexcept>
+#include <string>
 #include <variant>
 
 #include "dialogs/crop/crop_dialog.h"
 #include "dialogs/crop/effect_panel.h"
+#include "imaging/decode.h"
+#include "imaging/display_copy.h"
 #include "imaging/png/writer.h"
 #include "settings/config_values.h"
 #include "settings/store.h"
+#include "support/codec_fixtures.h"
 #include "support/display_rect.h"
 #include "support/fake_services.h"
 #include "support/gui_input.h"
@@ -47,16 +53,45 @@ struct CropDialogTest : ::testing::Test {
         if (!fs::exists(path)) save_png(position_image(w, h), path);
         return path;
     }
-    std::unique_ptr<CropDialog> open(const fs::path& path, const Config& record = Config::object(),
-                                     const CropStart& start = {}) {
+    std::unique_ptr<CropDialog> shown(const fs::path& path, const Config& record, const CropStart& start) {
         store.emplace(dir / "config.json", record);
         auto d = std::make_unique<CropDialog>(nullptr, path, &*store, fake, start);
         d->show();
+        return d;
+    }
+    std::unique_ptr<CropDialog> open(const fs::path& path, const Config& record = Config::object(),
+                                     const CropStart& start = {}) {
+        auto d = shown(path, record, start);
         EXPECT_TRUE(QTest::qWaitForWindowExposed(d.get()));
         return d;
     }
     Config saved() const { return Config::parse(read_bytes(dir / "config.json")); }
+
+    // A progressive JPEG large enough to open on a quick stand-in; `cut`
+    // ends it after its first scan.
+    fs::path progressive(bool cut = false) {
+        const fs::path path = dir / (cut ? "cut.jpg" : "photo.jpg");
+        orvane::testing::save_progressive_jpeg(orvane::testing::photo_like(2000, 1300), path);
+        if (cut) {
+            const std::string bytes = read_bytes(path);
+            write_bytes(path, bytes.substr(0, orvane::testing::scan_starts(bytes).at(1)));
+        }
+        return path;
+    }
+    // Shown and laid out without timers, which alone bring the display copy
+    // in: the stand-in is still up.
+    std::unique_ptr<CropDialog> open_on_stand_in(const fs::path& path, const Config& record = Config::object(),
+                                                 const CropStart& start = {}) {
+        auto d = shown(path, record, start);
+        for (int i = 0; i < 3; ++i) QApplication::processEvents(QEventLoop::X11ExcludeTimers);
+        EXPECT_TRUE(d->showing_quick_copy());
+        return d;
+    }
 };
+
+bool refined(CropDialog& d) {
+    return QTest::qWaitFor([&] { return !d.showing_quick_copy(); }, 20000);
+}
 
 QWidget* viewport(CropDialog& d) { return d.canvas->viewport(); }
 
@@ -572,4 +607,82 @@ TEST_F(CropDialogTest, BlurOverTheWholeCanvasShowsNoPreviewAndSkips) {
     EXPECT_EQ(d->overlay().preview(), nullptr);
     d->ok();
     EXPECT_TRUE(is_skip(d->result));
+}
+
+// A large progressive JPEG opens on a quick stand-in; the display copy of the
+// full decode takes its place at the same size, and nothing else changes:
+// the dialog, the canvas and a selection being drawn stay as they were.
+TEST_F(CropDialogTest, TheDisplayCopyTakesTheStandInsPlaceAndNothingMoves) {
+    const fs::path path = progressive();
+    auto d = open_on_stand_in(path, Config::object(), {Rect{200, 200, 600, 600}, "自由", {}});
+    ASSERT_EQ(d->canvas->size(), QSize(900, 585));
+    const QImage stand_in = d->canvas->picture()->pixmap().toImage();
+    const QRect canvas_place(d->canvas->mapTo(d.get(), QPoint(0, 0)), d->canvas->size());
+    const QSize dialog_size = d->size();
+    press(*d, {700, 500});  // a new range
+    move_to(*d, {500, 350});
+    const DisplayRect drawn = d->selection();
+    ASSERT_EQ(drawn, (DisplayRect{500, 350, 700, 500}));
+
+    ASSERT_TRUE(refined(*d));
+    const QImage shown = d->canvas->picture()->pixmap().toImage();
+    EXPECT_EQ(shown.size(), stand_in.size());
+    EXPECT_NE(shown, stand_in);
+    const Image display_copy = display_copy_of(load_image(path), CropDialog::MAX_W, CropDialog::MAX_H);
+    EXPECT_EQ(shown.convertToFormat(QImage::Format_RGBA8888), to_qimage(display_copy));
+    EXPECT_EQ(QRect(d->canvas->mapTo(d.get(), QPoint(0, 0)), d->canvas->size()), canvas_place);
+    EXPECT_EQ(d->size(), dialog_size);
+    EXPECT_EQ(d->selection(), drawn);
+    move_to(*d, {450, 300});
+    release(*d, {450, 300});
+    EXPECT_EQ(d->selection(), (DisplayRect{450, 300, 700, 500}));
+}
+
+// An effect preview made from the stand-in is made again from the display
+// copy: inside the selection it shows the picture itself.
+TEST_F(CropDialogTest, AnEffectPreviewIsMadeAgainFromTheDisplayCopy) {
+    auto d = open_on_stand_in(progressive(), mode_record("soft_blur"), {Rect{500, 300, 1500, 1000}, {}, {}});
+    d->render_effect_preview();
+    ASSERT_NE(d->overlay().preview(), nullptr);
+    const QPoint middle(450, 290);
+    const auto preview_at = [&] { return d->overlay().preview()->pixmap().toImage().pixelColor(middle); };
+    const auto picture_at = [&] { return d->canvas->picture()->pixmap().toImage().pixelColor(middle); };
+    EXPECT_EQ(preview_at(), picture_at());
+    const QColor on_stand_in = preview_at();
+
+    ASSERT_TRUE(refined(*d));
+    EXPECT_TRUE(d->preview_pending());
+    d->render_effect_preview();
+    EXPECT_EQ(preview_at(), picture_at());
+    EXPECT_NE(preview_at(), on_stand_in);
+}
+
+// A file that breaks after its first scan shows its stand-in; when the full
+// decode refuses it, the dialog closes with the decode's error for its caller
+// to report, as if it had not opened: at once, or when OK or スキップ comes
+// first and waits for the decode. Nothing is shown in the dialog.
+TEST_F(CropDialogTest, APictureBrokenAfterItsFirstScanClosesTheDialogWithTheDecodeError) {
+    const fs::path path = progressive(true);
+    std::string refused;
+    try {
+        load_image(path);
+    } catch (const std::runtime_error& e) {
+        refused = e.what();
+    }
+    ASSERT_FALSE(refused.empty());
+    for (const char* action : {"wait", "ok", "skip"}) {
+        auto d = open_on_stand_in(path);
+        if (action == std::string("ok")) d->ok();
+        if (action == std::string("skip")) d->skip();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !d->isVisible(); }, 20000)) << action;
+        EXPECT_TRUE(is_none(d->result)) << action;
+        EXPECT_FALSE(d->last_rect) << action;
+        ASSERT_TRUE(d->failure) << action;
+        try {
+            std::rethrow_exception(d->failure);
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(e.what(), refused) << action;
+        }
+    }
+    EXPECT_TRUE(fake.prompts.isEmpty()) << fake.prompts.join("; ").toStdString();
 }
