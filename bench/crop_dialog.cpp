@@ -71,6 +71,25 @@ void BM_OnScreen(benchmark::State& state, const char* name) {
     }
 }
 
+// From the drop until the display copy made from the full decode has taken
+// the quick stand-in's place on the canvas.
+void BM_Refined(benchmark::State& state, const char* name) {
+    const std::string path = photo(name);
+    for (auto _ : state) {
+        const Stopwatch::time_point t0 = Stopwatch::now();
+        CropDialog d(nullptr, path, nullptr, prompts);
+        if (!d.showing_quick_copy()) state.SkipWithError("no stand-in");
+        PaintWatch watch;
+        d.canvas->viewport()->installEventFilter(&watch);
+        d.show();
+        while (d.showing_quick_copy()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        watch.painted = false;
+        while (!watch.painted) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        state.SetIterationTime(seconds_since(t0));
+        wait_for_decode(d);
+    }
+}
+
 void BM_DisplayCopyAlone(benchmark::State& state, const char* name) {
     const std::string path = photo(name);
     for (auto _ : state) benchmark::DoNotOptimize(load_display_copy(path, CropDialog::MAX_W, CropDialog::MAX_H));
@@ -141,6 +160,8 @@ void register_benchmarks() {
             ->Unit(benchmark::kMillisecond);
         timed(std::string("on_screen/") + name, [name](benchmark::State& s) { BM_OnScreen(s, name); })->Iterations(8);
     }
+    timed("refined/photo_progressive.jpg", [](benchmark::State& s) { BM_Refined(s, "photo_progressive.jpg"); })
+        ->Iterations(8);
     timed("drag_redraw/trim_rounded_framed", [](benchmark::State& s) { BM_DragRedraw(s, TRIM); });
     timed("drag_redraw/blur_three_regions", [](benchmark::State& s) { BM_DragRedraw(s, BLUR); });
     for (const auto& [name, mode] : {std::pair{"soft", SOFT}, {"soft_blur", SOFT_BLUR}, {"blur", BLUR}})

@@ -32,5 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     write_scratch(path, data, size);
     check([](const auto& p) { return orvane::load_image(p); }, path);
     check([](const auto& p) { return orvane::load_watermark_file(p); }, path);
+    check([](const auto& p) { return orvane::EncodedImage(p).decode_first_scan({64, 48}).value_or(orvane::Image(1, 1)); },
+          path);
     return 0;
 }

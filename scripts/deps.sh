@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev libvips-dev libdeflate-dev zlib1g-dev libpng-dev libfreetype-dev libharfbuzz-dev libfontconfig-dev
+  qt6-base-dev libvips-dev libjpeg-dev libdeflate-dev zlib1g-dev libpng-dev libfreetype-dev libharfbuzz-dev libfontconfig-dev
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk xdg-utils qt6-translations-l10n
   "$@"

@@ -319,6 +319,24 @@ Image load(const Input& in, bool upright, int shrink) {
     }
 }
 
+// What the full decode of a file for libvips reads first: the size as
+// stored, refused over the pixel limit, and the EXIF orientation.
+struct Header {
+    Size stored;
+    int orientation = 1;
+};
+
+Header vips_header(const Input& in) {
+    const VipsErrorScope errors;
+    try {
+        const VImage img = open_vips(in, 1);
+        check_pixel_limit(in.path, img);
+        return {{img.width(), img.height()}, orientation_of(img)};
+    } catch (const vips::VError&) {
+        fail(in.path, vips_message());
+    }
+}
+
 Size upright_size(const Input& in) {
     const fs::path& path = in.path;
     if (in.format == Format::png) {
@@ -336,15 +354,9 @@ Size upright_size(const Input& in) {
             fail(path, e.what());
         }
     }
-    const VipsErrorScope errors;
-    try {
-        const VImage img = open_vips(in, 1);
-        check_pixel_limit(path, img);
-        if (orientation_of(img) >= 5) return {img.height(), img.width()};
-        return {img.width(), img.height()};
-    } catch (const vips::VError&) {
-        fail(path, vips_message());
-    }
+    const Header header = vips_header(in);
+    if (header.orientation >= 5) return {header.stored.height, header.stored.width};
+    return header.stored;
 }
 
 bool decode_in_bands(const Input& in, Image& into, const std::function<void(int rows)>& decoded) {
@@ -356,16 +368,6 @@ bool decode_in_bands(const Input& in, Image& into, const std::function<void(int 
         if (orientation_of(img) != 1 || img.width() != into.width() || img.height() != into.height()) return false;
         decode_rgba(in.path, to_srgb_rgba8(img), {into, &decoded, {}});
         return true;
-    } catch (const vips::VError&) {
-        fail(in.path, vips_message());
-    }
-}
-
-// The EXIF orientation as the full decode reads it.
-int header_orientation(const Input& in) {
-    const VipsErrorScope errors;
-    try {
-        return orientation_of(open_vips(in, 1));
     } catch (const vips::VError&) {
         fail(in.path, vips_message());
     }
@@ -419,11 +421,11 @@ Image EncodedImage::decode_reduced(int shrink) const { return load(bytes_input(p
 std::optional<Image> EncodedImage::decode_first_scan(Size fit) const {
     const Input in = bytes_input(path_, bytes_);
     if (in.format != Format::jpeg) return std::nullopt;
+    const int orientation = vips_header(in).orientation;
     std::optional<jpeg::FirstScan> scan = jpeg::read_first_scan(bytes_);
     if (!scan) return std::nullopt;
     Image look = scan->icc_profile.empty() ? std::move(scan->pixels)
                                            : with_profile(path_, std::move(scan->pixels), scan->icc_profile, scan->grey);
-    const int orientation = header_orientation(in);
     look = fit_eighth(std::move(look), scan->size, orientation >= 5 ? Size{fit.height, fit.width} : fit);
     if (orientation == 1) return look;
     return turn_upright(look, orientation);

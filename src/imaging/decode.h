@@ -57,8 +57,8 @@ public:
     // size of the upright picture, as the Lanczos filter fits the picture
     // itself: what lies past the picture's edge in cut blocks is left out.
     // Upright and in sRGB as decode() gives them; nothing where the file has
-    // no look to give. Throws like load_image where applying its colour
-    // profile fails.
+    // no look to give. Throws like load_image where its header is refused
+    // (the pixel limit, say) or applying its colour profile fails.
     std::optional<Image> decode_first_scan(Size fit) const;
 
 private:

@@ -41,8 +41,8 @@ Image display_copy_of(const Image& full, int max_w, int max_h);
 std::optional<Image> quick_display_copy(const EncodedImage& file, int max_w, int max_h);
 
 // Below this many pixels a progressive JPEG's display copy is made within
-// about 0.1 s on a 2-core machine (40 ns a pixel measured): a stand-in would
-// only flicker.
+// about 0.1 s on a 2-core machine (20 to 40 ns a pixel measured, the more
+// the file holds, the more): a stand-in would only flicker.
 inline constexpr int64_t QUICK_COPY_PIXELS = 2'500'000;
 
 }  // namespace orvane

@@ -102,7 +102,9 @@ TEST(DisplayCopy, MatchesALanczosFitOfTheWholeImage) {
         const Image of_decoded = display_copy_of(full, 900, 600);
         ASSERT_EQ(of_decoded.width(), c.disp_w) << c.file;
         ASSERT_EQ(of_decoded.height(), c.disp_h) << c.file;
-        if (file.extension() == ".png") EXPECT_TRUE(testing::same_pixels(of_decoded, copy));
+        if (file.extension() == ".png") {
+            EXPECT_TRUE(testing::same_pixels(of_decoded, copy));
+        }
         EXPECT_LT(mean_difference(of_decoded, copy), 1.5) << c.file;
     }
 }
