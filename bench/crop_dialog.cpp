@@ -1,11 +1,30 @@
 // The crop dialog as the user meets it on the 5640 x 3172 photograph: on
 // screen with its picture after construction starts (baseline and
-// progressive JPEG, beside the display copy alone), a redraw during a corner
-// drag, each effect preview, and OK in soft blur (sigma 40, feather 7 %).
-// Fonts and styles are loaded once before timing, as the main window has
-// done by the time a dialog opens.
+// progressive JPEG, beside the display copy alone), for the progressive one
+// also until the display copy of the full decode has replaced the quick
+// stand-in ("refined"), a redraw during a corner drag, each effect preview,
+// and OK in soft blur (sigma 40, feather 7 %). Fonts and styles are loaded
+// once before timing, as the main window has done by the time a dialog opens.
 //
 //   crop_dialog <corpus folder> [benchmark flags]
+//
+// The dialog at once for a progressive JPEG, two runs each, before and after
+// alternating on the 2-core machine while other builds ran (load 1.7), ms:
+//
+//                                          before     after
+//   on_screen/photo_baseline.jpg          190-193   181-231
+//   on_screen/photo_progressive.jpg       737-754    88-100   the stand-in
+//   refined/photo_progressive.jpg               -   851-873   the display copy
+//   display_copy_alone/photo_baseline.jpg 140-153   140-146
+//   display_copy_alone/photo_progressive  673-692   629-723
+//
+//   QT_QPA_PLATFORM=offscreen build/bench/crop_dialog ~/.cache/orvane-bench
+//       --benchmark_filter='on_screen|display_copy|refined'
+//
+// "before" is this benchmark built at b66a422, before the stand-in. The
+// refinement waits for the full decode (libvips, 0.6-0.9 s here) and the
+// display copy made from it (55-80 ms), where the dialog used to wait for
+// a decode at half size.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

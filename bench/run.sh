@@ -80,6 +80,7 @@ for picture in "$corpus/photo_progressive.jpg" "$corpus/photo_baseline.jpg"; do
   printf '%s\t%s\t%s\t%s\n' "$(basename "$picture")" "$one" "$tiled" "$(awk -v o="$one" -v t="$tiled" 'BEGIN { printf "%.2fx", t / o }')"
 done | column -t -N image,"one mark",tiled,tiled/one
 
-echo "== Crop dialog on the photograph: on screen after construction starts (beside the display copy alone),"
-echo "   a redraw during a corner drag, each effect preview, OK in soft blur (sigma 40, feather 7 %)"
+echo "== Crop dialog on the photograph: on screen after construction starts (beside the display copy alone;"
+echo "   the progressive one shows a quick stand-in, refined: its display copy in place), a redraw during a"
+echo "   corner drag, each effect preview, OK in soft blur (sigma 40, feather 7 %)"
 QT_QPA_PLATFORM=offscreen "$build/bench/crop_dialog" "$corpus" 2>/dev/null

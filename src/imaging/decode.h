@@ -42,7 +42,7 @@ Size image_file_size(const std::filesystem::path& path);
 Image load_image_reduced(const std::filesystem::path& path, int shrink);
 
 // An image file read once, for several decodes from its bytes: its size,
-// a reduced copy and the full picture, from any thread at once. Each throws
+// a reduced copy, a first look and the full picture, from any thread at once. Each throws
 // like its namesake above; the constructor throws where the file cannot be
 // read or holds no picture we take.
 class EncodedImage {
