@@ -17,6 +17,9 @@ for _ in $(seq 100); do [ -s "$number" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$number")"
 openbox >/dev/null 2>&1 & wm=$!
 for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+# openbox names itself before it has finished starting; a window mapped in
+# that moment may never be framed.
+sleep 1
 trap 'kill $wm $xvfb 2>/dev/null || true; rm -f "$number"' EXIT
 
 ORVANE_DESKTOP_TEST=1 QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$scale "$tests" --gtest_filter='RealDesktop.*'

@@ -83,7 +83,7 @@ QRect shown_frame(QWidget& w) {
             frame = frame_of(w);
             return frame && last && *frame == *last && w.isVisible();
         },
-        5000));
+        15000));
     QTest::qWait(100);
     return frame_of(w).value_or(QRect());
 }
@@ -122,7 +122,7 @@ protected:
         // Dialogs measure the screen's room with the parent's frame, which
         // Qt learns from the window manager a moment after X has it; a main
         // window in use has long had it.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return parent.frameGeometry() != parent.geometry(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return parent.frameGeometry() != parent.geometry(); }, 15000));
     }
 
     // The widest the crop dialog gets: blur-hide with rounding and an outer frame.
