@@ -48,12 +48,7 @@ public:
     fs::path publish() {
         encoder_.finish();
         if (const std::error_code ec = file_.finish()) fail(ec);
-        for (;;) {
-            const fs::path out = unique_output_path(dir_, dropped_);
-            const std::error_code ec = file_.publish(out, platform::TempFile::Replace::never);
-            if (!ec) return out;
-            if (ec != std::errc::file_exists) fail(ec);
-        }
+        return publish_unique(file_, dir_, dropped_);
     }
 
 private:
@@ -64,9 +59,7 @@ private:
         if (const std::error_code ec = file_.write(bytes)) fail(ec);
     }
 
-    [[noreturn]] void fail(std::error_code ec) const {
-        throw platform::FileError(ec, "保存できません \"" + platform::utf8_of(unique_output_path(dir_, dropped_)) + "\"");
-    }
+    [[noreturn]] void fail(std::error_code ec) const { fail_to_save(ec, unique_output_path(dir_, dropped_)); }
 
     const fs::path dir_, dropped_;
     const Size size_;
@@ -84,6 +77,20 @@ fs::path unique_output_path(const fs::path& dir, const fs::path& dropped, std::s
     for (unsigned n = 1; fs::exists(fs::symlink_status(out, ec)); ++n)
         out = dir / platform::path_from_utf8(stem + "_" + std::to_string(n) + std::string(ext));
     return out;
+}
+
+fs::path publish_unique(platform::TempFile& file, const fs::path& dir, const fs::path& dropped, std::string_view tag,
+                        std::string_view ext) {
+    for (;;) {
+        const fs::path out = unique_output_path(dir, dropped, tag, ext);
+        const std::error_code ec = file.publish(out, platform::TempFile::Replace::never);
+        if (!ec) return out;
+        if (ec != std::errc::file_exists) fail_to_save(ec, out);
+    }
+}
+
+void fail_to_save(std::error_code ec, const fs::path& file) {
+    throw platform::FileError(ec, "保存できません \"" + platform::utf8_of(file) + "\"");
 }
 
 void remove_stale_temporaries(const Config& cfg, const Clock& clock) {

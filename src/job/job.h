@@ -5,9 +5,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <variant>
 
 #include "imaging/image.h"
+#include "platform/base/temp_file.h"
 #include "settings/config.h"
 #include "job/filing.h"
 #include "job/x_copy.h"
@@ -37,6 +39,16 @@ struct JobOutcome {
 // other tags and extensions alike.
 std::filesystem::path unique_output_path(const std::filesystem::path& dir, const std::filesystem::path& dropped,
                                          std::string_view tag = "_wm", std::string_view ext = ".png");
+
+// Publishes the finished temporary file as the first free name of
+// unique_output_path, never replacing a file, not even one that appears
+// meanwhile. Throws naming the file when it cannot be renamed.
+std::filesystem::path publish_unique(platform::TempFile& file, const std::filesystem::path& dir,
+                                     const std::filesystem::path& dropped, std::string_view tag = "_wm",
+                                     std::string_view ext = ".png");
+
+// "保存できません "<file>"" with the system's reason.
+[[noreturn]] void fail_to_save(std::error_code ec, const std::filesystem::path& file);
 
 // Whether the outcome holds the composited image. A caller that only saves
 // (the batch) says no, and the job then holds a few bands of the picture at

@@ -9,8 +9,6 @@
 #include "imaging/png/indexed.h"
 #include "imaging/png/writer.h"
 #include "job/job.h"
-#include "platform/base/error_text.h"
-#include "platform/base/paths.h"
 #include "platform/base/temp_file.h"
 #include "x/x_rules.h"
 
@@ -97,16 +95,12 @@ Encoded encode_for_x(const Image& img, double shrink, const std::function<uint64
 
 // Writes the bytes under the first free name; never replaces a file.
 fs::path save_unique_bytes(const std::string& bytes, const fs::path& dir, const fs::path& dropped, const char* ext) {
-    for (;;) {
-        const fs::path out = unique_output_path(dir, dropped, "_x", ext);
-        platform::TempFile file;
-        std::error_code ec = file.create(dir);
-        if (!ec) ec = file.write(bytes);
-        if (!ec) ec = file.finish();
-        if (!ec) ec = file.publish(out, platform::TempFile::Replace::never);
-        if (!ec) return out;
-        if (ec != std::errc::file_exists) throw platform::FileError(ec, "保存できません \"" + platform::utf8_of(out) + "\"");
-    }
+    platform::TempFile file;
+    std::error_code ec = file.create(dir);
+    if (!ec) ec = file.write(bytes);
+    if (!ec) ec = file.finish();
+    if (ec) fail_to_save(ec, unique_output_path(dir, dropped, "_x", ext));
+    return publish_unique(file, dir, dropped, "_x", ext);
 }
 
 }  // namespace
