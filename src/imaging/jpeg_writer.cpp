@@ -1,56 +1,168 @@
 #include "imaging/jpeg_writer.h"
 
+#include <algorithm>
+#include <array>
+#include <csetjmp>
+#include <cstdio>
 #include <stdexcept>
 #include <vector>
 
-#include <vips/vips8>
-
-#include "imaging/parallel_rows.h"
+#include <jpeglib.h>
+// jerror.h needs jpeglib.h before it
+#include <jerror.h>
 
 namespace orvane {
 namespace {
 
-std::vector<uint8_t> flattened(const Image& img, Rgb bg) {
-    std::vector<uint8_t> rgb(size_t(img.width()) * size_t(img.height()) * 3);
-    parallel_rows(img.height(), [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            const uint8_t* p = img.row(y);
-            uint8_t* q = rgb.data() + size_t(y) * size_t(img.width()) * 3;
-            for (int x = 0; x < img.width(); ++x, p += 4, q += 3) {
-                q[0] = over_opaque(p[0], p[3], bg.r);
-                q[1] = over_opaque(p[1], p[3], bg.g);
-                q[2] = over_opaque(p[2], p[3], bg.b);
-            }
-        }
-    });
-    return rgb;
+// libjpeg reports errors through a callback that must not return; a jump
+// back is the C library's own way, as C++ exceptions must not cross its
+// frames. Everything with a destructor is made before the jump target.
+struct Errors {
+    jpeg_error_mgr manager;
+    std::jmp_buf back;
+    char message[JMSG_LENGTH_MAX] = "";
+};
+
+[[noreturn]] void give_up(j_common_ptr info) {
+    auto* errors = reinterpret_cast<Errors*>(info->err);
+    (*info->err->format_message)(info, errors->message);
+    std::longjmp(errors->back, 1);
 }
+
+// The file grows in a string that libjpeg writes into directly.
+struct Destination {
+    jpeg_destination_mgr manager;
+    std::string bytes;
+};
+
+Destination& destination(j_compress_ptr info) { return *reinterpret_cast<Destination*>(info->dest); }
+
+bool resize_to(Destination& to, size_t size) {
+    try {
+        to.bytes.resize(size);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+void start_bytes(j_compress_ptr info) {
+    Destination& to = destination(info);
+    if (!resize_to(to, size_t(1) << 16)) ERREXIT(info, JERR_OUT_OF_MEMORY);
+    to.manager.next_output_byte = reinterpret_cast<JOCTET*>(to.bytes.data());
+    to.manager.free_in_buffer = to.bytes.size();
+}
+
+boolean more_bytes(j_compress_ptr info) {
+    Destination& to = destination(info);
+    const size_t used = to.bytes.size();
+    if (!resize_to(to, used * 2)) ERREXIT(info, JERR_OUT_OF_MEMORY);
+    to.manager.next_output_byte = reinterpret_cast<JOCTET*>(to.bytes.data()) + used;
+    to.manager.free_in_buffer = to.bytes.size() - used;
+    return TRUE;
+}
+
+void end_bytes(j_compress_ptr info) {
+    Destination& to = destination(info);
+    to.bytes.resize(to.bytes.size() - to.manager.free_in_buffer);
+}
+
+struct Compressor {
+    jpeg_compress_struct info{};
+    Errors errors{};
+    Destination to{};
+
+    Compressor() {
+        info.err = jpeg_std_error(&errors.manager);
+        errors.manager.error_exit = give_up;
+        jpeg_create_compress(&info);
+        to.manager.init_destination = start_bytes;
+        to.manager.empty_output_buffer = more_bytes;
+        to.manager.term_destination = end_bytes;
+        info.dest = &to.manager;
+    }
+    ~Compressor() { jpeg_destroy_compress(&info); }
+    Compressor(const Compressor&) = delete;
+    Compressor& operator=(const Compressor&) = delete;
+};
+
+// Rows are flattened a band at a time, so no RGB copy of the picture is made.
+constexpr int BAND_ROWS = 16;
+
+void flatten(const Image& img, int y0, int rows, Rgb bg, uint8_t* out) {
+    for (int y = y0; y < y0 + rows; ++y) {
+        const uint8_t* p = img.row(y);
+        for (int x = 0; x < img.width(); ++x, p += 4, out += 3) {
+            out[0] = over_opaque(p[0], p[3], bg.r);
+            out[1] = over_opaque(p[1], p[3], bg.g);
+            out[2] = over_opaque(p[2], p[3], bg.b);
+        }
+    }
+}
+
+void set_up(jpeg_compress_struct& info, Size size, int quality, HuffmanTables tables) {
+    info.image_width = JDIMENSION(size.width);
+    info.image_height = JDIMENSION(size.height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, std::clamp(quality, 1, 100), TRUE);
+    info.optimize_coding = tables == HuffmanTables::fitted;
+    for (int c = 0; c < info.num_components; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+}
+
+[[noreturn]] void fail(const Errors& errors) { throw std::runtime_error(std::string("JPEG を作れません: ") + errors.message); }
 
 }  // namespace
 
-std::string encode_jpeg(const Image& img, Rgb background, int quality) {
-    if (img.empty()) throw std::invalid_argument("empty image");
-    std::vector<uint8_t> rgb = flattened(img, background);
-    vips_error_clear();
-    try {
-        vips::VImage in = vips::VImage::new_from_memory(rgb.data(), rgb.size(), img.width(), img.height(), 3,
-                                                        VIPS_FORMAT_UCHAR);
-        in = in.copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
-        VipsBlob* blob = in.jpegsave_buffer(vips::VImage::option()
-                                                ->set("Q", quality)
-                                                ->set("strip", true)
-                                                ->set("optimize_coding", true)
-                                                ->set("subsample_mode", VIPS_FOREIGN_SUBSAMPLE_OFF));
-        size_t size = 0;
-        const auto* data = static_cast<const char*>(vips_blob_get(blob, &size));
-        std::string out(data, size);
-        vips_area_unref(VIPS_AREA(blob));
-        return out;
-    } catch (const vips::VError& e) {
-        const std::string reason = e.what();
-        vips_error_clear();
-        throw std::runtime_error("JPEG を作れません: " + reason);
+struct JpegEncoder::State {
+    Compressor c;
+    Rgb background;
+    std::vector<uint8_t> band;
+    std::array<JSAMPROW, BAND_ROWS> rows{};
+};
+
+JpegEncoder::JpegEncoder(Size size, Rgb background, int quality, HuffmanTables tables) : state_(std::make_unique<State>()) {
+    if (size.width <= 0 || size.height <= 0) throw std::invalid_argument("empty image");
+    State& s = *state_;
+    s.background = background;
+    const size_t row_bytes = size_t(size.width) * 3;
+    s.band.resize(row_bytes * BAND_ROWS);
+    for (size_t i = 0; i < BAND_ROWS; ++i) s.rows[i] = s.band.data() + row_bytes * i;
+    if (setjmp(s.c.errors.back)) fail(s.c.errors);
+    set_up(s.c.info, size, quality, tables);
+    jpeg_start_compress(&s.c.info, TRUE);
+}
+
+JpegEncoder::~JpegEncoder() = default;
+
+void JpegEncoder::add(const Image& from, int first, int count) {
+    State& s = *state_;
+    jpeg_compress_struct& info = s.c.info;
+    const bool within = first >= 0 && count >= 0 && count <= from.height() - first;
+    if (from.width() != int(info.image_width) || !within || count > int(info.image_height - info.next_scanline))
+        throw std::invalid_argument("JPEG の行が合いません");
+    if (setjmp(s.c.errors.back)) fail(s.c.errors);
+    for (int y = first; y < first + count; y += BAND_ROWS) {
+        const int n = std::min(BAND_ROWS, first + count - y);
+        flatten(from, y, n, s.background, s.band.data());
+        jpeg_write_scanlines(&info, s.rows.data(), JDIMENSION(n));
     }
+}
+
+std::string JpegEncoder::finish() {
+    State& s = *state_;
+    if (s.c.info.next_scanline < s.c.info.image_height) throw std::logic_error("JPEG の行が足りません");
+    if (setjmp(s.c.errors.back)) fail(s.c.errors);
+    jpeg_finish_compress(&s.c.info);
+    return std::move(s.c.to.bytes);
+}
+
+std::string encode_jpeg(const Image& img, Rgb background, int quality, HuffmanTables tables) {
+    if (img.empty()) throw std::invalid_argument("empty image");
+    JpegEncoder encoder({img.width(), img.height()}, background, quality, tables);
+    encoder.add(img, 0, img.height());
+    return encoder.finish();
 }
 
 }  // namespace orvane

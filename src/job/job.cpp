@@ -107,21 +107,32 @@ namespace {
 // copy is abandoned before it is written.
 class XCopyInFlight {
 public:
-    XCopyInFlight(const Image& result, const Config& settings, const fs::path& dir, const fs::path& dropped) {
+    explicit XCopyInFlight(const Config& settings) {
         const XCopySettings x_settings = read_x_copy_settings(settings);
         if (!x_settings.enabled) return;
-        std::shared_future<uint64_t> bytes = saved_.get_future().share();
-        copy_ = std::async(std::launch::async, [&result, dir, dropped, bytes, bg = rgb_or_white(x_settings.background)] {
-            return save_x_copy(result, [bytes] { return bytes.get(); }, dir, dropped, bg);
-        });
+        background_ = rgb_or_white(x_settings.background);
+        start_.emplace(background_);
     }
     XCopyInFlight(const XCopyInFlight&) = delete;
     XCopyInFlight& operator=(const XCopyInFlight&) = delete;
     ~XCopyInFlight() {
         if (copy_.valid() && !told_) saved_.set_exception(std::make_exception_ptr(std::runtime_error("abandoned")));
-    }  // the future then waits for the thread
+    }  // the future then waits for the thread, the start for its own
 
+    bool wanted() const { return start_.has_value(); }
+    void rows_final(const Image& result, int rows) {
+        if (start_) start_->rows_final(result, rows);
+    }
+    // The result is whole: the copy is finished while it is saved.
+    void begin(const Image& result, const fs::path& dir, const fs::path& dropped) {
+        if (!start_) return;
+        std::shared_future<uint64_t> bytes = saved_.get_future().share();
+        copy_ = std::async(std::launch::async, [this, &result, dir, dropped, bytes] {
+            return save_x_copy(result, [bytes] { return bytes.get(); }, dir, dropped, background_, &*start_);
+        });
+    }
     void saved(uint64_t bytes) {
+        if (!copy_.valid()) return;
         told_ = true;
         saved_.set_value(bytes);
     }
@@ -135,6 +146,8 @@ public:
     }
 
 private:
+    Rgb background_;
+    std::optional<XCopyStart> start_;
     std::promise<uint64_t> saved_;
     bool told_ = false;
     std::future<XCopy> copy_;
@@ -148,18 +161,17 @@ fs::path output_dir(const Config& settings, const Clock& clock) {
     return dir;
 }
 
-// The finished image from a file, saved as it is made; an image the crop
-// dialog made is finished here at once.
+// The finished image from a file, made in `into` and saved as it is made;
+// an image the crop dialog made is finished here at once.
 template <class Order>
-Image made(const fs::path& src, const Order& order, const RowsDone& save, RowsTold told) {
-    return apply_watermark(src, order, save, told);
+void made(const fs::path& src, const Order& order, Image& into, const RowsDone& save, RowsTold told) {
+    apply_watermark(src, order, into, save, told);
 }
 template <class Order>
-Image made(Image src, const Order& order, const RowsDone& save, RowsTold told) {
-    Image finished = apply_watermark(std::move(src), order);
-    save(finished, finished.height());
-    if (told == RowsTold::released) return Image();
-    return finished;
+void made(Image src, const Order& order, Image& into, const RowsDone& save, RowsTold told) {
+    into = apply_watermark(std::move(src), order);
+    save(into, into.height());
+    if (told == RowsTold::released) into = Image();
 }
 
 // The job; `order` null reads it from the settings, where a missing key is
@@ -174,7 +186,8 @@ JobOutcome run(JobSource base_src, const Config& settings, const WatermarkOrder*
         // X copy needs the whole picture; otherwise a caller that does not
         // want it lets the rows go once saved, and X's colour rule counts
         // them on the way.
-        const bool keep = keep_result == KeepResult::yes || read_x_copy_settings(settings).enabled;
+        XCopyInFlight x_copy(settings);
+        const bool keep = keep_result == KeepResult::yes || x_copy.wanted();
         fs::path dir;
         std::optional<ResultFile> file;
         std::optional<png::ColourGather> colours;
@@ -185,12 +198,18 @@ JobOutcome run(JobSource base_src, const Config& settings, const WatermarkOrder*
             }
             if (colours) colours->add(img.row(file->rows()), img.width(), rows - file->rows());
             file->add(img, rows, keep);
+            x_copy.rows_final(img, rows);
         };
         const RowsTold told = keep ? RowsTold::kept : RowsTold::released;
-        outcome.result = std::visit(
-            [&](auto& src) { return order ? made(std::move(src), *order, save, told) : made(std::move(src), settings, save, told); },
+        // The rows are made in the outcome, which outlives the readers of
+        // lent rows (the file's encoder, the X copy) even when this fails.
+        std::visit(
+            [&](auto& src) {
+                if (order) return made(std::move(src), *order, outcome.result, save, told);
+                made(std::move(src), settings, outcome.result, save, told);
+            },
             base_src);
-        XCopyInFlight x_copy(outcome.result, settings, dir, dropped);
+        x_copy.begin(outcome.result, dir, dropped);
         outcome.out_path = file->publish();
         outcome.out_bytes = fs::file_size(outcome.out_path);
         x_copy.saved(outcome.out_bytes);

@@ -1,6 +1,10 @@
 #include "job/x_copy.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <stdexcept>
 #include <cstring>
 #include <optional>
 
@@ -23,54 +27,129 @@ namespace {
 constexpr double PNG_TRY_MARGIN = 1.25;
 constexpr int FIRST_QUALITY = 95, QUALITY_STEP = 5, LAST_QUALITY = 5;
 
-std::optional<Image> scaled_for_x(const Image& result) {
+Size size_for_x(const Image& result) {
     const int long_side = std::max(result.width(), result.height());
-    if (long_side <= x::RULES.kept_long_side) return std::nullopt;
+    if (long_side <= x::RULES.kept_long_side) return {result.width(), result.height()};
     const double f = double(x::RULES.kept_long_side) / long_side;
-    return resize_lanczos(result, std::max(1, int(result.width() * f + 0.5)), std::max(1, int(result.height() * f + 0.5)));
+    return {std::max(1, int(result.width() * f + 0.5)), std::max(1, int(result.height() * f + 0.5))};
 }
+
+// The copy's picture: the result as it is, or scaled down (Lanczos) to X's
+// kept long side. Where it is read once top to bottom, a scaled picture is
+// made a window of rows at a time, so that a photograph's is never whole in
+// memory; whole() makes it whole for the PNGs, which few pictures get to.
+class Picture {
+public:
+    explicit Picture(const Image& result) : result_(result), size_(size_for_x(result)) {}
+
+    Size size() const { return size_; }
+    bool scaled() const { return size_ != Size{result_.width(), result_.height()}; }
+
+    // take(image, first, count) for rows [from, to) in order, a band at a
+    // time: rows [first, first + count) of `image`. Before each band,
+    // ready(n) returns once the result's rows [0, n) are final.
+    template <class Take>
+    void rows(int from, int to, Take&& take, const std::function<void(int)>& ready = {}) const {
+        constexpr int BAND = 256;
+        for (int y = from; y < to; y += BAND) {
+            const int end = std::min(to, y + BAND);
+            if (ready) ready(scaled() ? lanczos_source_rows(result_.height(), size_.height, end) : end);
+            if (!scaled()) {
+                take(result_, y, end - y);
+                continue;
+            }
+            const Image window = resize_lanczos(result_, size_.width, size_.height, Rect{0, y, size_.width - 1, end - 1});
+            take(window, 0, end - y);
+        }
+    }
+
+    const Image& whole() {
+        if (!scaled()) return result_;
+        if (whole_.empty()) whole_ = resize_lanczos(result_, size_.width, size_.height);
+        return whole_;
+    }
+    // The scaled picture, when whole() made it.
+    Image take_scaled() { return std::move(whole_); }
+
+private:
+    const Image& result_;
+    Size size_;
+    Image whole_;
+};
 
 // Bands of rows spread over the picture, stitched: their JPEG's bytes per
 // row tell the whole picture's within a few percent at a fraction of the
 // cost. Whole 8-row blocks, so that the bands code as they do in place.
 constexpr int SAMPLE_BANDS = 8, BAND_ROWS = 64;
 
-Image sampled_bands(const Image& img) {
-    Image sample(img.width(), SAMPLE_BANDS * BAND_ROWS);
+Image sampled_bands(const Picture& pic) {
+    const int height = pic.size().height;
+    Image sample(pic.size().width, SAMPLE_BANDS * BAND_ROWS);
     for (int b = 0; b < SAMPLE_BANDS; ++b) {
-        const int from = (img.height() - BAND_ROWS) * b / (SAMPLE_BANDS - 1) / 8 * 8;
-        std::memcpy(sample.row(b * BAND_ROWS), img.row(from), img.stride() * BAND_ROWS);
+        const int from = (height - BAND_ROWS) * b / (SAMPLE_BANDS - 1) / 8 * 8;
+        int to_row = b * BAND_ROWS;
+        pic.rows(from, from + BAND_ROWS, [&](const Image& src, int first, int count) {
+            std::memcpy(sample.row(to_row), src.row(first), src.stride() * size_t(count));
+            to_row += count;
+        });
     }
     return sample;
 }
 
+// The whole picture's JPEG, its colours gathered on the way when asked.
+std::string jpeg_of(const Picture& pic, Rgb background, int quality, HuffmanTables tables,
+                    png::ColourGather* colours = nullptr, const std::function<void(int)>& ready = {}) {
+    JpegEncoder encoder(pic.size(), background, quality, tables);
+    pic.rows(0, pic.size().height, [&](const Image& src, int first, int count) {
+        encoder.add(src, first, count);
+        if (colours) colours->add(src.row(first), src.width(), count);
+    }, ready);
+    return encoder.finish();
+}
+
+XCopyDraft draft_of(const Picture& pic, Rgb background, const std::function<void(int)>& ready = {}) {
+    png::ColourGather colours(x::RULES.palette_colours);
+    std::string jpeg = jpeg_of(pic, background, FIRST_QUALITY, HuffmanTables::standard, &colours, ready);
+    return {std::move(jpeg), colours.palette().has_value()};
+}
+
+// Standard Huffman tables, unless the quality step above was refused by
+// less than fitted tables save: those cost three times the time and the
+// whole picture's coefficients in memory, for about 5 % fewer bytes, which
+// matter only where they keep a step of quality.
+constexpr double FITTED_GAIN = 1.08;
+
 // The highest of the qualities 95, 90, ... 5 whose JPEG stays within X's
-// byte limit (the lowest when none does). The quality is chosen on the
-// sampled bands, with a little room for their error, and then checked on
-// the whole picture, stepping down only while it is too large: a
-// photograph costs one full encoding, not one per step.
-std::string highest_fitting_jpeg(const Image& img, Rgb background) {
+// byte limit (the lowest when none does), `first` being the one at 95.
+// Below that the quality is chosen on the sampled bands, with a little
+// room for their error, and then checked on the whole picture, stepping
+// down only while it is too large: one more full encoding, not one per step.
+std::string highest_fitting_jpeg(const Picture& pic, Rgb background, std::string first) {
     const double limit = double(x::RULES.max_bytes);
-    int quality = FIRST_QUALITY;
-    bool borderline = false;  // the step above was refused by a hair: the whole picture decides
-    if (img.height() >= 4 * SAMPLE_BANDS * BAND_ROWS) {
-        const Image sample = sampled_bands(img);
-        const double scale = double(img.height()) / sample.height();
-        constexpr double ROOM = 0.95, HAIR = 1.05;
+    if (double(first.size()) <= limit) return first;
+    int quality = FIRST_QUALITY - QUALITY_STEP;
+    double above = double(first.size());  // the bytes, made or predicted, of the step above `quality`
+    if (pic.size().height >= 4 * SAMPLE_BANDS * BAND_ROWS) {
+        const Image sample = sampled_bands(pic);
+        const double scale = double(pic.size().height) / sample.height();
+        constexpr double ROOM = 0.95;
         for (; quality > LAST_QUALITY; quality -= QUALITY_STEP) {
-            const double predicted = double(encode_jpeg(sample, background, quality).size()) * scale;
+            const double predicted = double(encode_jpeg(sample, background, quality, HuffmanTables::standard).size()) * scale;
             if (predicted <= ROOM * limit) break;
-            borderline = predicted <= HAIR * limit;
+            above = predicted;
         }
     }
-    if (borderline) {
-        std::string jpeg = encode_jpeg(img, background, quality + QUALITY_STEP);
-        if (jpeg.size() <= x::RULES.max_bytes) return jpeg;
-    }
+    std::string jpeg;
     for (;; quality -= QUALITY_STEP) {
-        std::string jpeg = encode_jpeg(img, background, quality);
-        if (jpeg.size() <= x::RULES.max_bytes || quality <= LAST_QUALITY) return jpeg;
+        jpeg = jpeg_of(pic, background, quality, HuffmanTables::standard);
+        if (double(jpeg.size()) <= limit || quality <= LAST_QUALITY) break;
+        above = double(jpeg.size());
     }
+    if (double(jpeg.size()) <= limit && above <= FITTED_GAIN * limit) {
+        std::string fitted = jpeg_of(pic, background, quality + QUALITY_STEP, HuffmanTables::fitted);
+        if (double(fitted.size()) <= limit) return fitted;
+    }
+    return jpeg;
 }
 
 struct Encoded {
@@ -78,16 +157,24 @@ struct Encoded {
     bool png = false;
 };
 
+std::optional<Encoded> indexed_for_x(const Image& img) {
+    std::optional<std::string> indexed = png::encode_indexed_png(img);
+    if (!indexed || indexed->size() > x::RULES.max_bytes) return std::nullopt;
+    return Encoded{std::move(*indexed), true};
+}
+
 // The JPEG is made before the full result's PNG size is known, which it
-// then waits for: a photograph's copy is ready about when its PNG is.
-Encoded encode_for_x(const Image& img, double shrink, const std::function<uint64_t()>& saved_bytes, Rgb background) {
-    const uint64_t pixels = uint64_t(img.width()) * uint64_t(img.height());
-    if (std::optional<std::string> indexed = png::encode_indexed_png(img); indexed && indexed->size() <= x::RULES.max_bytes)
-        return {std::move(*indexed), true};
-    std::string jpeg = highest_fitting_jpeg(img, background);
+// then waits for: a photograph's copy is ready about when its PNG is. The
+// picture is made whole only for a PNG.
+Encoded encode_for_x(Picture& pic, double shrink, const std::function<uint64_t()>& saved_bytes, Rgb background,
+                     XCopyDraft draft) {
+    if (draft.few_colours)
+        if (std::optional<Encoded> indexed = indexed_for_x(pic.whole())) return std::move(*indexed);
+    std::string jpeg = highest_fitting_jpeg(pic, background, std::move(draft.jpeg));
+    const uint64_t pixels = uint64_t(pic.size().width) * uint64_t(pic.size().height);
     const uint64_t kept = std::min<uint64_t>(x::RULES.max_bytes, pixels - 1);
     if (double(saved_bytes()) * shrink <= kept * PNG_TRY_MARGIN) {
-        std::string png = encode_png(img);
+        std::string png = encode_png(pic.whole());
         if (png.size() <= kept) return {std::move(png), true};
     }
     return {std::move(jpeg), false};
@@ -105,17 +192,62 @@ fs::path save_unique_bytes(const std::string& bytes, const fs::path& dir, const 
 
 }  // namespace
 
+struct XCopyStart::Thread {
+    Rgb background;
+    std::mutex lock;
+    std::condition_variable more;
+    int final_rows = 0;
+    bool stopped = false;
+    std::future<XCopyDraft> draft;
+
+    // Until rows [0, rows) are final; throws once the start is stopped.
+    void wait_for(int rows) {
+        std::unique_lock hold(lock);
+        more.wait(hold, [&] { return final_rows >= rows || stopped; });
+        if (stopped) throw std::runtime_error("X用コピーは中止されました");
+    }
+};
+
+XCopyStart::XCopyStart(Rgb background) : thread_(std::make_unique<Thread>()) { thread_->background = background; }
+
+XCopyStart::~XCopyStart() {
+    {
+        std::lock_guard hold(thread_->lock);
+        thread_->stopped = true;
+    }
+    thread_->more.notify_all();
+    if (thread_->draft.valid()) thread_->draft.wait();
+}
+
+void XCopyStart::rows_final(const Image& result, int rows) {
+    Thread& t = *thread_;
+    {
+        std::lock_guard hold(t.lock);
+        t.final_rows = rows;
+    }
+    t.more.notify_all();
+    if (t.draft.valid()) return;
+    t.draft = std::async(std::launch::async, [&t, &result] {
+        return draft_of(Picture(result), t.background, [&t](int rows) { t.wait_for(rows); });
+    });
+}
+
+XCopyDraft XCopyStart::finish() {
+    if (!thread_->draft.valid()) throw std::logic_error("no rows were told final");
+    return thread_->draft.get();
+}
+
 XCopy save_x_copy(const Image& result, const std::function<uint64_t()>& saved_bytes, const fs::path& dir,
-                  const fs::path& dropped, Rgb background) {
-    std::optional<Image> scaled = scaled_for_x(result);
-    const Image& img = scaled ? *scaled : result;
-    const double shrink = double(img.width()) * img.height() / (double(result.width()) * result.height());
-    Encoded encoded = encode_for_x(img, shrink, saved_bytes, background);
+                  const fs::path& dropped, Rgb background, XCopyStart* start) {
+    Picture pic(result);
+    const double shrink = double(pic.size().width) * pic.size().height / (double(result.width()) * result.height());
+    XCopyDraft draft = start ? start->finish() : draft_of(pic, background);
+    Encoded encoded = encode_for_x(pic, shrink, saved_bytes, background, std::move(draft));
     XCopy copy;
     copy.png = encoded.png;
     copy.bytes = encoded.bytes.size();
     copy.path = save_unique_bytes(encoded.bytes, dir, dropped, encoded.png ? ".png" : ".jpg");
-    if (copy.png && scaled) copy.scaled = std::move(*scaled);
+    if (copy.png) copy.scaled = pic.take_scaled();
     return copy;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "imaging/color.h"
@@ -18,6 +19,35 @@ struct XCopy {
     Image scaled;      // a PNG copy's pixels when they are not the result's own (scaled down); else empty
 };
 
+// What the copy mostly is, made first: its JPEG at the first quality with
+// the standard tables, and whether it has at most X's palette colours.
+struct XCopyDraft {
+    std::string jpeg;
+    bool few_colours = false;
+};
+
+// The draft made while the result is: from the result's rows as they
+// become final, a band at a time on a thread of its own, so that a
+// photograph's copy is mostly made by the time its result is.
+class XCopyStart {
+public:
+    explicit XCopyStart(Rgb background);
+    ~XCopyStart();  // stops the thread and waits for it
+    XCopyStart(const XCopyStart&) = delete;
+    XCopyStart& operator=(const XCopyStart&) = delete;
+
+    // Rows [0, rows) of `result` are final. Every call names the same
+    // image, which stays where it is, those rows unchanged, until finish()
+    // returns or this start is destroyed.
+    void rows_final(const Image& result, int rows);
+    // The draft, once every row was told final; passes on what failed.
+    XCopyDraft finish();
+
+private:
+    struct Thread;
+    std::unique_ptr<Thread> thread_;
+};
+
 // Saves the X-ready copy of `result` in `dir` as `<stem>_x.png` or
 // `<stem>_x.jpg` (`<stem>_x_<n>` when taken), never replacing a file:
 // scaled down (Lanczos) to X's kept long side; an exact indexed PNG when it
@@ -25,9 +55,10 @@ struct XCopy {
 // a JPEG on `background` at quality 95, lowered in steps of 5 only as far
 // as X's byte limit needs. `saved_bytes` gives the size of the full
 // result's PNG, waiting for it if need be (it may be saved meanwhile): it
-// tells whether a true-colour PNG can fit at all before one is made.
-// Throws naming the file when it cannot be saved.
+// tells whether a true-colour PNG can fit at all before one is made. The
+// draft comes from `start` when given, which was told of this result's
+// rows. Throws naming the file when it cannot be saved.
 XCopy save_x_copy(const Image& result, const std::function<uint64_t()>& saved_bytes, const std::filesystem::path& dir,
-                  const std::filesystem::path& dropped, Rgb background);
+                  const std::filesystem::path& dropped, Rgb background, XCopyStart* start = nullptr);
 
 }  // namespace orvane

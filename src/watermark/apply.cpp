@@ -144,10 +144,10 @@ private:
 };
 
 // An image made whole, of which `done` hears once.
-Image told(Image finished, const RowsDone& done, RowsTold after = RowsTold::kept) {
-    if (done) done(finished, finished.height());
-    if (after == RowsTold::released) return Image();
-    return finished;
+void told(Image finished, Image& into, const RowsDone& done, RowsTold after) {
+    into = std::move(finished);
+    if (done) done(into, into.height());
+    if (after == RowsTold::released) into = Image();
 }
 
 Image placed(Image base, const std::optional<Landing>& wm) {
@@ -167,29 +167,31 @@ WatermarkOrder read_watermark_order(const Config& cfg) {
     return order;
 }
 
-Image apply_watermark(const std::filesystem::path& base_src, const WatermarkOrder& order, const RowsDone& done,
-                      RowsTold after) {
-    auto whole = [&](Image finished) { return told(std::move(finished), done, after); };
+void apply_watermark(const std::filesystem::path& base_src, const WatermarkOrder& order, Image& into, const RowsDone& done,
+                     RowsTold after) {
     // The header gives the upright size, so the watermark is prepared on the
     // second core while the photograph decodes on the first.
     const std::optional<Size> size = upright_size(base_src);
-    if (!size) return whole(apply_watermark(load_image(base_src), order));
+    if (!size) return told(apply_watermark(load_image(base_src), order), into, done, after);
     auto wm = std::async(std::launch::async, landing_watermark, std::cref(order), *size);
-    Image img(size->width, size->height);
-    BandedJob job(img, wm, done, after);
-    if (decode_into(base_src, img, [&job](int rows) { job.decoded(rows); })) {
+    into = Image(size->width, size->height);
+    BandedJob job(into, wm, done, after);
+    if (decode_into(base_src, into, [&job](int rows) { job.decoded(rows); })) {
         job.finish();
-        if (after == RowsTold::released) return Image();
-        return img;
+        if (after == RowsTold::released) into = Image();
+        return;
     }
-    img = load_image(base_src);
-    if (img.width() != size->width || img.height() != size->height) return whole(apply_watermark(std::move(img), order));
+    Image img = load_image(base_src);
+    if (img.width() != size->width || img.height() != size->height)
+        return told(apply_watermark(std::move(img), order), into, done, after);
     const std::optional<Landing> landing = wm.get();
-    return whole(placed(std::move(img), landing));
+    told(placed(std::move(img), landing), into, done, after);
 }
 
 Image apply_watermark(const std::filesystem::path& base_src, const WatermarkOrder& order) {
-    return apply_watermark(base_src, order, nullptr);
+    Image out;
+    apply_watermark(base_src, order, out, nullptr);
+    return out;
 }
 
 Image apply_watermark(Image base, const WatermarkOrder& order) {
@@ -199,13 +201,16 @@ Image apply_watermark(Image base, const WatermarkOrder& order) {
 
 // A base that cannot be read is what the user hears of first, before any
 // setting the watermark lacks.
-Image apply_watermark(const std::filesystem::path& base_src, const Config& cfg, const RowsDone& done, RowsTold after) {
-    if (!upright_size(base_src)) return told(apply_watermark(load_image(base_src), cfg), done, after);
-    return apply_watermark(base_src, read_watermark_order(cfg), done, after);
+void apply_watermark(const std::filesystem::path& base_src, const Config& cfg, Image& into, const RowsDone& done,
+                     RowsTold after) {
+    if (!upright_size(base_src)) return told(apply_watermark(load_image(base_src), cfg), into, done, after);
+    apply_watermark(base_src, read_watermark_order(cfg), into, done, after);
 }
 
 Image apply_watermark(const std::filesystem::path& base_src, const Config& cfg) {
-    return apply_watermark(base_src, cfg, nullptr);
+    Image out;
+    apply_watermark(base_src, cfg, out, nullptr);
+    return out;
 }
 
 Image apply_watermark(Image base, const Config& cfg) { return apply_watermark(std::move(base), read_watermark_order(cfg)); }

@@ -31,25 +31,28 @@ WatermarkOrder read_watermark_order(const Config& cfg);
 Image apply_watermark(const std::filesystem::path& base_src, const WatermarkOrder& order);
 
 // Told of the finished image as it is made: rows [0, rows) of `img`, the
-// image apply_watermark returns, are final.
+// image being made, are final.
 using RowsDone = std::function<void(const Image& img, int rows)>;
 
-// apply_watermark, telling `done` of the finished rows while the base still
-// decodes (where it decodes in bands: decode_into), so that they can be
-// saved meanwhile; with other bases once, at the end. `done` is called one
-// call at a time, maybe on another thread. The order of failures stays the
-// one of decoding first and laying the watermark after: the base's failure
-// comes first, then the watermark's; when `done` throws, it is not called
-// again, and what it threw comes last, once the whole image is made.
+// apply_watermark, made in `into`, telling `done` of the finished rows
+// while the base still decodes (where it decodes in bands: decode_into), so
+// that they can be saved meanwhile; with other bases once, at the end.
+// `done` is called one call at a time, maybe on another thread. The caller
+// holds `into` so that rows told final stay where they lie as long as it
+// does, even when this throws: whoever still reads them on other threads
+// can be stopped before they go. The order of failures stays the one of
+// decoding first and laying the watermark after: the base's failure comes
+// first, then the watermark's; when `done` throws, it is not called again,
+// and what it threw comes last, once the whole image is made.
 // With RowsTold::released the rows `done` was told of are given back to the
 // system at once (release_pages), so that a caller that only saves them
-// holds a few bands of the picture instead of all of it; the image
-// returned is then empty.
+// holds a few bands of the picture instead of all of it; `into` is then
+// empty at the end.
 enum class RowsTold { kept, released };
-Image apply_watermark(const std::filesystem::path& base_src, const WatermarkOrder& order, const RowsDone& done,
-                      RowsTold told = RowsTold::kept);
-Image apply_watermark(const std::filesystem::path& base_src, const Config& cfg, const RowsDone& done,
-                      RowsTold told = RowsTold::kept);
+void apply_watermark(const std::filesystem::path& base_src, const WatermarkOrder& order, Image& into, const RowsDone& done,
+                     RowsTold told = RowsTold::kept);
+void apply_watermark(const std::filesystem::path& base_src, const Config& cfg, Image& into, const RowsDone& done,
+                     RowsTold told = RowsTold::kept);
 
 // Works on `base` itself: pass an image by std::move, or a clone() to keep it.
 Image apply_watermark(Image base, const WatermarkOrder& order);

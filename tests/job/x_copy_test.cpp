@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "imaging/decode.h"
+#include "imaging/jpeg_writer.h"
 #include "job/job.h"
 #include "job/x_copy.h"
 #include "support/fixtures.h"
@@ -76,6 +79,45 @@ TEST(XCopy, TransparentPartsOfAJpegTakeTheChosenColourAndTakenNamesAreNumbered) 
         EXPECT_NEAR(p[1], 0, 3) << x << "," << y;
         EXPECT_EQ(p[3], 255);
     }
+}
+
+// The start reads each row only once it is told final: rows not yet told
+// hold other pixels until then, and the copy must not show them. The pauses
+// let it catch up with the rows told, where reading too far would show.
+TEST(XCopy, AStartToldOfRowsAsTheyComeMakesTheSameCopy) {
+    TempDir alone, started;
+    const Image photo = noise(4400, 500);  // scaled to 4096 x 465; its first band reads 278 rows
+    const orvane::XCopy expected = orvane::save_x_copy(photo, [] { return uint64_t(20'000'000); }, alone.path(), alone / "p.jpg", {0, 0, 0});
+    Image result(4400, 500, rgba(255, 0, 255));
+    orvane::XCopyStart start({0, 0, 0});
+    int told = 0;
+    for (int rows : {1, 270, 277, 400, 500}) {
+        std::memcpy(result.row(told), photo.row(told), photo.stride() * size_t(rows - told));
+        start.rows_final(result, told = rows);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const orvane::XCopy copy = orvane::save_x_copy(result, [] { return uint64_t(20'000'000); }, started.path(), started / "p.jpg", {0, 0, 0}, &start);
+    EXPECT_EQ(read_bytes(copy.path), read_bytes(expected.path));
+}
+
+TEST(XCopy, AStartLeftWithRowsMissingStopsWhenDropped) {
+    const Image result = noise(5000, 800);
+    orvane::XCopyStart start({255, 255, 255});
+    start.rows_final(result, 300);
+}  // no hang: the thread waiting for row 300 on stops
+
+// Fitted Huffman tables cost time and memory, so they are made only where
+// they keep a step of quality the standard tables would lose.
+TEST(XCopy, FittedTablesKeepAQualityStepTheStandardOnesWouldLose) {
+    TempDir dir;
+    const Image strip = noise(1000, 200);
+    const double per_row = double(orvane::encode_jpeg(strip, {}, 95, orvane::HuffmanTables::standard).size()) / 200;
+    const Image img = noise(1000, int(1.03 * FIVE_MB / per_row));
+    const std::string fitted = orvane::encode_jpeg(img, {}, 95, orvane::HuffmanTables::fitted);
+    ASSERT_GT(orvane::encode_jpeg(img, {}, 95, orvane::HuffmanTables::standard).size(), FIVE_MB);
+    ASSERT_LE(fitted.size(), FIVE_MB);
+    const orvane::XCopy copy = orvane::save_x_copy(img, [] { return uint64_t(30'000'000); }, dir.path(), dir / "n.png", {});
+    EXPECT_EQ(read_bytes(copy.path), fitted) << "quality 95 with fitted tables";
 }
 
 TEST(XCopy, TheJobMakesItOnlyWhenSwitchedOnAndSaysSo) {

@@ -144,7 +144,9 @@ TEST_F(Watermark, RowsToldFinishedAreFinal) {
     for (const char* position : {"右下", "左上", "タイル"}) {
         std::vector<std::vector<uint8_t>> told;
         int rows_before = 0;
-        const Image out = apply_watermark(photo, settings(position), [&](const Image& img, int rows) {
+        Image out;
+        apply_watermark(photo, settings(position), out, [&](const Image& img, int rows) {
+            EXPECT_EQ(&img, &out) << "rows are made where the caller holds them";
             EXPECT_GT(rows, rows_before);
             told.emplace_back(img.row(rows_before), img.row(rows_before) + img.stride() * size_t(rows - rows_before));
             rows_before = rows;
@@ -179,7 +181,8 @@ TEST_F(Watermark, FailuresWhileDecodingComeInTheOrderOfTheSteps) {
     } cases[] = {{broken, no_watermark, "broken.jpg"}, {photo, no_watermark, "gone.png"}, {photo, settings(), "disk full"}};
     for (const Case& c : cases) {
         try {
-            apply_watermark(c.base, c.cfg, failing_save);
+            Image out;
+            apply_watermark(c.base, c.cfg, out, failing_save);
             ADD_FAILURE() << "expected a failure naming " << c.named;
         } catch (const std::exception& e) {
             EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();

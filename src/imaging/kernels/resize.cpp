@@ -136,6 +136,12 @@ Image resize_lanczos(const Image& src, int full_width, int full_height, const Re
     return out;
 }
 
+int lanczos_source_rows(int in_height, int out_height, int rows) {
+    if (rows <= 0) return 0;
+    const Taps last = make_taps(in_height, out_height, rows - 1, rows);
+    return last.first[0] + last.count[0];
+}
+
 Image reduce_box(const Image& src, int factor) {
     if (factor < 1) throw std::invalid_argument("縮小率 " + std::to_string(factor) + " は不正です");
     const int w = (src.width() + factor - 1) / factor, h = (src.height() + factor - 1) / factor;

@@ -15,6 +15,11 @@ Image resize_lanczos(const Image& src, int width, int height);
 // far larger than what is needed of it costs only the window.
 Image resize_lanczos(const Image& src, int full_width, int full_height, const Rect& window);
 
+// How many source rows, from the top, resize_lanczos reads for output rows
+// [0, rows) when a picture `in_height` high becomes `out_height` high: what
+// must be ready before those rows can be made.
+int lanczos_source_rows(int in_height, int out_height, int rows);
+
 // Each `factor` x `factor` block averaged to one pixel, colour weighted by
 // alpha as above; blocks cut by the right or bottom edge average the pixels
 // they have, so each side becomes ceil(side / factor). A cheap first step

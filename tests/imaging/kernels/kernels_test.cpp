@@ -109,6 +109,26 @@ TEST(ReduceBox, AveragesBlocksWeightedByAlpha) {
     EXPECT_THROW(reduce_box(Image(4, 4, 0), 0), std::invalid_argument);
 }
 
+// Rows made before the whole source is in must not depend on source rows
+// past what lanczos_source_rows says they read: those are scrambled here.
+TEST(ResizeLanczos, AWindowReadsNoSourceRowPastWhatItNeeds) {
+    for (const ResizeCase& c : {ResizeCase{300, 400, 200, 317}, {120, 50, 40, 17}, {64, 64, 64, 64}, {50, 30, 80, 61}}) {
+        const Image src = random_image(c.sw, c.sh, 7, 1);
+        for (int rows : {1, c.dh / 3, c.dh - 1}) {
+            const int read = lanczos_source_rows(c.sh, c.dh, rows);
+            ASSERT_LE(read, c.sh);
+            Image partial = src.clone();
+            for (int y = read; y < c.sh; ++y) std::fill_n(partial.row(y), partial.stride(), uint8_t(0xA5 + y));
+            const Rect window{0, 0, c.dw - 1, rows - 1};
+            EXPECT_TRUE(testing::same_pixels(resize_lanczos(partial, c.dw, c.dh, window), resize_lanczos(src, c.dw, c.dh, window)))
+                << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh << ", rows " << rows;
+            if (rows <= c.dh / 3) {
+                EXPECT_LT(read, c.sh) << "a band high up waits for the rows it reads, not all";
+            }
+        }
+    }
+}
+
 TEST(ResizeLanczos, EmptyTargetNamesTheSizes) {
     for (const auto& [w, h] : {std::pair{0, 100}, {200, 0}, {-3, 5}}) {
         try {
