@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <condition_variable>
 #include <future>
+#include <initializer_list>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <vector>
 #include <cstring>
 #include <optional>
 
@@ -96,21 +99,31 @@ Image sampled_bands(const Picture& pic) {
     return sample;
 }
 
-// The whole picture's JPEG, its colours gathered on the way when asked.
-std::string jpeg_of(const Picture& pic, Rgb background, int quality, HuffmanTables tables,
-                    png::ColourGather* colours = nullptr, const std::function<void(int)>& ready = {}) {
-    JpegEncoder encoder(pic.size(), background, quality, tables);
+// The whole picture's JPEGs at `qualities`, made in one pass, its colours
+// gathered on the way when asked.
+std::vector<std::string> jpegs_of(const Picture& pic, Rgb background, std::initializer_list<int> qualities,
+                                  HuffmanTables tables, png::ColourGather* colours = nullptr,
+                                  const std::function<void(int)>& ready = {}) {
+    std::vector<std::unique_ptr<JpegEncoder>> encoders;
+    for (int quality : qualities) encoders.push_back(std::make_unique<JpegEncoder>(pic.size(), background, quality, tables));
     pic.rows(0, pic.size().height, [&](const Image& src, int first, int count) {
-        encoder.add(src, first, count);
+        for (auto& encoder : encoders) encoder->add(src, first, count);
         if (colours) colours->add(src.row(first), src.width(), count);
     }, ready);
-    return encoder.finish();
+    std::vector<std::string> jpegs;
+    for (auto& encoder : encoders) jpegs.push_back(encoder->finish());
+    return jpegs;
+}
+
+std::string jpeg_of(const Picture& pic, Rgb background, int quality, HuffmanTables tables) {
+    return std::move(jpegs_of(pic, background, {quality}, tables)[0]);
 }
 
 XCopyDraft draft_of(const Picture& pic, Rgb background, const std::function<void(int)>& ready = {}) {
     png::ColourGather colours(x::RULES.palette_colours);
-    std::string jpeg = jpeg_of(pic, background, FIRST_QUALITY, HuffmanTables::standard, &colours, ready);
-    return {std::move(jpeg), colours.palette().has_value()};
+    std::vector<std::string> jpegs = jpegs_of(pic, background, {FIRST_QUALITY, FIRST_QUALITY - QUALITY_STEP},
+                                              HuffmanTables::standard, &colours, ready);
+    return {std::move(jpegs), colours.palette().has_value()};
 }
 
 // Standard Huffman tables, unless the quality step above was refused by
@@ -119,16 +132,31 @@ XCopyDraft draft_of(const Picture& pic, Rgb background, const std::function<void
 // matter only where they keep a step of quality.
 constexpr double FITTED_GAIN = 1.08;
 
+// `jpeg` at `quality` fits; the step above, which did not with the
+// standard tables at `above` bytes, may with fitted ones.
+std::string with_step_above(const Picture& pic, Rgb background, int quality, double above, std::string jpeg) {
+    const double limit = double(x::RULES.max_bytes);
+    if (quality < FIRST_QUALITY && double(jpeg.size()) <= limit && above <= FITTED_GAIN * limit) {
+        std::string fitted = jpeg_of(pic, background, quality + QUALITY_STEP, HuffmanTables::fitted);
+        if (double(fitted.size()) <= limit) return fitted;
+    }
+    return jpeg;
+}
+
 // The highest of the qualities 95, 90, ... 5 whose JPEG stays within X's
-// byte limit (the lowest when none does), `first` being the one at 95.
-// Below that the quality is chosen on the sampled bands, with a little
+// byte limit (the lowest when none does), `first` being those at 95 and
+// 90. Below those the quality is chosen on the sampled bands, with a little
 // room for their error, and then checked on the whole picture, stepping
 // down only while it is too large: one more full encoding, not one per step.
-std::string highest_fitting_jpeg(const Picture& pic, Rgb background, std::string first) {
+std::string highest_fitting_jpeg(const Picture& pic, Rgb background, std::vector<std::string> first) {
     const double limit = double(x::RULES.max_bytes);
-    if (double(first.size()) <= limit) return first;
-    int quality = FIRST_QUALITY - QUALITY_STEP;
-    double above = double(first.size());  // the bytes, made or predicted, of the step above `quality`
+    int quality = FIRST_QUALITY;
+    double above = 0;  // the bytes, made or predicted, of the step above `quality`
+    for (std::string& jpeg : first) {
+        if (double(jpeg.size()) <= limit) return with_step_above(pic, background, quality, above, std::move(jpeg));
+        above = double(jpeg.size());
+        quality -= QUALITY_STEP;
+    }
     if (pic.size().height >= 4 * SAMPLE_BANDS * BAND_ROWS) {
         const Image sample = sampled_bands(pic);
         const double scale = double(pic.size().height) / sample.height();
@@ -145,11 +173,7 @@ std::string highest_fitting_jpeg(const Picture& pic, Rgb background, std::string
         if (double(jpeg.size()) <= limit || quality <= LAST_QUALITY) break;
         above = double(jpeg.size());
     }
-    if (double(jpeg.size()) <= limit && above <= FITTED_GAIN * limit) {
-        std::string fitted = jpeg_of(pic, background, quality + QUALITY_STEP, HuffmanTables::fitted);
-        if (double(fitted.size()) <= limit) return fitted;
-    }
-    return jpeg;
+    return with_step_above(pic, background, quality, above, std::move(jpeg));
 }
 
 struct Encoded {
@@ -170,7 +194,7 @@ Encoded encode_for_x(Picture& pic, double shrink, const std::function<uint64_t()
                      XCopyDraft draft) {
     if (draft.few_colours)
         if (std::optional<Encoded> indexed = indexed_for_x(pic.whole())) return std::move(*indexed);
-    std::string jpeg = highest_fitting_jpeg(pic, background, std::move(draft.jpeg));
+    std::string jpeg = highest_fitting_jpeg(pic, background, std::move(draft.jpegs));
     const uint64_t pixels = uint64_t(pic.size().width) * uint64_t(pic.size().height);
     const uint64_t kept = std::min<uint64_t>(x::RULES.max_bytes, pixels - 1);
     if (double(saved_bytes()) * shrink <= kept * PNG_TRY_MARGIN) {

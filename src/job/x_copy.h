@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "imaging/color.h"
 #include "imaging/image.h"
@@ -19,10 +20,11 @@ struct XCopy {
     Image scaled;      // a PNG copy's pixels when they are not the result's own (scaled down); else empty
 };
 
-// What the copy mostly is, made first: its JPEG at the first quality with
-// the standard tables, and whether it has at most X's palette colours.
+// What the copy mostly is, made first: its JPEGs at the two first
+// qualities (95 and 90: where a detailed photograph lands) with the
+// standard tables, and whether it has at most X's palette colours.
 struct XCopyDraft {
-    std::string jpeg;
+    std::vector<std::string> jpegs;
     bool few_colours = false;
 };
 

@@ -106,18 +106,27 @@ TEST(XCopy, AStartLeftWithRowsMissingStopsWhenDropped) {
     start.rows_final(result, 300);
 }  // no hang: the thread waiting for row 300 on stops
 
-// Fitted Huffman tables cost time and memory, so they are made only where
-// they keep a step of quality the standard tables would lose.
-TEST(XCopy, FittedTablesKeepAQualityStepTheStandardOnesWouldLose) {
-    TempDir dir;
+// The highest quality that fits is kept. Fitted Huffman tables cost time
+// and memory, so they are made only where they keep a step of quality the
+// standard tables would lose.
+TEST(XCopy, TheHighestQualityThatFitsIsKeptWithFittedTablesOnlyWhereTheyKeepIt) {
+    using orvane::HuffmanTables;
     const Image strip = noise(1000, 200);
-    const double per_row = double(orvane::encode_jpeg(strip, {}, 95, orvane::HuffmanTables::standard).size()) / 200;
-    const Image img = noise(1000, int(1.03 * FIVE_MB / per_row));
-    const std::string fitted = orvane::encode_jpeg(img, {}, 95, orvane::HuffmanTables::fitted);
-    ASSERT_GT(orvane::encode_jpeg(img, {}, 95, orvane::HuffmanTables::standard).size(), FIVE_MB);
-    ASSERT_LE(fitted.size(), FIVE_MB);
-    const orvane::XCopy copy = orvane::save_x_copy(img, [] { return uint64_t(30'000'000); }, dir.path(), dir / "n.png", {});
-    EXPECT_EQ(read_bytes(copy.path), fitted) << "quality 95 with fitted tables";
+    const double per_row = double(orvane::encode_jpeg(strip, {}, 95, HuffmanTables::standard).size()) / 200;
+    struct Case {
+        double over;  // the standard tables' quality-95 bytes against the limit
+        int quality;
+        HuffmanTables tables;
+    };
+    for (const Case& c : {Case{1.03, 95, HuffmanTables::fitted}, {1.2, 90, HuffmanTables::standard}}) {
+        TempDir dir;
+        const Image img = noise(1000, int(c.over * FIVE_MB / per_row));
+        const std::string expected = orvane::encode_jpeg(img, {}, c.quality, c.tables);
+        ASSERT_GT(orvane::encode_jpeg(img, {}, 95, HuffmanTables::standard).size(), FIVE_MB);
+        ASSERT_LE(expected.size(), FIVE_MB);
+        const orvane::XCopy copy = orvane::save_x_copy(img, [] { return uint64_t(30'000'000); }, dir.path(), dir / "n.png", {});
+        EXPECT_EQ(read_bytes(copy.path), expected) << "quality " << c.quality << " expected at " << c.over;
+    }
 }
 
 TEST(XCopy, TheJobMakesItOnlyWhenSwitchedOnAndSaysSo) {
