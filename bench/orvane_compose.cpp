@@ -1,5 +1,5 @@
 // Watermarks a photograph the way a job does and saves it as PNG:
-//   orvane_compose [--repeat N] [--size PCT] [--position LABEL] [--keep yes] PHOTO LOGO OUT.png
+//   orvane_compose [--repeat N] [--size PCT] [--position LABEL] [--keep yes] [--x-copy yes] PHOTO LOGO OUT.png
 // 20 % logo (or PCT) with a 3 % white outline, turned 30 degrees, opacity
 // 70, bottom right (or at LABEL; タイル tiles it with the default grid and
 // says how many tiles). The job is the app's: the PNG is saved while the
@@ -9,7 +9,8 @@
 // goes to standard output (a job in a running app, beside
 // peer_compose.py --repeat). Without --keep the finished rows are let go
 // once saved, as the batch does; the window keeps the picture for the
-// clipboard (--keep yes).
+// clipboard (--keep yes). --x-copy yes also makes the X-ready copy (which
+// is then removed after each job).
 //
 // Saving while decoding, before and after (2 cores; the 17.9 MP photograph,
 // progressive and baseline JPEG; the same PNG bytes before and after):
@@ -61,16 +62,18 @@ int main(int argc, char** argv) {
     double size = 20;
     const char* position = "右下";
     orvane::KeepResult keep = orvane::KeepResult::no;  // as the batch; the window keeps it for the clipboard
+    bool x_copy = false;
     const char* program = argv[0];
     for (; argc > 4 && std::strncmp(argv[1], "--", 2) == 0; argv += 2, argc -= 2) {
         if (std::strcmp(argv[1], "--repeat") == 0) repeat = std::max(1, std::atoi(argv[2]));
         else if (std::strcmp(argv[1], "--size") == 0) size = std::atof(argv[2]);
         else if (std::strcmp(argv[1], "--position") == 0) position = argv[2];
         else if (std::strcmp(argv[1], "--keep") == 0) keep = std::strcmp(argv[2], "yes") == 0 ? orvane::KeepResult::yes : keep;
+        else if (std::strcmp(argv[1], "--x-copy") == 0) x_copy = std::strcmp(argv[2], "yes") == 0;
         else argc = 0;
     }
     if (argc != 4) {
-        std::fprintf(stderr, "usage: %s [--repeat N] [--size PCT] [--position LABEL] [--keep yes] PHOTO LOGO OUT.png\n", program);
+        std::fprintf(stderr, "usage: %s [--repeat N] [--size PCT] [--position LABEL] [--keep yes] [--x-copy yes] PHOTO LOGO OUT.png\n", program);
         return 2;
     }
     if (!orvane::start_image_library(program)) return 1;
@@ -84,7 +87,8 @@ int main(int argc, char** argv) {
         const orvane::Placement placement = orvane::read_placement(cfg, orvane::PlacementReader::Job);
         const orvane::WatermarkOrder order = orvane::read_watermark_order(cfg);
         const std::filesystem::path out_dir = std::filesystem::absolute(argv[3]).parent_path();
-        const orvane::Config job_settings{{key::OUTPUT_DIR, out_dir.string()}, {key::MOVE_ORIGINAL_ENABLED, false}};
+        const orvane::Config job_settings{
+            {key::OUTPUT_DIR, out_dir.string()}, {key::MOVE_ORIGINAL_ENABLED, false}, {key::X_COPY_ENABLED, x_copy}};
         if (placement.anchor == orvane::Anchor::Tile) {
             const orvane::Image logo = orvane::load_watermark_file(argv[2]);
             const orvane::Size photo = orvane::image_file_size(argv[1]);
@@ -101,6 +105,7 @@ int main(int argc, char** argv) {
             const double job = ms_since(t);
             if (!done.ok) throw std::runtime_error(done.error);
             std::filesystem::rename(done.out_path, argv[3]);
+            if (done.x_copy) std::filesystem::remove(done.x_copy->path);
             std::fprintf(stderr, "job %.0f ms\n", job);
             if (i > 0) jobs.push_back(job);
         }
