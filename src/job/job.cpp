@@ -107,11 +107,11 @@ namespace {
 // copy is abandoned before it is written.
 class XCopyInFlight {
 public:
-    explicit XCopyInFlight(const Config& settings) {
+    XCopyInFlight(const Config& settings, ResultRows result_rows) {
         const XCopySettings x_settings = read_x_copy_settings(settings);
         if (!x_settings.enabled) return;
         background_ = rgb_or_white(x_settings.background);
-        start_.emplace(background_);
+        start_.emplace(background_, result_rows);
     }
     XCopyInFlight(const XCopyInFlight&) = delete;
     XCopyInFlight& operator=(const XCopyInFlight&) = delete;
@@ -182,12 +182,12 @@ JobOutcome run(JobSource base_src, const Config& settings, const WatermarkOrder*
     remove_stale_temporaries(settings, clock);
     JobOutcome outcome;
     try {
-        // Finished rows are saved while the rest of the picture is made. The
-        // X copy needs the whole picture; otherwise a caller that does not
-        // want it lets the rows go once saved, and X's colour rule counts
-        // them on the way.
-        XCopyInFlight x_copy(settings);
-        const bool keep = keep_result == KeepResult::yes || x_copy.wanted();
+        // Finished rows are saved while the rest of the picture is made. A
+        // caller that does not want the picture has the rows let go once
+        // read: by the save (which then copies them) and X's colour rule,
+        // and by the X copy when it is made.
+        const bool keep = keep_result == KeepResult::yes;
+        XCopyInFlight x_copy(settings, keep ? ResultRows::kept : ResultRows::let_go);
         fs::path dir;
         std::optional<ResultFile> file;
         std::optional<png::ColourGather> colours;
@@ -200,7 +200,7 @@ JobOutcome run(JobSource base_src, const Config& settings, const WatermarkOrder*
             file->add(img, rows, keep);
             x_copy.rows_final(img, rows);
         };
-        const RowsTold told = keep ? RowsTold::kept : RowsTold::released;
+        const RowsTold told = keep || x_copy.wanted() ? RowsTold::kept : RowsTold::released;
         // The rows are made in the outcome, which outlives the readers of
         // lent rows (the file's encoder, the X copy) even when this fails.
         std::visit(
@@ -217,6 +217,7 @@ JobOutcome run(JobSource base_src, const Config& settings, const WatermarkOrder*
             return keep ? png::palette_of(outcome.result, x::RULES.palette_colours).has_value() : colours && colours->palette();
         });
         x_copy.into(outcome);
+        if (!keep) outcome.result = Image();  // what the X copy let go reads as zeros
     } catch (const std::exception& e) {
         JobOutcome failed;
         failed.error = e.what();

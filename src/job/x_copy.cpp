@@ -13,6 +13,7 @@
 
 #include "imaging/jpeg_writer.h"
 #include "imaging/kernels/resize.h"
+#include "imaging/pixel_memory.h"
 #include "imaging/png/indexed.h"
 #include "imaging/png/writer.h"
 #include "job/job.h"
@@ -41,9 +42,11 @@ Size size_for_x(const Image& result) {
 // kept long side. Where it is read once top to bottom, a scaled picture is
 // made a window of rows at a time, so that a photograph's is never whole in
 // memory; whole() makes it whole for the PNGs, which few pictures get to.
+// A scaled picture made whole before can be given instead.
 class Picture {
 public:
-    explicit Picture(const Image& result) : result_(result), size_(size_for_x(result)) {}
+    explicit Picture(const Image& result, Image scaled = {})
+        : result_(result), size_(size_for_x(result)), whole_(std::move(scaled)) {}
 
     Size size() const { return size_; }
     bool scaled() const { return size_ != Size{result_.width(), result_.height()}; }
@@ -53,6 +56,7 @@ public:
     // ready(n) returns once the result's rows [0, n) are final.
     template <class Take>
     void rows(int from, int to, Take&& take, const std::function<void(int)>& ready = {}) const {
+        if (!whole_.empty()) return take(whole_, from, to - from);
         constexpr int BAND = 256;
         for (int y = from; y < to; y += BAND) {
             const int end = std::min(to, y + BAND);
@@ -99,16 +103,18 @@ Image sampled_bands(const Picture& pic) {
     return sample;
 }
 
-// The whole picture's JPEGs at `qualities`, made in one pass, its colours
-// gathered on the way when asked.
+// Rows [first, first + count) of an image: the picture's next band.
+using Band = std::function<void(const Image& src, int first, int count)>;
+
+// The whole picture's JPEGs at `qualities`, made in one pass; each band
+// also goes to `also` when given.
 std::vector<std::string> jpegs_of(const Picture& pic, Rgb background, std::initializer_list<int> qualities,
-                                  HuffmanTables tables, png::ColourGather* colours = nullptr,
-                                  const std::function<void(int)>& ready = {}) {
+                                  HuffmanTables tables, const Band& also = {}, const std::function<void(int)>& ready = {}) {
     std::vector<std::unique_ptr<JpegEncoder>> encoders;
     for (int quality : qualities) encoders.push_back(std::make_unique<JpegEncoder>(pic.size(), background, quality, tables));
     pic.rows(0, pic.size().height, [&](const Image& src, int first, int count) {
         for (auto& encoder : encoders) encoder->add(src, first, count);
-        if (colours) colours->add(src.row(first), src.width(), count);
+        if (also) also(src, first, count);
     }, ready);
     std::vector<std::string> jpegs;
     for (auto& encoder : encoders) jpegs.push_back(encoder->finish());
@@ -119,11 +125,14 @@ std::string jpeg_of(const Picture& pic, Rgb background, int quality, HuffmanTabl
     return std::move(jpegs_of(pic, background, {quality}, tables)[0]);
 }
 
-XCopyDraft draft_of(const Picture& pic, Rgb background, const std::function<void(int)>& ready = {}) {
+XCopyDraft draft_of(const Picture& pic, Rgb background, const std::function<void(int)>& ready = {}, const Band& also = {}) {
     png::ColourGather colours(x::RULES.palette_colours);
     std::vector<std::string> jpegs = jpegs_of(pic, background, {FIRST_QUALITY, FIRST_QUALITY - QUALITY_STEP},
-                                              HuffmanTables::standard, &colours, ready);
-    return {std::move(jpegs), colours.palette().has_value()};
+                                              HuffmanTables::standard, [&](const Image& src, int first, int count) {
+                                                  colours.add(src.row(first), src.width(), count);
+                                                  if (also) also(src, first, count);
+                                              }, ready);
+    return {std::move(jpegs), colours.palette().has_value(), {}};
 }
 
 // Standard Huffman tables, unless the quality step above was refused by
@@ -218,6 +227,7 @@ fs::path save_unique_bytes(const std::string& bytes, const fs::path& dir, const 
 
 struct XCopyStart::Thread {
     Rgb background;
+    ResultRows result_rows;
     std::mutex lock;
     std::condition_variable more;
     int final_rows = 0;
@@ -230,9 +240,30 @@ struct XCopyStart::Thread {
         more.wait(hold, [&] { return final_rows >= rows || stopped; });
         if (stopped) throw std::runtime_error("X用コピーは中止されました");
     }
+
+    XCopyDraft make(const Image& result) {
+        const Picture pic(result);
+        const auto ready = [this](int rows) { wait_for(rows); };
+        if (result_rows == ResultRows::kept || !pic.scaled()) return draft_of(pic, background, ready);
+        Image scaled(pic.size().width, pic.size().height);
+        int made = 0, let_go = 0;
+        XCopyDraft draft = draft_of(pic, background, ready, [&](const Image& src, int first, int count) {
+            std::memcpy(scaled.row(made), src.row(first), src.stride() * size_t(count));
+            made += count;
+            const int done_with = made < scaled.height() ? lanczos_first_source_row(result.height(), scaled.height(), made)
+                                                         : result.height();
+            release_pages(const_cast<uint8_t*>(result.row(let_go)), result.stride() * size_t(done_with - let_go));
+            let_go = done_with;
+        });
+        draft.scaled = std::move(scaled);
+        return draft;
+    }
 };
 
-XCopyStart::XCopyStart(Rgb background) : thread_(std::make_unique<Thread>()) { thread_->background = background; }
+XCopyStart::XCopyStart(Rgb background, ResultRows rows) : thread_(std::make_unique<Thread>()) {
+    thread_->background = background;
+    thread_->result_rows = rows;
+}
 
 XCopyStart::~XCopyStart() {
     {
@@ -250,10 +281,7 @@ void XCopyStart::rows_final(const Image& result, int rows) {
         t.final_rows = rows;
     }
     t.more.notify_all();
-    if (t.draft.valid()) return;
-    t.draft = std::async(std::launch::async, [&t, &result] {
-        return draft_of(Picture(result), t.background, [&t](int rows) { t.wait_for(rows); });
-    });
+    if (!t.draft.valid()) t.draft = std::async(std::launch::async, [&t, &result] { return t.make(result); });
 }
 
 XCopyDraft XCopyStart::finish() {
@@ -263,9 +291,9 @@ XCopyDraft XCopyStart::finish() {
 
 XCopy save_x_copy(const Image& result, const std::function<uint64_t()>& saved_bytes, const fs::path& dir,
                   const fs::path& dropped, Rgb background, XCopyStart* start) {
-    Picture pic(result);
+    XCopyDraft draft = start ? start->finish() : draft_of(Picture(result), background);
+    Picture pic(result, std::move(draft.scaled));
     const double shrink = double(pic.size().width) * pic.size().height / (double(result.width()) * result.height());
-    XCopyDraft draft = start ? start->finish() : draft_of(pic, background);
     Encoded encoded = encode_for_x(pic, shrink, saved_bytes, background, std::move(draft));
     XCopy copy;
     copy.png = encoded.png;

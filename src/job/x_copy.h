@@ -26,14 +26,24 @@ struct XCopy {
 struct XCopyDraft {
     std::vector<std::string> jpegs;
     bool few_colours = false;
+    Image scaled;  // the scaled picture, when the start kept it
 };
+
+// Whether a start may give the result's rows back once it has read them.
+enum class ResultRows { kept, let_go };
 
 // The draft made while the result is: from the result's rows as they
 // become final, a band at a time on a thread of its own, so that a
 // photograph's copy is mostly made by the time its result is.
+//
+// With ResultRows::let_go, for a caller that does not keep the result, a
+// scaled picture is kept whole in the draft instead (a photograph's is a
+// fraction of the result), and the result's rows are given back to the
+// system (release_pages: they read as zeros) as soon as it has read them;
+// the caller lends it the pages for that.
 class XCopyStart {
 public:
-    explicit XCopyStart(Rgb background);
+    explicit XCopyStart(Rgb background, ResultRows rows = ResultRows::kept);
     ~XCopyStart();  // stops the thread and waits for it
     XCopyStart(const XCopyStart&) = delete;
     XCopyStart& operator=(const XCopyStart&) = delete;
@@ -59,7 +69,8 @@ private:
 // result's PNG, waiting for it if need be (it may be saved meanwhile): it
 // tells whether a true-colour PNG can fit at all before one is made. The
 // draft comes from `start` when given, which was told of this result's
-// rows. Throws naming the file when it cannot be saved.
+// rows; where it kept the scaled picture, the result's rows are not read
+// again. Throws naming the file when it cannot be saved.
 XCopy save_x_copy(const Image& result, const std::function<uint64_t()>& saved_bytes, const std::filesystem::path& dir,
                   const std::filesystem::path& dropped, Rgb background, XCopyStart* start = nullptr);
 

@@ -97,7 +97,24 @@ TEST(XCopy, AStartToldOfRowsAsTheyComeMakesTheSameCopy) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     const orvane::XCopy copy = orvane::save_x_copy(result, [] { return uint64_t(20'000'000); }, started.path(), started / "p.jpg", {0, 0, 0}, &start);
-    EXPECT_EQ(read_bytes(copy.path), read_bytes(expected.path));
+    EXPECT_TRUE(read_bytes(copy.path) == read_bytes(expected.path)) << "not the same bytes";
+}
+
+// A caller that does not keep the result lets the start give its rows back;
+// a picture too detailed for the draft's qualities is then made again from
+// the scaled picture the start kept, not from the rows let go.
+TEST(XCopy, AStartThatLetsTheRowsGoMakesTheSameCopyFromWhatItKept) {
+    TempDir kept, let_go;
+    const Image photo = noise(4400, 2500);  // too noisy for 5 MB at 90
+    const orvane::XCopy expected = orvane::save_x_copy(photo, [] { return uint64_t(40'000'000); }, kept.path(), kept / "p.jpg", {});
+    Image result = photo.clone();
+    orvane::XCopyStart start({}, orvane::ResultRows::let_go);
+    start.rows_final(result, result.height());
+    const orvane::XCopy copy = orvane::save_x_copy(result, [] { return uint64_t(40'000'000); }, let_go.path(), let_go / "p.jpg", {}, &start);
+    EXPECT_TRUE(read_bytes(copy.path) == read_bytes(expected.path)) << "not the same bytes";
+#ifdef __linux__
+    EXPECT_EQ(result.at(100, 1000)[0] | result.at(4000, 2400)[1], 0) << "the rows were given back";
+#endif
 }
 
 TEST(XCopy, AStartLeftWithRowsMissingStopsWhenDropped) {
@@ -125,7 +142,7 @@ TEST(XCopy, TheHighestQualityThatFitsIsKeptWithFittedTablesOnlyWhereTheyKeepIt) 
         ASSERT_GT(orvane::encode_jpeg(img, {}, 95, HuffmanTables::standard).size(), FIVE_MB);
         ASSERT_LE(expected.size(), FIVE_MB);
         const orvane::XCopy copy = orvane::save_x_copy(img, [] { return uint64_t(30'000'000); }, dir.path(), dir / "n.png", {});
-        EXPECT_EQ(read_bytes(copy.path), expected) << "quality " << c.quality << " expected at " << c.over;
+        EXPECT_TRUE(read_bytes(copy.path) == expected) << "not the JPEG at quality " << c.quality << " expected at " << c.over;
     }
 }
 

@@ -142,6 +142,10 @@ int lanczos_source_rows(int in_height, int out_height, int rows) {
     return last.first[0] + last.count[0];
 }
 
+int lanczos_first_source_row(int in_height, int out_height, int row) {
+    return make_taps(in_height, out_height, row, row + 1).first[0];
+}
+
 Image reduce_box(const Image& src, int factor) {
     if (factor < 1) throw std::invalid_argument("縮小率 " + std::to_string(factor) + " は不正です");
     const int w = (src.width() + factor - 1) / factor, h = (src.height() + factor - 1) / factor;

@@ -19,6 +19,9 @@ Image resize_lanczos(const Image& src, int full_width, int full_height, const Re
 // [0, rows) when a picture `in_height` high becomes `out_height` high: what
 // must be ready before those rows can be made.
 int lanczos_source_rows(int in_height, int out_height, int rows);
+// The first source row resize_lanczos reads for output row `row` and every
+// row below it: the rows above are done with.
+int lanczos_first_source_row(int in_height, int out_height, int row);
 
 // Each `factor` x `factor` block averaged to one pixel, colour weighted by
 // alpha as above; blocks cut by the right or bottom edge average the pixels

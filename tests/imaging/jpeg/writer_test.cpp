@@ -46,7 +46,7 @@ TEST(JpegEncoder, RowsHandedOverInBandsGiveTheWholePicturesBytes) {
     for (int band : {1, 7, 16, 17, 300}) {
         JpegEncoder encoder({img.width(), img.height()}, {10, 20, 30}, 90, HuffmanTables::standard);
         for (int y = 0; y < img.height(); y += band) encoder.add(img, y, std::min(band, img.height() - y));
-        EXPECT_EQ(encoder.finish(), whole) << "bands of " << band;
+        EXPECT_TRUE(encoder.finish() == whole) << "other bytes from bands of " << band;
     }
 }
 
