@@ -1,7 +1,8 @@
 // The parts of the X copy of a photograph, each alone on one thread's
 // clock (CPU time, all threads) and the wall: the Lanczos scaling to X's
 // long side, whole and in the 256-row bands the copy makes it in, and its
-// JPEG at quality 95 with the standard and with fitted Huffman tables.
+// JPEG at quality 95 with the standard and with fitted Huffman tables, and
+// the draft's two JPEGs (95 and 90) made in one pass.
 // Usage: x_copy_parts PHOTO [runs, default 5]
 #include <algorithm>
 #include <chrono>
@@ -46,12 +47,19 @@ int main(int argc, char** argv) {
     orvane::Image scaled;
     time_best("scale whole", runs, [&] { scaled = orvane::resize_lanczos(photo, w, h); });
     time_best("scale in 256-row bands", runs, [&] {
-        for (int y = 0; y < h; y += 256)
-            orvane::resize_lanczos(photo, w, h, orvane::Rect{0, y, w - 1, std::min(h, y + 256) - 1});
+        const orvane::LanczosRows rows({photo.width(), photo.height()}, w, h);
+        orvane::Image band;
+        for (int y = 0; y < h; y += 256) rows.make(photo, y, std::min(h, y + 256), band);
     });
     size_t bytes = 0;
     time_best("JPEG 95, standard tables", runs, [&] { bytes = orvane::encode_jpeg(scaled, {255, 255, 255}, 95, orvane::HuffmanTables::standard).size(); });
     std::printf("%-28s %zu bytes\n", "", bytes);
+    time_best("JPEG 95 and 90, one pass", runs, [&] {
+        orvane::JpegEncoder both({w, h}, {255, 255, 255}, {95, 90}, orvane::HuffmanTables::standard);
+        both.add(scaled, 0, h);
+        bytes = both.finish()[1].size();
+    });
+    std::printf("%-28s %zu bytes at 90\n", "", bytes);
     time_best("JPEG 95, fitted tables", runs, [&] { bytes = orvane::encode_jpeg(scaled, {255, 255, 255}, 95, orvane::HuffmanTables::fitted).size(); });
     std::printf("%-28s %zu bytes\n", "", bytes);
     return 0;

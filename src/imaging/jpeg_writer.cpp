@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <csetjmp>
+#include <memory>
 #include <cstdio>
 #include <stdexcept>
 #include <vector>
@@ -67,14 +68,13 @@ void end_bytes(j_compress_ptr info) {
     to.bytes.resize(to.bytes.size() - to.manager.free_in_buffer);
 }
 
+// One JPEG being made; the errors of all made at once go to one place.
 struct Compressor {
     jpeg_compress_struct info{};
-    Errors errors{};
     Destination to{};
 
-    Compressor() {
-        info.err = jpeg_std_error(&errors.manager);
-        errors.manager.error_exit = give_up;
+    explicit Compressor(Errors& errors) {
+        info.err = &errors.manager;
         jpeg_create_compress(&info);
         to.manager.init_destination = start_bytes;
         to.manager.empty_output_buffer = more_bytes;
@@ -116,53 +116,65 @@ void set_up(jpeg_compress_struct& info, Size size, int quality, HuffmanTables ta
 }  // namespace
 
 struct JpegEncoder::State {
-    Compressor c;
+    Errors errors;
+    std::vector<std::unique_ptr<Compressor>> jpegs;
+    Size size;
+    int next_row = 0;
     Rgb background;
     std::vector<uint8_t> band;
     std::array<JSAMPROW, BAND_ROWS> rows{};
 };
 
-JpegEncoder::JpegEncoder(Size size, Rgb background, int quality, HuffmanTables tables) : state_(std::make_unique<State>()) {
+JpegEncoder::JpegEncoder(Size size, Rgb background, const std::vector<int>& qualities, HuffmanTables tables)
+    : state_(std::make_unique<State>()) {
     if (size.width <= 0 || size.height <= 0) throw std::invalid_argument("empty image");
     State& s = *state_;
+    jpeg_std_error(&s.errors.manager);
+    s.errors.manager.error_exit = give_up;
+    s.size = size;
     s.background = background;
     const size_t row_bytes = size_t(size.width) * 3;
     s.band.resize(row_bytes * BAND_ROWS);
     for (size_t i = 0; i < BAND_ROWS; ++i) s.rows[i] = s.band.data() + row_bytes * i;
-    if (setjmp(s.c.errors.back)) fail(s.c.errors);
-    set_up(s.c.info, size, quality, tables);
-    jpeg_start_compress(&s.c.info, TRUE);
+    for (size_t i = 0; i < qualities.size(); ++i) s.jpegs.push_back(std::make_unique<Compressor>(s.errors));
+    if (setjmp(s.errors.back)) fail(s.errors);
+    for (size_t i = 0; i < qualities.size(); ++i) {
+        set_up(s.jpegs[i]->info, size, qualities[i], tables);
+        jpeg_start_compress(&s.jpegs[i]->info, TRUE);
+    }
 }
 
 JpegEncoder::~JpegEncoder() = default;
 
 void JpegEncoder::add(const Image& from, int first, int count) {
     State& s = *state_;
-    jpeg_compress_struct& info = s.c.info;
     const bool within = first >= 0 && count >= 0 && count <= from.height() - first;
-    if (from.width() != int(info.image_width) || !within || count > int(info.image_height - info.next_scanline))
+    if (from.width() != s.size.width || !within || count > s.size.height - s.next_row)
         throw std::invalid_argument("JPEG の行が合いません");
-    if (setjmp(s.c.errors.back)) fail(s.c.errors);
+    if (setjmp(s.errors.back)) fail(s.errors);
     for (int y = first; y < first + count; y += BAND_ROWS) {
         const int n = std::min(BAND_ROWS, first + count - y);
         flatten(from, y, n, s.background, s.band.data());
-        jpeg_write_scanlines(&info, s.rows.data(), JDIMENSION(n));
+        for (auto& jpeg : s.jpegs) jpeg_write_scanlines(&jpeg->info, s.rows.data(), JDIMENSION(n));
     }
+    s.next_row += count;
 }
 
-std::string JpegEncoder::finish() {
+std::vector<std::string> JpegEncoder::finish() {
     State& s = *state_;
-    if (s.c.info.next_scanline < s.c.info.image_height) throw std::logic_error("JPEG の行が足りません");
-    if (setjmp(s.c.errors.back)) fail(s.c.errors);
-    jpeg_finish_compress(&s.c.info);
-    return std::move(s.c.to.bytes);
+    if (s.next_row < s.size.height) throw std::logic_error("JPEG の行が足りません");
+    if (setjmp(s.errors.back)) fail(s.errors);
+    for (auto& jpeg : s.jpegs) jpeg_finish_compress(&jpeg->info);
+    std::vector<std::string> out;
+    for (auto& jpeg : s.jpegs) out.push_back(std::move(jpeg->to.bytes));
+    return out;
 }
 
 std::string encode_jpeg(const Image& img, Rgb background, int quality, HuffmanTables tables) {
     if (img.empty()) throw std::invalid_argument("empty image");
-    JpegEncoder encoder({img.width(), img.height()}, background, quality, tables);
+    JpegEncoder encoder({img.width(), img.height()}, background, {quality}, tables);
     encoder.add(img, 0, img.height());
-    return encoder.finish();
+    return std::move(encoder.finish()[0]);
 }
 
 }  // namespace orvane

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "imaging/color.h"
 #include "imaging/image.h"
@@ -21,11 +22,12 @@ enum class HuffmanTables {
 // fails, std::invalid_argument for an empty image.
 std::string encode_jpeg(const Image& img, Rgb background, int quality, HuffmanTables tables);
 
-// encode_jpeg for a picture handed over a band of rows at a time, top to
-// bottom, so that it need never be whole in memory: the same bytes.
+// encode_jpeg at each of `qualities`, for a picture handed over a band of
+// rows at a time, top to bottom, so that it need never be whole in memory:
+// the same bytes, the rows laid on the background once for all.
 class JpegEncoder {
 public:
-    JpegEncoder(Size size, Rgb background, int quality, HuffmanTables tables);
+    JpegEncoder(Size size, Rgb background, const std::vector<int>& qualities, HuffmanTables tables);
     ~JpegEncoder();
     JpegEncoder(const JpegEncoder&) = delete;
     JpegEncoder& operator=(const JpegEncoder&) = delete;
@@ -34,8 +36,9 @@ public:
     // picture's next rows. Throws std::invalid_argument for another width or
     // rows past either image's height.
     void add(const Image& from, int first, int count);
-    // The JPEG, once every row is in; std::logic_error before.
-    std::string finish();
+    // The JPEGs, in the order of the qualities, once every row is in;
+    // std::logic_error before.
+    std::vector<std::string> finish();
 
 private:
     struct State;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <condition_variable>
 #include <future>
-#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -45,8 +44,9 @@ Size size_for_x(const Image& result) {
 // A scaled picture made whole before can be given instead.
 class Picture {
 public:
-    explicit Picture(const Image& result, Image scaled = {})
-        : result_(result), size_(size_for_x(result)), whole_(std::move(scaled)) {}
+    explicit Picture(const Image& result, Image scaled = {}) : result_(result), size_(size_for_x(result)), whole_(std::move(scaled)) {
+        if (scaled_rows()) rows_.emplace(Size{result.width(), result.height()}, size_.width, size_.height);
+    }
 
     Size size() const { return size_; }
     bool scaled() const { return size_ != Size{result_.width(), result_.height()}; }
@@ -58,17 +58,20 @@ public:
     void rows(int from, int to, Take&& take, const std::function<void(int)>& ready = {}) const {
         if (!whole_.empty()) return take(whole_, from, to - from);
         constexpr int BAND = 256;
+        Image band;
         for (int y = from; y < to; y += BAND) {
             const int end = std::min(to, y + BAND);
-            if (ready) ready(scaled() ? lanczos_source_rows(result_.height(), size_.height, end) : end);
-            if (!scaled()) {
+            if (ready) ready(rows_ ? rows_->source_rows(end) : end);
+            if (!rows_) {
                 take(result_, y, end - y);
                 continue;
             }
-            const Image window = resize_lanczos(result_, size_.width, size_.height, Rect{0, y, size_.width - 1, end - 1});
-            take(window, 0, end - y);
+            rows_->make(result_, y, end, band);
+            take(band, 0, end - y);
         }
     }
+    // The first row of the result that rows from `row` on read.
+    int first_source_row(int row) const { return rows_ ? rows_->first_source_row(row) : row; }
 
     const Image& whole() {
         if (!scaled()) return result_;
@@ -79,9 +82,12 @@ public:
     Image take_scaled() { return std::move(whole_); }
 
 private:
+    bool scaled_rows() const { return scaled() && whole_.empty(); }
+
     const Image& result_;
     Size size_;
     Image whole_;
+    std::optional<LanczosRows> rows_;
 };
 
 // Bands of rows spread over the picture, stitched: their JPEG's bytes per
@@ -108,17 +114,14 @@ using Band = std::function<void(const Image& src, int first, int count)>;
 
 // The whole picture's JPEGs at `qualities`, made in one pass; each band
 // also goes to `also` when given.
-std::vector<std::string> jpegs_of(const Picture& pic, Rgb background, std::initializer_list<int> qualities,
+std::vector<std::string> jpegs_of(const Picture& pic, Rgb background, const std::vector<int>& qualities,
                                   HuffmanTables tables, const Band& also = {}, const std::function<void(int)>& ready = {}) {
-    std::vector<std::unique_ptr<JpegEncoder>> encoders;
-    for (int quality : qualities) encoders.push_back(std::make_unique<JpegEncoder>(pic.size(), background, quality, tables));
+    JpegEncoder encoder(pic.size(), background, qualities, tables);
     pic.rows(0, pic.size().height, [&](const Image& src, int first, int count) {
-        for (auto& encoder : encoders) encoder->add(src, first, count);
+        encoder.add(src, first, count);
         if (also) also(src, first, count);
     }, ready);
-    std::vector<std::string> jpegs;
-    for (auto& encoder : encoders) jpegs.push_back(encoder->finish());
-    return jpegs;
+    return encoder.finish();
 }
 
 std::string jpeg_of(const Picture& pic, Rgb background, int quality, HuffmanTables tables) {
@@ -250,8 +253,7 @@ struct XCopyStart::Thread {
         XCopyDraft draft = draft_of(pic, background, ready, [&](const Image& src, int first, int count) {
             std::memcpy(scaled.row(made), src.row(first), src.stride() * size_t(count));
             made += count;
-            const int done_with = made < scaled.height() ? lanczos_first_source_row(result.height(), scaled.height(), made)
-                                                         : result.height();
+            const int done_with = made < scaled.height() ? pic.first_source_row(made) : result.height();
             release_pages(const_cast<uint8_t*>(result.row(let_go)), result.stride() * size_t(done_with - let_go));
             let_go = done_with;
         });

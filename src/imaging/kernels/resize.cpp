@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <numbers>
 #include <stdexcept>
 #include <string>
@@ -27,13 +28,19 @@ double sinc(double x) {
 
 double lanczos(double x) { return (x > -LANCZOS_A && x < LANCZOS_A) ? sinc(x) * sinc(x / LANCZOS_A) : 0.0; }
 
+}  // namespace
+
 // For each output position: the first source index, the tap count and the
 // normalised weights (`stride` slots per position).
-struct Taps {
+struct LanczosTaps {
     std::vector<int> first, count;
     std::vector<float> weight;
     int stride = 0;
 };
+
+namespace {
+
+using Taps = LanczosTaps;
 
 // The taps of output positions [from, to) of `out_size`.
 Taps make_taps(int in_size, int out_size, int from, int to) {
@@ -100,6 +107,35 @@ void sum_rows(const float* const* rows, const float* w, int n, size_t floats, fl
     }
 }
 
+// Output rows [0, out.height()) from the taps of rows [first_row, ...) of
+// `ty`. Each band of output rows resamples the source rows it needs to the
+// new width as it goes, into a ring that holds one output row's taps: it
+// stays in the cache, where a whole intermediate image would not.
+void resample(const Image& src, const Taps& tx, const Taps& ty, int first_row, Image& out) {
+    const int width = out.width();
+    parallel_rows(out.height(), [&](int y0, int y1) {
+        const size_t floats = size_t(width) * 4, ring_rows = size_t(std::min(ty.stride, src.height()));
+        std::vector<float> ring(ring_rows * floats), source(size_t(src.width()) * 4), acc(floats);
+        std::vector<const float*> rows(ring_rows);
+        const auto slot = [&](int r) { return &ring[size_t(r) % ring_rows * floats]; };
+        int next = 0;  // the first source row not yet in the ring
+        for (int y = y0; y < y1; ++y) {
+            const size_t t = size_t(first_row + y);
+            const int first = ty.first[t], n = ty.count[t];
+            for (next = std::max(next, first); next < first + n; ++next) resample_row(src, tx, next, source.data(), slot(next));
+            for (int k = 0; k < n; ++k) rows[size_t(k)] = slot(first + k);
+            sum_rows(rows.data(), &ty.weight[t * size_t(ty.stride)], n, floats, acc.data());
+            unpremultiply_row(acc.data(), width, out.row(y));
+        }
+    }, 8);
+}
+
+[[noreturn]] void refuse(Size src, int width, int height, bool empty) {
+    throw std::invalid_argument(std::to_string(src.width) + " x " + std::to_string(src.height) + " の画像を " +
+                                std::to_string(width) + " x " + std::to_string(height) +
+                                (empty ? " に縮小できません" : " に拡大できません (大きすぎます)"));
+}
+
 }  // namespace
 
 Image resize_lanczos(const Image& src, int width, int height) {
@@ -109,42 +145,38 @@ Image resize_lanczos(const Image& src, int width, int height) {
 Image resize_lanczos(const Image& src, int full_width, int full_height, const Rect& window) {
     const int width = window.x1 - window.x0 + 1, height = window.y1 - window.y0 + 1;
     const bool empty = full_width <= 0 || full_height <= 0 || width <= 0 || height <= 0 || src.empty();
-    if (empty || int64_t(width) * height > MAX_PIXELS)
-        throw std::invalid_argument(std::to_string(src.width()) + " x " + std::to_string(src.height()) +
-                                    " の画像を " + std::to_string(full_width) + " x " + std::to_string(full_height) +
-                                    (empty ? " に縮小できません" : " に拡大できません (大きすぎます)"));
+    if (empty || int64_t(width) * height > MAX_PIXELS) refuse({src.width(), src.height()}, full_width, full_height, empty);
     const Taps tx = make_taps(src.width(), full_width, window.x0, window.x1 + 1);
     const Taps ty = make_taps(src.height(), full_height, window.y0, window.y1 + 1);
     Image out(width, height);
-    // Each band of output rows resamples the source rows it needs to the new
-    // width as it goes, into a ring that holds one output row's taps: it
-    // stays in the cache, where a whole intermediate image would not.
-    parallel_rows(height, [&](int y0, int y1) {
-        const size_t floats = size_t(width) * 4, ring_rows = size_t(std::min(ty.stride, src.height()));
-        std::vector<float> ring(ring_rows * floats), source(size_t(src.width()) * 4), acc(floats);
-        std::vector<const float*> rows(ring_rows);
-        const auto slot = [&](int r) { return &ring[size_t(r) % ring_rows * floats]; };
-        int next = 0;  // the first source row not yet in the ring
-        for (int y = y0; y < y1; ++y) {
-            const int first = ty.first[size_t(y)], n = ty.count[size_t(y)];
-            for (next = std::max(next, first); next < first + n; ++next) resample_row(src, tx, next, source.data(), slot(next));
-            for (int k = 0; k < n; ++k) rows[size_t(k)] = slot(first + k);
-            sum_rows(rows.data(), &ty.weight[size_t(y) * size_t(ty.stride)], n, floats, acc.data());
-            unpremultiply_row(acc.data(), width, out.row(y));
-        }
-    }, 8);
+    resample(src, tx, ty, 0, out);
     return out;
 }
 
-int lanczos_source_rows(int in_height, int out_height, int rows) {
-    if (rows <= 0) return 0;
-    const Taps last = make_taps(in_height, out_height, rows - 1, rows);
-    return last.first[0] + last.count[0];
+LanczosRows::LanczosRows(Size source, int width, int height) : source_(source) {
+    const bool empty = width <= 0 || height <= 0 || source.width <= 0 || source.height <= 0;
+    if (empty || int64_t(width) * height > MAX_PIXELS) refuse(source, width, height, empty);
+    tx_ = std::make_unique<const Taps>(make_taps(source.width, width, 0, width));
+    ty_ = std::make_unique<const Taps>(make_taps(source.height, height, 0, height));
 }
 
-int lanczos_first_source_row(int in_height, int out_height, int row) {
-    return make_taps(in_height, out_height, row, row + 1).first[0];
+LanczosRows::~LanczosRows() = default;
+
+int LanczosRows::height() const { return int(ty_->first.size()); }
+
+void LanczosRows::make(const Image& src, int from, int to, Image& out) const {
+    if (src.width() != source_.width || src.height() != source_.height || from < 0 || to > height() || from >= to)
+        throw std::invalid_argument("縮小する行が合いません");
+    const int width = int(tx_->first.size());
+    if (out.width() != width || out.height() != to - from) out = Image(width, to - from);
+    resample(src, *tx_, *ty_, from, out);
 }
+
+int LanczosRows::source_rows(int rows) const {
+    return rows <= 0 ? 0 : ty_->first[size_t(rows - 1)] + ty_->count[size_t(rows - 1)];
+}
+
+int LanczosRows::first_source_row(int row) const { return ty_->first[size_t(row)]; }
 
 Image reduce_box(const Image& src, int factor) {
     if (factor < 1) throw std::invalid_argument("縮小率 " + std::to_string(factor) + " は不正です");

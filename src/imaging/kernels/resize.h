@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "imaging/image.h"
 #include "imaging/rect.h"
 
@@ -15,13 +17,34 @@ Image resize_lanczos(const Image& src, int width, int height);
 // far larger than what is needed of it costs only the window.
 Image resize_lanczos(const Image& src, int full_width, int full_height, const Rect& window);
 
-// How many source rows, from the top, resize_lanczos reads for output rows
-// [0, rows) when a picture `in_height` high becomes `out_height` high: what
-// must be ready before those rows can be made.
-int lanczos_source_rows(int in_height, int out_height, int rows);
-// The first source row resize_lanczos reads for output row `row` and every
-// row below it: the rows above are done with.
-int lanczos_first_source_row(int in_height, int out_height, int row);
+struct LanczosTaps;
+
+// resize_lanczos(src, width, height) made a band of rows at a time, for a
+// caller that takes them in order while the source may still be coming:
+// the taps are worked out once. Throws like resize_lanczos.
+class LanczosRows {
+public:
+    LanczosRows(Size source, int width, int height);
+    ~LanczosRows();
+    LanczosRows(const LanczosRows&) = delete;
+    LanczosRows& operator=(const LanczosRows&) = delete;
+
+    int height() const;
+    // Rows [from, to) of the result, the same pixels, into `out`, which is
+    // made anew unless it already has their size. Throws
+    // std::invalid_argument for another source size or rows outside.
+    void make(const Image& src, int from, int to, Image& out) const;
+    // How many source rows, from the top, rows [0, rows) read: what must be
+    // ready before those are made.
+    int source_rows(int rows) const;
+    // The first source row that row `row` and every row below it read: the
+    // rows above are done with.
+    int first_source_row(int row) const;
+
+private:
+    Size source_;
+    std::unique_ptr<const LanczosTaps> tx_, ty_;
+};
 
 // Each `factor` x `factor` block averaged to one pixel, colour weighted by
 // alpha as above; blocks cut by the right or bottom edge average the pixels

@@ -109,19 +109,33 @@ TEST(ReduceBox, AveragesBlocksWeightedByAlpha) {
     EXPECT_THROW(reduce_box(Image(4, 4, 0), 0), std::invalid_argument);
 }
 
-// Rows made before the whole source is in must not depend on source rows
-// past what lanczos_source_rows says they read: those are scrambled here.
-TEST(ResizeLanczos, AWindowReadsNoSourceRowPastWhatItNeeds) {
+// Rows [from, to) of `img` as an image of their own.
+Image rows_of(const Image& img, int from, int to) {
+    Image out(img.width(), to - from);
+    std::copy_n(img.row(from), img.stride() * size_t(to - from), out.row(0));
+    return out;
+}
+
+// Bands made alone are the whole resize's rows. Made before the whole
+// source is in, they must not depend on source rows past source_rows, nor
+// on rows above first_source_row: those are scrambled here.
+TEST(LanczosRows, BandsAreTheWholeResizeAndReadOnlyTheRowsTheySay) {
     for (const ResizeCase& c : {ResizeCase{300, 400, 200, 317}, {120, 50, 40, 17}, {64, 64, 64, 64}, {50, 30, 80, 61}}) {
         const Image src = random_image(c.sw, c.sh, 7, 1);
+        const Image whole = resize_lanczos(src, c.dw, c.dh);
+        const LanczosRows scaler({c.sw, c.sh}, c.dw, c.dh);
+        Image band;
         for (int rows : {1, c.dh / 3, c.dh - 1}) {
-            const int read = lanczos_source_rows(c.sh, c.dh, rows);
+            const int read = scaler.source_rows(rows), above = scaler.first_source_row(rows);
             ASSERT_LE(read, c.sh);
             Image partial = src.clone();
             for (int y = read; y < c.sh; ++y) std::fill_n(partial.row(y), partial.stride(), uint8_t(0xA5 + y));
-            const Rect window{0, 0, c.dw - 1, rows - 1};
-            EXPECT_TRUE(testing::same_pixels(resize_lanczos(partial, c.dw, c.dh, window), resize_lanczos(src, c.dw, c.dh, window)))
-                << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh << ", rows " << rows;
+            scaler.make(partial, 0, rows, band);
+            EXPECT_TRUE(testing::same_pixels(band, rows_of(whole, 0, rows))) << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh << ", rows " << rows;
+            partial = src.clone();
+            for (int y = 0; y < above; ++y) std::fill_n(partial.row(y), partial.stride(), uint8_t(0x5A + y));
+            scaler.make(partial, rows, c.dh, band);
+            EXPECT_TRUE(testing::same_pixels(band, rows_of(whole, rows, c.dh))) << "from row " << rows;
             if (rows <= c.dh / 3) {
                 EXPECT_LT(read, c.sh) << "a band high up waits for the rows it reads, not all";
             }
