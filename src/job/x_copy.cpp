@@ -44,7 +44,8 @@ Size size_for_x(const Image& result) {
 // A scaled picture made whole before can be given instead.
 class Picture {
 public:
-    explicit Picture(const Image& result, Image scaled = {}) : result_(result), size_(size_for_x(result)), whole_(std::move(scaled)) {
+    explicit Picture(const Image& result, Image scaled = {})
+        : result_(result), size_(size_for_x(result)), whole_(std::move(scaled)) {
         if (scaled_rows()) rows_.emplace(Size{result.width(), result.height()}, size_.width, size_.height);
     }
 
