@@ -18,6 +18,7 @@
 #include "imaging/bmp/reader.h"
 #include "imaging/format_error.h"
 #include "imaging/jpeg/first_scan.h"
+#include "imaging/jpeg/progressive_rows.h"
 #include "imaging/kernels/resize.h"
 #include "imaging/kernels/rotate.h"
 #include "imaging/png/reader.h"
@@ -169,28 +170,32 @@ VImage to_srgb_rgba8(VImage img) {
 // Where the strips libvips finishes go, and whom to tell. Called on a
 // thread of libvips, in order; nothing may be thrown through its C frames,
 // so a failure is kept until libvips returns.
+// Rows above `from` are in already and stay as they are.
 struct Destination {
     Image& out;
     const std::function<void(int rows)>* decoded = nullptr;
     std::exception_ptr failure;
+    int from = 0;
 };
 
 int copy_region(VipsRegion* region, VipsRect* area, void* target) {
     Destination& to = *static_cast<Destination*>(target);
     Image& out = to.out;
+    const int top = std::max(area->top, to.from), bottom = area->top + area->height;
+    if (top >= bottom) return 0;
     const size_t row_bytes = size_t(area->width) * 4;
-    const auto* src = reinterpret_cast<const uint8_t*>(VIPS_REGION_ADDR(region, area->left, area->top));
+    const auto* src = reinterpret_cast<const uint8_t*>(VIPS_REGION_ADDR(region, area->left, top));
     const size_t src_skip = VIPS_REGION_LSKIP(region);
-    uint8_t* dst = out.at(area->left, area->top);
+    uint8_t* dst = out.at(area->left, top);
     if (src_skip == row_bytes && out.stride() == row_bytes) {
-        std::memcpy(dst, src, row_bytes * size_t(area->height));
+        std::memcpy(dst, src, row_bytes * size_t(bottom - top));
     } else {
-        for (int y = 0; y < area->height; ++y)
+        for (int y = 0; y < bottom - top; ++y)
             std::memcpy(dst + out.stride() * size_t(y), src + src_skip * size_t(y), row_bytes);
     }
     if (!to.decoded) return 0;
     try {
-        (*to.decoded)(area->top + area->height);
+        (*to.decoded)(bottom);
         return 0;
     } catch (...) {
         to.failure = std::current_exception();
@@ -359,6 +364,17 @@ Size upright_size(const Input& in) {
     return header.stored;
 }
 
+// A progressive JPEG without a colour profile decodes faster by our own
+// driving of libjpeg (jpeg/progressive_rows.h); the rows it has told are
+// returned, and libvips takes over from there where it stopped, for its
+// verdict on a fault and the rest of the rows.
+int progressive_rows(const Input& in, Image& into, const std::function<void(int rows)>& decoded) {
+    const std::vector<uint8_t> read = in.bytes.empty() ? read_whole(in.path) : std::vector<uint8_t>{};
+    const jpeg::RowsDecoded rows =
+        jpeg::decode_progressive_rows(in.bytes.empty() ? std::span<const uint8_t>(read) : in.bytes, into, decoded);
+    return rows.complete ? into.height() : rows.told;
+}
+
 bool decode_in_bands(const Input& in, Image& into, const std::function<void(int rows)>& decoded) {
     if (in.format == Format::png || in.format == Format::bmp) return false;
     const VipsErrorScope errors;
@@ -366,7 +382,8 @@ bool decode_in_bands(const Input& in, Image& into, const std::function<void(int 
         const VImage img = open_vips(in, 1);
         check_pixel_limit(in.path, img);
         if (orientation_of(img) != 1 || img.width() != into.width() || img.height() != into.height()) return false;
-        decode_rgba(in.path, to_srgb_rgba8(img), {into, &decoded, {}});
+        const int told = in.format == Format::jpeg && !img.get_typeof(VIPS_META_ICC_NAME) ? progressive_rows(in, into, decoded) : 0;
+        if (told < into.height()) decode_rgba(in.path, to_srgb_rgba8(img), {into, &decoded, {}, told});
         return true;
     } catch (const vips::VError&) {
         fail(in.path, vips_message());

@@ -1,45 +1,12 @@
 #include "imaging/jpeg/first_scan.h"
 
-#include <csetjmp>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
-#include <jpeglib.h>
+#include "imaging/jpeg/decompressor.h"
 
 namespace orvane::jpeg {
 namespace {
-
-// libjpeg reports its errors through a callback that must not return; a jump
-// back to the decode is the C library's own way, as C++ exceptions must not
-// cross its frames. Objects with destructors are therefore made before the
-// jump target or live only between two libjpeg calls.
-struct Errors {
-    jpeg_error_mgr manager;
-    std::jmp_buf back;
-};
-
-[[noreturn]] void give_up(j_common_ptr info) { std::longjmp(reinterpret_cast<Errors*>(info->err)->back, 1); }
-
-// A warning is damaged data that libjpeg would guess its way past.
-void on_message(j_common_ptr info, int level) {
-    if (level < 0) give_up(info);
-}
-
-struct Decompressor {
-    jpeg_decompress_struct info{};
-    Errors errors{};
-
-    Decompressor() {
-        info.err = jpeg_std_error(&errors.manager);
-        errors.manager.error_exit = give_up;
-        errors.manager.emit_message = on_message;
-        jpeg_create_decompress(&info);
-    }
-    ~Decompressor() { jpeg_destroy_decompress(&info); }
-    Decompressor(const Decompressor&) = delete;
-    Decompressor& operator=(const Decompressor&) = delete;
-};
 
 bool takes(J_COLOR_SPACE space) { return space == JCS_YCbCr || space == JCS_GRAYSCALE || space == JCS_RGB; }
 

@@ -1,0 +1,136 @@
+#include "imaging/jpeg/progressive_rows.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <thread>
+
+#include <jerror.h>
+
+#include "imaging/jpeg/decompressor.h"
+#include "imaging/jpeg/scan_split.h"
+
+namespace orvane::jpeg {
+namespace {
+
+// The chroma stream's AC scans come without the DC scans before them.
+bool ac_before_dc(const jpeg_error_mgr& e) { return e.msg_code == JWRN_BOGUS_PROGRESSION && e.msg_parm.i[1] == 0; }
+
+// The chroma AC coefficients, read whole on a thread of their own.
+struct ChromaDetail {
+    Decompressor d{ac_before_dc};
+    jvirt_barray_ptr* coefficients = nullptr;
+
+    bool read(std::span<const uint8_t> stream) {
+        if (setjmp(d.errors.back)) return false;
+        jpeg_mem_src(&d.info, stream.data(), static_cast<unsigned long>(stream.size()));
+        jpeg_read_header(&d.info, TRUE);
+        coefficients = jpeg_read_coefficients(&d.info);
+        return true;
+    }
+};
+
+bool takes(const jpeg_decompress_struct& info) {
+    return (info.num_components == 3 && info.jpeg_color_space == JCS_YCbCr) ||
+           (info.num_components == 1 && info.jpeg_color_space == JCS_GRAYSCALE);
+}
+
+// Reads the main stream's scans but its last, with the settings libvips'
+// JPEG loader decodes with (libjpeg's defaults) but for the output, RGBA
+// directly, and no block smoothing, which the file's scans would not
+// bring about at the end and which the chroma coefficients missing here
+// would.
+bool read_all_but_last(Decompressor& d, std::span<const uint8_t> stream, int scans, Size size) {
+    jpeg_decompress_struct& info = d.info;
+    if (setjmp(d.errors.back)) return false;
+    jpeg_mem_src(&info, stream.data(), static_cast<unsigned long>(stream.size()));
+    jpeg_read_header(&info, TRUE);
+    if (!takes(info) || Size{int(info.image_width), int(info.image_height)} != size) return false;
+    info.buffered_image = TRUE;
+    info.do_block_smoothing = FALSE;
+    info.out_color_space = JCS_EXT_RGBA;
+    jpeg_start_decompress(&info);
+    while (scans > 1) {
+        const int step = jpeg_consume_input(&info);
+        if (step == JPEG_REACHED_EOI) return false;
+        if (step == JPEG_SCAN_COMPLETED && info.input_scan_number == scans - 1) break;
+    }
+    return true;
+}
+
+// Copies the chroma AC coefficients (1 to 63) into the main decode's, whose
+// DC they lack, and starts its output at its last scan.
+bool take_chroma(Decompressor& main, ChromaDetail& chroma, int last_scan) {
+    if (setjmp(main.errors.back)) return false;
+    if (setjmp(chroma.d.errors.back)) return false;
+    jvirt_barray_ptr* into = jpeg_read_coefficients(&main.info);
+    for (int c = 1; c < main.info.num_components; ++c) {
+        const jpeg_component_info& comp = main.info.comp_info[c];
+        for (JDIMENSION y = 0; y < comp.height_in_blocks; ++y) {
+            JBLOCKROW from = *chroma.d.info.mem->access_virt_barray(j_common_ptr(&chroma.d.info), chroma.coefficients[c], y, 1, FALSE);
+            JBLOCKROW to = *main.info.mem->access_virt_barray(j_common_ptr(&main.info), into[c], y, 1, TRUE);
+            for (JDIMENSION x = 0; x < comp.width_in_blocks; ++x)
+                std::memcpy(&to[x][1], &from[x][1], sizeof(JCOEF) * (DCTSIZE2 - 1));
+        }
+    }
+    jpeg_start_output(&main.info, last_scan);
+    return true;
+}
+
+// Decodes rows into `into` up to `until`; libjpeg reads the last scan as far
+// as they need.
+bool read_rows(Decompressor& d, Image& into, int until) {
+    jpeg_decompress_struct& info = d.info;
+    if (setjmp(d.errors.back)) return false;
+    while (int(info.output_scanline) < until) {
+        JSAMPROW rows[16];
+        const int n = std::min<int>(16, until - int(info.output_scanline));
+        for (int i = 0; i < n; ++i) rows[i] = into.row(int(info.output_scanline) + i);
+        jpeg_read_scanlines(&info, rows, JDIMENSION(n));
+    }
+    return true;
+}
+
+// The markers after the last scan, read to EOI as libjpeg's whole-file
+// decode reads them.
+bool read_to_end(Decompressor& d) {
+    if (setjmp(d.errors.back)) return false;
+    jpeg_finish_output(&d.info);
+    jpeg_finish_decompress(&d.info);
+    return true;
+}
+
+// Bands of this many rows (at least) are told at once.
+constexpr int BAND_ROWS = 32;
+
+}  // namespace
+
+RowsDecoded decode_progressive_rows(std::span<const uint8_t> file, Image& into,
+                                    const std::function<void(int rows)>& decoded) {
+    const std::optional<ScanSplit> split = split_scans(file);
+    if (!split) return {};
+    Decompressor main;
+    ChromaDetail chroma;
+    bool chroma_read = false;
+    {
+        std::jthread reader;
+        if (!split->chroma.empty()) reader = std::jthread([&] { chroma_read = chroma.read(split->chroma); });
+        if (!read_all_but_last(main, split->main, split->main_scans, {into.width(), into.height()})) return {};
+    }
+    if (!split->chroma.empty() && !chroma_read) return {};
+    if (!take_chroma(main, chroma, split->main_scans)) return {};
+    jpeg_destroy_decompress(&chroma.d.info);  // its coefficients are copied
+
+    RowsDecoded out;
+    const int height = into.height();
+    for (int rows = std::min(BAND_ROWS, height); rows < height; rows = std::min(rows + BAND_ROWS, height)) {
+        if (!read_rows(main, into, rows)) return out;
+        decoded(rows);
+        out.told = rows;
+    }
+    if (!read_rows(main, into, height) || !read_to_end(main)) return out;
+    decoded(height);
+    return {true, height};
+}
+
+}  // namespace orvane::jpeg

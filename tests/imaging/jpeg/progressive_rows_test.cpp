@@ -1,0 +1,243 @@
+// Progressive JPEGs decoded on two threads with rows during the last scan,
+// beside libvips' decode of the same file: the same bytes, the same errors.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+#include <vips/vips8>
+
+#include "imaging/decode.h"
+#include "imaging/jpeg/progressive_rows.h"
+#include "imaging/jpeg/scan_split.h"
+#include "platform/base/paths.h"
+#include "support/codec_fixtures.h"
+#include "support/image_fixtures.h"
+
+namespace orvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::photo_like;
+using testing::scan_starts;
+
+using Scans = std::vector<jpeg_scan_info>;
+
+// libjpeg's own script (the DC in one scan, successive approximation),
+// which is what most encoders write.
+const Scans simple{};
+// Every component's DC apart, spectral selection alone.
+const Scans dc_apart{{1, {0}, 0, 0, 0, 0},  {1, {1}, 0, 0, 0, 0},  {1, {2}, 0, 0, 0, 0},
+                     {1, {0}, 1, 63, 0, 0}, {1, {1}, 1, 63, 0, 0}, {1, {2}, 1, 63, 0, 0}};
+// Chroma before luma, and the DC's refinement last: the main stream ends
+// with an interleaved scan.
+const Scans dc_refined_last{{3, {0, 1, 2}, 0, 0, 0, 1}, {1, {2}, 1, 63, 0, 0}, {1, {1}, 1, 63, 0, 0},
+                            {1, {0}, 1, 9, 0, 0},        {1, {0}, 10, 63, 0, 0}, {3, {0, 1, 2}, 0, 0, 1, 0}};
+// The luma's lowest bit never sent: libjpeg smooths the blocks.
+const Scans luma_unrefined{{3, {0, 1, 2}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 1}, {1, {1}, 1, 63, 0, 0},
+                           {1, {2}, 1, 63, 0, 0}};
+
+struct Fixture {
+    int w, h;
+    int components = 3;
+    int luma_h = 2, luma_v = 2;  // sampling of the luma; chroma at 1 x 1
+    const Scans* scans = &simple;
+    int restart_rows = 0;
+};
+
+std::string progressive_jpeg(const Fixture& f) {
+    const Image img = photo_like(f.w, f.h);
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = JDIMENSION(f.w);
+    info.image_height = JDIMENSION(f.h);
+    info.input_components = 4;
+    info.in_color_space = JCS_EXT_RGBA;
+    jpeg_set_defaults(&info);
+    if (f.components == 1) jpeg_set_colorspace(&info, JCS_GRAYSCALE);
+    jpeg_set_quality(&info, 88, TRUE);
+    info.comp_info[0].h_samp_factor = f.luma_h;
+    info.comp_info[0].v_samp_factor = f.luma_v;
+    info.restart_in_rows = f.restart_rows;
+    if (f.scans->empty()) {
+        jpeg_simple_progression(&info);
+    } else {
+        info.scan_info = f.scans->data();
+        info.num_scans = int(f.scans->size());
+    }
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<uint8_t*>(img.row(int(info.next_scanline)));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    std::string bytes(reinterpret_cast<const char*>(out), size);
+    jpeg_destroy_compress(&info);
+    std::free(out);
+    return bytes;
+}
+
+std::span<const uint8_t> span_of(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
+
+// What decode_into gave and told: the rows as they were when told, so that
+// a row changed after it was told shows.
+struct Banded {
+    Image pixels, as_told;
+    std::vector<int> calls;
+    std::string error;
+};
+
+Banded decode_in_bands(const fs::path& file, Size size) {
+    Banded out{Image(size.width, size.height), Image(size.width, size.height), {}, {}};
+    try {
+        EXPECT_TRUE(decode_into(file, out.pixels, [&](int rows) {
+            const int from = out.calls.empty() ? 0 : out.calls.back();
+            if (rows > from) std::memcpy(out.as_told.row(from), out.pixels.row(from), out.pixels.stride() * size_t(rows - from));
+            out.calls.push_back(rows);
+        }));
+    } catch (const std::runtime_error& e) {
+        out.error = e.what();
+    }
+    return out;
+}
+
+std::string load_error(const fs::path& file) {
+    try {
+        load_image(file);
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return {};
+}
+
+// Rows told rise and end at the height, each as libvips decodes it.
+void expect_same_as_libvips(const fs::path& file, const std::string& name) {
+    const Image want = load_image(file);
+    const Banded got = decode_in_bands(file, {want.width(), want.height()});
+    ASSERT_EQ(got.error, "") << name;
+    EXPECT_TRUE(testing::same_pixels(got.pixels, want)) << name;
+    EXPECT_TRUE(testing::same_pixels(got.as_told, want)) << name;
+    ASSERT_FALSE(got.calls.empty()) << name;
+    for (size_t i = 1; i < got.calls.size(); ++i) EXPECT_LT(got.calls[i - 1], got.calls[i]) << name;
+    EXPECT_EQ(got.calls.back(), want.height()) << name;
+}
+
+TEST(ProgressiveRows, TheSameBytesAsLibvipsDecodes) {
+    struct Case {
+        const char* name;
+        Fixture fixture;
+    };
+    const Case cases[] = {
+        {"4:2:0, libjpeg's script", {640, 480}},
+        {"4:2:0, cut blocks", {803, 597}},
+        {"4:2:2", {333, 250, 3, 2, 1}},
+        {"4:4:4", {250, 333, 3, 1, 1}},
+        {"dc apart", {400, 300, 3, 2, 2, &dc_apart}},
+        {"dc refined last", {401, 299, 3, 2, 2, &dc_refined_last}},
+        {"restart intervals", {500, 370, 3, 2, 2, &simple, 1}},
+        {"grey", {321, 241, 1, 1, 1}},
+        {"one block", {5, 3}},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        const fs::path file = dir.path() / "p.jpg";
+        const std::string bytes = progressive_jpeg(c.fixture);
+        write_bytes(file, bytes);
+        Image direct(c.fixture.w, c.fixture.h);
+        int last = 0;
+        const jpeg::RowsDecoded rows = jpeg::decode_progressive_rows(span_of(bytes), direct, [&](int r) { last = r; });
+        EXPECT_TRUE(rows.complete) << c.name;  // the fast way, not libvips
+        EXPECT_EQ(last, c.fixture.h) << c.name;
+        EXPECT_TRUE(testing::same_pixels(direct, load_image(file))) << c.name;
+        expect_same_as_libvips(file, c.name);
+    }
+}
+
+// Files the split does not take go to libvips as before, with the same
+// result; so does a file with a colour profile, which libvips applies.
+TEST(ProgressiveRows, OtherFilesAreLibvipsOwn) {
+    TempDir dir;
+    const fs::path file = dir.path() / "p.jpg";
+    const Image img = photo_like(320, 240);
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+        bool split;
+    };
+    const Case cases[] = {
+        {"baseline", [&] { testing::rgb_of(testing::vips_view(img)).jpegsave(platform::utf8_of(file).c_str()); }, false},
+        {"luma unrefined (smoothed)", [&] { write_bytes(file, progressive_jpeg({320, 240, 3, 2, 2, &luma_unrefined})); }, false},
+        {"colour profile", [&] {
+             testing::rgb_of(testing::vips_view(img)).icc_transform("p3").jpegsave(
+                 platform::utf8_of(file).c_str(), vips::VImage::option()->set("interlace", true));
+         }, true},
+    };
+    for (const Case& c : cases) {
+        c.write();
+        EXPECT_EQ(jpeg::split_scans(span_of(read_bytes(file))).has_value(), c.split) << c.name;
+        expect_same_as_libvips(file, c.name);
+    }
+}
+
+// A fault anywhere gives libvips' verdict: its error, or its picture where
+// it only warns. A fault in the last scan comes after rows were told; libvips
+// then gives the rest, and the rows told stay.
+TEST(ProgressiveRows, FaultsGetLibvipsVerdict) {
+    TempDir dir;
+    const fs::path file = dir.path() / "p.jpg";
+    const std::string whole = progressive_jpeg({640, 480});
+    const std::vector<size_t> scans = scan_starts(whole);
+    ASSERT_EQ(scans.size(), 10u);
+    const size_t last = scans[9], eoi = whole.size() - 2;
+    // The data of a scan that stops short in the middle; the markers after it stay.
+    const auto stopped_short = [&](size_t scan, size_t end) {
+        return whole.substr(0, (scan + end) / 2) + whole.substr(end);
+    };
+    const auto with_broken_table_at_end = [](const std::string& bytes) {
+        return bytes.substr(0, bytes.size() - 2) + std::string("\xFF\xC4\x00\x03\x00", 5) + bytes.substr(bytes.size() - 2);
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool fails;
+        bool rows_before_fault;
+    };
+    const Case cases[] = {
+        {"cut in a chroma scan", whole.substr(0, (scans[2] + scans[3]) / 2), true, false},
+        {"cut in the last scan", whole.substr(0, (last + eoi) / 2), true, false},
+        {"no EOI", whole.substr(0, eoi), true, false},
+        {"a chroma scan stops short", stopped_short(scans[2], scans[3]), false, false},
+        {"the last scan stops short", stopped_short(last, eoi), false, true},
+        // The chroma stream reads it too, before any row; a grey picture has none.
+        {"a broken table at the end", with_broken_table_at_end(whole), true, false},
+        {"a broken table at the end, grey", with_broken_table_at_end(progressive_jpeg({640, 480, 1, 1, 1})), true, true},
+    };
+    for (const Case& c : cases) {
+        write_bytes(file, c.bytes);
+        Image direct(640, 480);
+        const jpeg::RowsDecoded rows = jpeg::decode_progressive_rows(span_of(c.bytes), direct, [](int) {});
+        EXPECT_FALSE(rows.complete) << c.name;
+        EXPECT_EQ(rows.told > 0, c.rows_before_fault) << c.name;
+        const std::string error = load_error(file);
+        EXPECT_EQ(!error.empty(), c.fails) << c.name;
+        if (c.fails) {
+            EXPECT_EQ(decode_in_bands(file, {640, 480}).error, error) << c.name;
+        } else {
+            expect_same_as_libvips(file, c.name);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace orvane
