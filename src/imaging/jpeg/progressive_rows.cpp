@@ -8,6 +8,7 @@
 #include <jerror.h>
 
 #include "imaging/jpeg/decompressor.h"
+#include "imaging/jpeg/pieces_source.h"
 #include "imaging/jpeg/scan_split.h"
 
 namespace orvane::jpeg {
@@ -21,9 +22,9 @@ struct ChromaDetail {
     Decompressor d{ac_before_dc};
     jvirt_barray_ptr* coefficients = nullptr;
 
-    bool read(std::span<const uint8_t> stream) {
+    bool read(const Pieces& stream) {
         if (setjmp(d.errors.back)) return false;
-        jpeg_mem_src(&d.info, stream.data(), static_cast<unsigned long>(stream.size()));
+        read_pieces(d.info, stream);
         jpeg_read_header(&d.info, TRUE);
         coefficients = jpeg_read_coefficients(&d.info);
         return true;
@@ -40,10 +41,10 @@ bool takes(const jpeg_decompress_struct& info) {
 // directly, and no block smoothing, which the file's scans would not
 // bring about at the end and which the chroma coefficients missing here
 // would.
-bool read_all_but_last(Decompressor& d, std::span<const uint8_t> stream, int scans, Size size) {
+bool read_all_but_last(Decompressor& d, const Pieces& stream, int scans, Size size) {
     jpeg_decompress_struct& info = d.info;
     if (setjmp(d.errors.back)) return false;
-    jpeg_mem_src(&info, stream.data(), static_cast<unsigned long>(stream.size()));
+    read_pieces(info, stream);
     jpeg_read_header(&info, TRUE);
     if (!takes(info) || Size{int(info.image_width), int(info.image_height)} != size) return false;
     info.buffered_image = TRUE;

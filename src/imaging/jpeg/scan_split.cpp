@@ -17,9 +17,19 @@ bool is_rst(uint8_t marker) { return marker >= 0xD0 && marker <= 0xD7; }
 using Known = std::array<int, 64>;
 
 struct Piece {
-    size_t begin, end;
+    std::span<const uint8_t> bytes;
     enum Kind { segment, main_scan, chroma_scan } kind;
 };
+
+// Pieces that follow each other in the file are read as one.
+void append(Pieces& stream, const Piece& p) {
+    const std::span<const uint8_t> last = stream.back();
+    if (last.data() + last.size() == p.bytes.data()) {
+        stream.back() = {last.data(), last.size() + p.bytes.size()};
+    } else {
+        stream.push_back(p.bytes);
+    }
+}
 
 class Parser {
 public:
@@ -34,7 +44,10 @@ public:
             while (marker_at + 1 < f_.size() && f_[marker_at + 1] == 0xFF) ++marker_at;  // fill bytes
             if (marker_at + 1 >= f_.size()) return false;
             const uint8_t marker = f_[marker_at + 1];
-            if (marker == EOI) return complete();
+            if (marker == EOI) {
+                eoi_ = marker_at;
+                return complete();
+            }
             if (marker_at + 4 > f_.size()) return false;
             const size_t length = size_t(f_[marker_at + 2]) << 8 | f_[marker_at + 3];
             const size_t body = marker_at + 4, end = marker_at + 2 + length;
@@ -42,7 +55,7 @@ public:
             if (marker == SOS) {
                 const std::optional<size_t> data_end = entropy_end(end);
                 if (!data_end || !scan({f_.begin() + body, f_.begin() + end})) return false;
-                pieces_.push_back({marker_at, *data_end, chroma_scan_ ? Piece::chroma_scan : Piece::main_scan});
+                pieces_.push_back({f_.subspan(marker_at, *data_end - marker_at), chroma_scan_ ? Piece::chroma_scan : Piece::main_scan});
                 at = *data_end;
                 continue;
             }
@@ -51,7 +64,7 @@ public:
             } else if (marker != DHT && marker != DQT && marker != DRI && marker != COM && !is_app(marker)) {
                 return false;
             }
-            pieces_.push_back({marker_at, end, Piece::segment});
+            pieces_.push_back({f_.subspan(marker_at, end - marker_at), Piece::segment});
             at = end;
         }
     }
@@ -59,13 +72,13 @@ public:
     ScanSplit split() const {
         ScanSplit out;
         const bool grey = ids_.size() == 1;
-        for (std::vector<uint8_t>* stream : {&out.main, &out.chroma}) {
+        for (Pieces* stream : {&out.main, &out.chroma}) {
             if (grey && stream == &out.chroma) break;
             const Piece::Kind scans = stream == &out.main ? Piece::main_scan : Piece::chroma_scan;
-            *stream = {0xFF, SOI};
+            stream->push_back(f_.first(2));  // SOI
             for (const Piece& p : pieces_)
-                if (p.kind == Piece::segment || p.kind == scans) stream->insert(stream->end(), f_.begin() + p.begin, f_.begin() + p.end);
-            stream->insert(stream->end(), {0xFF, EOI});
+                if (p.kind == Piece::segment || p.kind == scans) append(*stream, p);
+            stream->push_back(f_.subspan(eoi_, 2));
         }
         out.main_scans = int(std::count_if(pieces_.begin(), pieces_.end(), [](const Piece& p) { return p.kind == Piece::main_scan; }));
         return out;
@@ -144,6 +157,7 @@ private:
     std::vector<uint8_t> ids_;
     std::vector<Known> known_;
     std::vector<Piece> pieces_;
+    size_t eoi_ = 0;
     bool chroma_scan_ = false;
 };
 

@@ -11,14 +11,17 @@ namespace orvane::jpeg {
 // two threads share the entropy decoding:
 // - `main`: the DC scans and the first component's AC scans;
 // - `chroma`: the other components' AC scans (empty for a grey picture).
-// Each keeps every other segment of the file (tables, restart interval,
-// frame, APPn, COM) where it stood, so that the tables in force at each scan
-// are the file's own, and ends with EOI. libjpeg warns of the chroma
-// stream's AC scans that come without a DC scan (JWRN_BOGUS_PROGRESSION for
+// Each is a list of pieces of the file to be read one after the other: SOI,
+// every other segment of the file (tables, restart interval, frame, APPn,
+// COM) where it stood, so that the tables in force at each scan are the
+// file's own, the stream's scans, EOI. libjpeg warns of the chroma stream's
+// AC scans that come without a DC scan (JWRN_BOGUS_PROGRESSION for
 // coefficient 0); nothing else about them is amiss.
+using Pieces = std::vector<std::span<const uint8_t>>;
+
 struct ScanSplit {
-    std::vector<uint8_t> main;
-    std::vector<uint8_t> chroma;
+    Pieces main;
+    Pieces chroma;
     int main_scans = 0;  // how many scans `main` holds
 };
 
@@ -30,6 +33,7 @@ struct ScanSplit {
 // up to EOI, nor for one that holds what this split does not know (DNL,
 // arithmetic coding, another frame type, bytes between segments): the
 // general decoder is the one for those.
+// The pieces are views of `file`.
 std::optional<ScanSplit> split_scans(std::span<const uint8_t> file);
 
 }  // namespace orvane::jpeg
