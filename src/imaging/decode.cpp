@@ -382,7 +382,8 @@ bool decode_in_bands(const Input& in, Image& into, const std::function<void(int 
         const VImage img = open_vips(in, 1);
         check_pixel_limit(in.path, img);
         if (orientation_of(img) != 1 || img.width() != into.width() || img.height() != into.height()) return false;
-        const int told = in.format == Format::jpeg && !img.get_typeof(VIPS_META_ICC_NAME) ? progressive_rows(in, into, decoded) : 0;
+        const bool own_rows = in.format == Format::jpeg && img.get_typeof("interlaced") && !img.get_typeof(VIPS_META_ICC_NAME);
+        const int told = own_rows ? progressive_rows(in, into, decoded) : 0;
         if (told < into.height()) decode_rgba(in.path, to_srgb_rgba8(img), {into, &decoded, {}, told});
         return true;
     } catch (const vips::VError&) {

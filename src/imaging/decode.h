@@ -22,7 +22,10 @@ Image load_image(const Image& src);
 // load_image into `into`, which has the upright picture's size, for files
 // that decode in bands of rows top to bottom (JPEG, TIFF and WebP stored
 // upright): `decoded(rows)` is called each time rows [0, rows) are in, on a
-// thread of the image library, one call at a time. Returns false, having
+// thread of the image library or the calling thread, one call at a time;
+// rows told are final. A progressive JPEG without a colour profile gives
+// its first rows long before it is all decoded (jpeg/progressive_rows.h).
+// Returns false, having
 // decoded nothing, for any other file or a picture of another size. Throws
 // like load_image when decoding fails, and passes on what `decoded`
 // throws, which stops the decoding.
