@@ -18,6 +18,7 @@
 #include "platform/base/paths.h"
 #include "support/codec_fixtures.h"
 #include "support/image_fixtures.h"
+#include "support/libjpeg_fixtures.h"
 
 namespace orvane {
 namespace {
@@ -34,33 +35,9 @@ enum class Kind { colour_420, colour_444, grey, display_p3, dc_apart };
 // A progressive JPEG whose components' DCs come in scans of their own, as
 // some encoders write them: the first scan alone holds only the brightness.
 std::string dc_apart_jpeg(const Image& img) {
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &out, &size);
-    info.image_width = JDIMENSION(img.width());
-    info.image_height = JDIMENSION(img.height());
-    info.input_components = 4;
-    info.in_color_space = JCS_EXT_RGBA;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 90, TRUE);
     static const jpeg_scan_info scans[] = {{1, {0}, 0, 0, 0, 0},  {1, {1}, 0, 0, 0, 0},  {1, {2}, 0, 0, 0, 0},
                                            {1, {0}, 1, 63, 0, 0}, {1, {1}, 1, 63, 0, 0}, {1, {2}, 1, 63, 0, 0}};
-    info.scan_info = scans;
-    info.num_scans = 6;
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<uint8_t*>(img.row(int(info.next_scanline)));
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    std::string bytes(reinterpret_cast<const char*>(out), size);
-    jpeg_destroy_compress(&info);
-    std::free(out);
-    return bytes;
+    return testing::progressive_jpeg(img, {.quality = 90, .scans = scans});
 }
 
 void write_jpeg(const Image& img, const fs::path& file, Kind kind, int orientation) {

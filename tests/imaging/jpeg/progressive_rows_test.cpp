@@ -2,7 +2,6 @@
 // beside libvips' decode of the same file: the same bytes, the same errors.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -10,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
 #include <vips/vips8>
 
 #include "imaging/decode.h"
@@ -19,6 +17,7 @@
 #include "platform/base/paths.h"
 #include "support/codec_fixtures.h"
 #include "support/image_fixtures.h"
+#include "support/libjpeg_fixtures.h"
 
 namespace orvane {
 namespace {
@@ -29,9 +28,6 @@ using testing::scan_starts;
 
 using Scans = std::vector<jpeg_scan_info>;
 
-// libjpeg's own script (the DC in one scan, successive approximation),
-// which is what most encoders write.
-const Scans simple{};
 // Every component's DC apart, spectral selection alone.
 const Scans dc_apart{{1, {0}, 0, 0, 0, 0},  {1, {1}, 0, 0, 0, 0},  {1, {2}, 0, 0, 0, 0},
                      {1, {0}, 1, 63, 0, 0}, {1, {1}, 1, 63, 0, 0}, {1, {2}, 1, 63, 0, 0}};
@@ -45,48 +41,10 @@ const Scans luma_unrefined{{3, {0, 1, 2}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 1}, {1
 
 struct Fixture {
     int w, h;
-    int components = 3;
-    int luma_h = 2, luma_v = 2;  // sampling of the luma; chroma at 1 x 1
-    const Scans* scans = &simple;
-    int restart_rows = 0;
+    testing::ProgressiveJpeg how;
 };
 
-std::string progressive_jpeg(const Fixture& f) {
-    const Image img = photo_like(f.w, f.h);
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &out, &size);
-    info.image_width = JDIMENSION(f.w);
-    info.image_height = JDIMENSION(f.h);
-    info.input_components = 4;
-    info.in_color_space = JCS_EXT_RGBA;
-    jpeg_set_defaults(&info);
-    if (f.components == 1) jpeg_set_colorspace(&info, JCS_GRAYSCALE);
-    jpeg_set_quality(&info, 88, TRUE);
-    info.comp_info[0].h_samp_factor = f.luma_h;
-    info.comp_info[0].v_samp_factor = f.luma_v;
-    info.restart_in_rows = f.restart_rows;
-    if (f.scans->empty()) {
-        jpeg_simple_progression(&info);
-    } else {
-        info.scan_info = f.scans->data();
-        info.num_scans = int(f.scans->size());
-    }
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<uint8_t*>(img.row(int(info.next_scanline)));
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    std::string bytes(reinterpret_cast<const char*>(out), size);
-    jpeg_destroy_compress(&info);
-    std::free(out);
-    return bytes;
-}
+std::string progressive_jpeg(const Fixture& f) { return testing::progressive_jpeg(photo_like(f.w, f.h), f.how); }
 
 std::span<const uint8_t> span_of(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
 
@@ -139,15 +97,17 @@ TEST(ProgressiveRows, TheSameBytesAsLibvipsDecodes) {
         Fixture fixture;
     };
     const Case cases[] = {
-        {"4:2:0, libjpeg's script", {640, 480}},
-        {"4:2:0, cut blocks", {803, 597}},
-        {"4:2:2", {333, 250, 3, 2, 1}},
-        {"4:4:4", {250, 333, 3, 1, 1}},
-        {"dc apart", {400, 300, 3, 2, 2, &dc_apart}},
-        {"dc refined last", {401, 299, 3, 2, 2, &dc_refined_last}},
-        {"restart intervals", {500, 370, 3, 2, 2, &simple, 1}},
-        {"grey", {321, 241, 1, 1, 1}},
-        {"one block", {5, 3}},
+        // libjpeg's own script (the DC in one scan, successive
+        // approximation) is what most encoders write.
+        {"4:2:0, libjpeg's script", {640, 480, {}}},
+        {"4:2:0, cut blocks", {803, 597, {}}},
+        {"4:2:2", {333, 250, {.luma_v = 1}}},
+        {"4:4:4", {250, 333, {.luma_h = 1, .luma_v = 1}}},
+        {"dc apart", {400, 300, {.scans = dc_apart}}},
+        {"dc refined last", {401, 299, {.scans = dc_refined_last}}},
+        {"restart intervals", {500, 370, {.restart_rows = 1}}},
+        {"grey", {321, 241, {.grey = true, .luma_h = 1, .luma_v = 1}}},
+        {"one block", {5, 3, {}}},
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -177,7 +137,7 @@ TEST(ProgressiveRows, OtherFilesAreLibvipsOwn) {
     };
     const Case cases[] = {
         {"baseline", [&] { testing::rgb_of(testing::vips_view(img)).jpegsave(platform::utf8_of(file).c_str()); }, false},
-        {"luma unrefined (smoothed)", [&] { write_bytes(file, progressive_jpeg({320, 240, 3, 2, 2, &luma_unrefined})); }, false},
+        {"luma unrefined (smoothed)", [&] { write_bytes(file, progressive_jpeg({320, 240, {.scans = luma_unrefined}})); }, false},
         {"colour profile", [&] {
              testing::rgb_of(testing::vips_view(img)).icc_transform("p3").jpegsave(
                  platform::utf8_of(file).c_str(), vips::VImage::option()->set("interlace", true));
@@ -196,7 +156,7 @@ TEST(ProgressiveRows, OtherFilesAreLibvipsOwn) {
 TEST(ProgressiveRows, FaultsGetLibvipsVerdict) {
     TempDir dir;
     const fs::path file = dir.path() / "p.jpg";
-    const std::string whole = progressive_jpeg({640, 480});
+    const std::string whole = progressive_jpeg({640, 480, {}});
     const std::vector<size_t> scans = scan_starts(whole);
     ASSERT_EQ(scans.size(), 10u);
     const size_t last = scans[9], eoi = whole.size() - 2;
@@ -221,7 +181,7 @@ TEST(ProgressiveRows, FaultsGetLibvipsVerdict) {
         {"the last scan stops short", stopped_short(last, eoi), false, true},
         // The chroma stream reads it too, before any row; a grey picture has none.
         {"a broken table at the end", with_broken_table_at_end(whole), true, false},
-        {"a broken table at the end, grey", with_broken_table_at_end(progressive_jpeg({640, 480, 1, 1, 1})), true, true},
+        {"a broken table at the end, grey", with_broken_table_at_end(progressive_jpeg({640, 480, {.grey = true, .luma_h = 1, .luma_v = 1}})), true, true},
     };
     for (const Case& c : cases) {
         write_bytes(file, c.bytes);
