@@ -98,7 +98,8 @@ TEST(ProgressiveRows, TheSameBytesAsLibvipsDecodes) {
     };
     const Case cases[] = {
         // libjpeg's own script (the DC in one scan, successive
-        // approximation) is what most encoders write.
+        // approximation) is what most encoders write. libjpeg writes each
+        // scan's Huffman tables just before it: tables between scans.
         {"4:2:0, libjpeg's script", {640, 480, {}}},
         {"4:2:0, cut blocks", {803, 597, {}}},
         {"4:2:2", {333, 250, {.luma_v = 1}}},
