@@ -23,6 +23,21 @@ void check(Decode decode, const std::filesystem::path& path) {
     }
 }
 
+// decode_into on pictures small enough to allocate at once: rows told rise
+// and end at the height.
+orvane::Image in_bands(const std::filesystem::path& path) {
+    const orvane::Size size = orvane::image_file_size(path);
+    if (int64_t(size.width) * size.height > (int64_t(1) << 22)) return orvane::Image(1, 1);
+    orvane::Image img(size.width, size.height);
+    int told = 0;
+    const bool banded = orvane::decode_into(path, img, [&](int rows) {
+        if (rows <= told || rows > size.height) std::abort();
+        told = rows;
+    });
+    if (banded && told != size.height) std::abort();
+    return img;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char*** argv) { return orvane::start_image_library((*argv)[0]) ? 0 : 1; }
@@ -34,5 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check([](const auto& p) { return orvane::load_watermark_file(p); }, path);
     check([](const auto& p) { return orvane::EncodedImage(p).decode_first_scan({64, 48}).value_or(orvane::Image(1, 1)); },
           path);
+    check(in_bands, path);
     return 0;
 }
