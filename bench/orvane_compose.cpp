@@ -28,6 +28,33 @@
 // decoded (~0.55 s of libjpeg's single thread), so nothing can be saved
 // before that. Kept, the rows coexist with libjpeg's coefficient buffer
 // (~54 MB for this photograph) while they are saved: that is the 240 MB.
+//
+// Progressive JPEGs by our own driving of libjpeg, before and after (the
+// chroma detail's scans on a second thread, rows while the last scan is
+// read: jpeg/progressive_rows.h). The 17.9 MP photograph (chroma scans 26 %
+// of its bytes) and the 71.6 MP one (photo72_progressive.jpg, 7 %); the
+// build before is commit b5674c6, only this target built, run in turn with
+// this one under `nice -n -10` on a machine shared with other builds (load
+// 1.7-2.8), the same PNG bytes (`cmp`):
+//   warm, --repeat 5, three runs each:       median of the three
+//     17.9 MP  1135 1151 1111 ms -> 849 962 1022 ms   1135 -> 962 ms
+//     71.6 MP  2234 2215 2273 ms -> 2091 2024 2281 ms 2234 -> 2091 ms
+//   warm, --repeat 1, ten runs each (71.6 MP: five): median (min)
+//     17.9 MP  1112 (1014) -> 856 (809) ms
+//     71.6 MP  2323 (2210) -> 2191 (2101) ms
+//   cold, `hyperfine -N --warmup 1 -r 5`, mean (min):
+//     17.9 MP  1.102 (1.051) -> 1.002 (0.883) s, CPU 1.53 -> 1.64 s
+//     71.6 MP  2.433 (2.363) -> 2.270 (2.036) s, CPU 3.84 -> 3.84 s
+//   peak RSS, `/usr/bin/time -f %M`, rows let go / kept:
+//     17.9 MP  192 / 240 MB -> 190 / 241 MB
+//     71.6 MP  431 / 686 MB -> 412 / 671 MB
+//   baseline JPEG (untouched): 483 -> 492 ms, --repeat 1, median of five.
+// The decode alone (decode_into, nothing done with the rows) of the 17.9 MP
+// photograph: 0.63 s -> 0.48 s, its first rows at 0.57 s -> 0.30 s. The
+// second thread costs ~0.1 s more CPU, and only helps where a core is free:
+// on a loaded machine the gain shrinks to the overlap of the last scan with
+// the PNG. The 71.6 MP photograph gains less: its chroma is little to split
+// off, and its PNG, not its decode, bounds the job.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
