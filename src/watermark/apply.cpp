@@ -89,7 +89,7 @@ private:
 
 // The base decoded into `img` band by band, the watermark laid on each band
 // once it is prepared (bands that come earlier wait in `img`), and `done`
-// told of the rows finished so far. Runs on the image library's thread.
+// told of the rows finished so far. Runs on the decoding thread.
 class BandedJob {
 public:
     BandedJob(Image& img, std::future<std::optional<Landing>>& wm, const RowsDone& done, RowsTold told)
