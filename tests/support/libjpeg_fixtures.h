@@ -15,7 +15,7 @@ struct ProgressiveJpeg {
     int quality = 88;
     bool grey = false;
     int luma_h = 2, luma_v = 2;             // the luma's sampling; chroma at 1 x 1
-    std::span<const jpeg_scan_info> scans;  // empty: libjpeg's own script
+    std::span<const jpeg_scan_info> scans = {};  // empty: libjpeg's own script
     int restart_rows = 0;                   // a restart interval of this many MCU rows
 };
 
