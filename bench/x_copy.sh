@@ -3,6 +3,23 @@
 # 17.9 MP photograph with and without `x_copy_enabled`, alternated, wall
 # time and peak memory of each run, then the medians.
 # Usage: bench/x_copy.sh [build dir, default build] [runs, default 7]
+#
+# The copy made while the result is (its JPEGs at 95 and 90 from the rows
+# as they are finished, scaled a band at a time, libjpeg with the standard
+# Huffman tables), against the build before (8892916: the copy made after
+# the result, from a whole scaled picture, through libvips with fitted
+# tables). 2 cores, quiet machine, 7 runs each taken in turn, median (the
+# batch, cold; the same photograph's job in a running process below):
+#   without the copy   0.54 s -> 0.54 s, peak 107 MB
+#   with the copy      1.32 s -> 0.79 s (+144 % -> +46 %), peak 269 -> 175 MB
+#   in a running process, `orvane_compose --repeat 5 --keep yes [--x-copy
+#   yes]` (the window's job, which keeps the picture), three runs:
+#     without 473 552 500 ms, with 620 682 773 ms: +36 %
+#   the 108 MP photograph, batch: with the copy 6.1 s, 604 MB -> 3.5 s,
+#   303 MB (without: 3.1 s, 196 MB).
+# The copy's own work is about 0.3 s of CPU beside a job of about 0.85 s
+# (bench/x_copy_parts: scaling 0.12 s, both JPEGs 0.15 s): on two busy
+# cores that cannot hide in the job's idle moments.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 corpus="$(bench/setup.sh)"
