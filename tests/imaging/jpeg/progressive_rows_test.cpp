@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <vips/vips8>
@@ -54,12 +55,15 @@ struct Banded {
     Image pixels, as_told;
     std::vector<int> calls;
     std::string error;
+    bool told_here = true;  // every call on the calling thread: our own decode, not libvips' threads
 };
 
 Banded decode_in_bands(const fs::path& file, Size size) {
     Banded out{Image(size.width, size.height), Image(size.width, size.height), {}, {}};
+    const std::thread::id here = std::this_thread::get_id();
     try {
         EXPECT_TRUE(decode_into(file, out.pixels, [&](int rows) {
+            out.told_here = out.told_here && std::this_thread::get_id() == here;
             const int from = out.calls.empty() ? 0 : out.calls.back();
             if (rows > from) std::memcpy(out.as_told.row(from), out.pixels.row(from), out.pixels.stride() * size_t(rows - from));
             out.calls.push_back(rows);
@@ -79,8 +83,10 @@ std::string load_error(const fs::path& file) {
     return {};
 }
 
-// Rows told rise and end at the height, each as libvips decodes it.
-void expect_same_as_libvips(const fs::path& file, const std::string& name) {
+// Rows told rise and end at the height, each as libvips decodes it; told
+// by our own decode (on the calling thread) or by libvips' threads, as
+// `own` says where it is given.
+void expect_same_as_libvips(const fs::path& file, const std::string& name, std::optional<bool> own = {}) {
     const Image want = load_image(file);
     const Banded got = decode_in_bands(file, {want.width(), want.height()});
     ASSERT_EQ(got.error, "") << name;
@@ -89,6 +95,9 @@ void expect_same_as_libvips(const fs::path& file, const std::string& name) {
     ASSERT_FALSE(got.calls.empty()) << name;
     for (size_t i = 1; i < got.calls.size(); ++i) EXPECT_LT(got.calls[i - 1], got.calls[i]) << name;
     EXPECT_EQ(got.calls.back(), want.height()) << name;
+    if (own) {
+        EXPECT_EQ(got.told_here, *own) << name << (*own ? ": not our own decode" : ": not libvips'");
+    }
 }
 
 TEST(ProgressiveRows, TheSameBytesAsLibvipsDecodes) {
@@ -121,7 +130,7 @@ TEST(ProgressiveRows, TheSameBytesAsLibvipsDecodes) {
         EXPECT_TRUE(rows.complete) << c.name;  // the fast way, not libvips
         EXPECT_EQ(last, c.fixture.h) << c.name;
         EXPECT_TRUE(testing::same_pixels(direct, load_image(file))) << c.name;
-        expect_same_as_libvips(file, c.name);
+        expect_same_as_libvips(file, c.name, true);
     }
 }
 
@@ -147,7 +156,7 @@ TEST(ProgressiveRows, OtherFilesAreLibvipsOwn) {
     for (const Case& c : cases) {
         c.write();
         EXPECT_EQ(jpeg::split_scans(span_of(read_bytes(file))).has_value(), c.split) << c.name;
-        expect_same_as_libvips(file, c.name);
+        expect_same_as_libvips(file, c.name, false);
     }
 }
 
