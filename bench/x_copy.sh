@@ -13,8 +13,9 @@
 #   without the copy   0.54 s -> 0.54 s, peak 107 MB
 #   with the copy      1.32 s -> 0.79 s (+144 % -> +46 %), peak 269 -> 175 MB
 #   in a running process, `orvane_compose --repeat 5 --keep yes [--x-copy
-#   yes]` (the window's job, which keeps the picture), three runs:
-#     without 473 552 500 ms, with 620 682 773 ms: +36 %
+#   yes]` (the window's job, which keeps the picture), five runs each in
+#   turn: without 430 433 450 452 476 ms, with 596 635 636 648 668 ms:
+#   median 450 -> 636 ms, +41 %
 #   the 108 MP photograph, batch: with the copy 6.1 s, 604 MB -> 3.5 s,
 #   303 MB (without: 3.1 s, 196 MB).
 # The copy's own work is about 0.3 s of CPU beside a job of about 0.85 s
