@@ -12,23 +12,10 @@
 // jerror.h needs jpeglib.h before it
 #include <jerror.h>
 
+#include "imaging/jpeg/errors.h"
+
 namespace orvane {
 namespace {
-
-// libjpeg reports errors through a callback that must not return; a jump
-// back is the C library's own way, as C++ exceptions must not cross its
-// frames. Everything with a destructor is made before the jump target.
-struct Errors {
-    jpeg_error_mgr manager;
-    std::jmp_buf back;
-    char message[JMSG_LENGTH_MAX] = "";
-};
-
-[[noreturn]] void give_up(j_common_ptr info) {
-    auto* errors = reinterpret_cast<Errors*>(info->err);
-    (*info->err->format_message)(info, errors->message);
-    std::longjmp(errors->back, 1);
-}
 
 // The file grows in a string that libjpeg writes into directly.
 struct Destination {
@@ -73,7 +60,7 @@ struct Compressor {
     jpeg_compress_struct info{};
     Destination to{};
 
-    explicit Compressor(Errors& errors) {
+    explicit Compressor(jpeg::Errors& errors) {
         info.err = &errors.manager;
         jpeg_create_compress(&info);
         to.manager.init_destination = start_bytes;
@@ -111,12 +98,14 @@ void set_up(jpeg_compress_struct& info, Size size, int quality, HuffmanTables ta
     for (int c = 0; c < info.num_components; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
 }
 
-[[noreturn]] void fail(const Errors& errors) { throw std::runtime_error(std::string("JPEG を作れません: ") + errors.message); }
+[[noreturn]] void fail(const jpeg::Errors& errors) {
+    throw std::runtime_error(std::string("JPEG を作れません: ") + errors.message);
+}
 
 }  // namespace
 
 struct JpegEncoder::State {
-    Errors errors;
+    jpeg::Errors errors;
     std::vector<std::unique_ptr<Compressor>> jpegs;
     Size size;
     int next_row = 0;
@@ -129,8 +118,7 @@ JpegEncoder::JpegEncoder(Size size, Rgb background, const std::vector<int>& qual
     : state_(std::make_unique<State>()) {
     if (size.width <= 0 || size.height <= 0) throw std::invalid_argument("empty image");
     State& s = *state_;
-    jpeg_std_error(&s.errors.manager);
-    s.errors.manager.error_exit = give_up;
+    jpeg::jumping_errors(s.errors);
     s.size = size;
     s.background = background;
     const size_t row_bytes = size_t(size.width) * 3;

@@ -1,0 +1,27 @@
+#include "imaging/jpeg/errors.h"
+
+namespace orvane::jpeg {
+namespace {
+
+[[noreturn]] void give_up(j_common_ptr info) {
+    Errors& errors = *reinterpret_cast<Errors*>(info->err);
+    (*info->err->format_message)(info, errors.message);
+    std::longjmp(errors.back, 1);
+}
+
+// A warning is damaged data that libjpeg would guess its way past.
+void on_message(j_common_ptr info, int level) {
+    const Errors& errors = *reinterpret_cast<Errors*>(info->err);
+    if (level < 0 && !(errors.expected && errors.expected(errors.manager))) give_up(info);
+}
+
+}  // namespace
+
+jpeg_error_mgr* jumping_errors(Errors& errors) {
+    jpeg_error_mgr* manager = jpeg_std_error(&errors.manager);
+    manager->error_exit = give_up;
+    manager->emit_message = on_message;
+    return manager;
+}
+
+}  // namespace orvane::jpeg
