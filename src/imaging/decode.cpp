@@ -369,9 +369,9 @@ Size upright_size(const Input& in) {
 // returned, and libvips takes over from there where it stopped, for its
 // verdict on a fault and the rest of the rows.
 int progressive_rows(const Input& in, Image& into, const std::function<void(int rows)>& decoded) {
-    const std::vector<uint8_t> read = in.bytes.empty() ? read_whole(in.path) : std::vector<uint8_t>{};
     const jpeg::RowsDecoded rows =
-        jpeg::decode_progressive_rows(in.bytes.empty() ? std::span<const uint8_t>(read) : in.bytes, into, decoded);
+        in.bytes.empty() ? jpeg::decode_progressive_rows(read_whole(in.path), into, decoded, jpeg::FileBytes::let_go)
+                         : jpeg::decode_progressive_rows(in.bytes, into, decoded);
     return rows.complete ? into.height() : rows.told;
 }
 

@@ -1,7 +1,6 @@
 #include "imaging/jpeg/progressive_rows.h"
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 #include <thread>
 
@@ -10,6 +9,8 @@
 #include "imaging/jpeg/decompressor.h"
 #include "imaging/jpeg/pieces_source.h"
 #include "imaging/jpeg/scan_split.h"
+#include "imaging/jpeg/shared_coefficients.h"
+#include "imaging/pixel_memory.h"
 
 namespace orvane::jpeg {
 namespace {
@@ -17,16 +18,15 @@ namespace {
 // The chroma stream's AC scans come without the DC scans before them.
 bool ac_before_dc(const jpeg_error_mgr& e) { return e.msg_code == JWRN_BOGUS_PROGRESSION && e.msg_parm.i[1] == 0; }
 
-// The chroma AC coefficients, read whole on a thread of their own.
+// The chroma AC coefficients, read on a thread of their own.
 struct ChromaDetail {
     Decompressor d{ac_before_dc};
-    jvirt_barray_ptr* coefficients = nullptr;
 
     bool read(const Pieces& stream) {
         if (setjmp(d.errors.back)) return false;
         read_pieces(d.info, stream);
         jpeg_read_header(&d.info, TRUE);
-        coefficients = jpeg_read_coefficients(&d.info);
+        jpeg_read_coefficients(&d.info);
         return true;
     }
 };
@@ -59,21 +59,9 @@ bool read_all_but_last(Decompressor& d, const Pieces& stream, int scans, Size si
     return true;
 }
 
-// Copies the chroma AC coefficients (1 to 63) into the main decode's, whose
-// DC they lack, and starts its output at its last scan.
-bool take_chroma(Decompressor& main, ChromaDetail& chroma, int last_scan) {
+// Starts the output at the main stream's last scan, the chroma detail being in.
+bool start_last_scan(Decompressor& main, int last_scan) {
     if (setjmp(main.errors.back)) return false;
-    if (setjmp(chroma.d.errors.back)) return false;
-    jvirt_barray_ptr* into = jpeg_read_coefficients(&main.info);
-    for (int c = 1; c < main.info.num_components; ++c) {
-        const jpeg_component_info& comp = main.info.comp_info[c];
-        for (JDIMENSION y = 0; y < comp.height_in_blocks; ++y) {
-            JBLOCKROW from = *chroma.d.info.mem->access_virt_barray(j_common_ptr(&chroma.d.info), chroma.coefficients[c], y, 1, FALSE);
-            JBLOCKROW to = *main.info.mem->access_virt_barray(j_common_ptr(&main.info), into[c], y, 1, TRUE);
-            for (JDIMENSION x = 0; x < comp.width_in_blocks; ++x)
-                std::memcpy(&to[x][1], &from[x][1], sizeof(JCOEF) * (DCTSIZE2 - 1));
-        }
-    }
     jpeg_start_output(&main.info, last_scan);
     return true;
 }
@@ -107,11 +95,14 @@ constexpr int BAND_ROWS = 32;
 }  // namespace
 
 RowsDecoded decode_progressive_rows(std::span<const uint8_t> file, Image& into,
-                                    const std::function<void(int rows)>& decoded) {
+                                    const std::function<void(int rows)>& decoded, FileBytes bytes) {
     const std::optional<ScanSplit> split = split_scans(file);
     if (!split) return {};
+    SharedCoefficients coefficients;  // outlives the decompressors it serves
     Decompressor main;
     ChromaDetail chroma;
+    coefficients.serve(main);
+    coefficients.serve(chroma.d);
     bool chroma_read = false;
     {
         std::jthread reader;
@@ -119,13 +110,22 @@ RowsDecoded decode_progressive_rows(std::span<const uint8_t> file, Image& into,
         if (!read_all_but_last(main, split->main, split->main_scans, {into.width(), into.height()})) return {};
     }
     if (!split->chroma.empty() && !chroma_read) return {};
-    if (!take_chroma(main, chroma, split->main_scans)) return {};
-    jpeg_destroy_decompress(&chroma.d.info);  // its coefficients are copied
+    if (!start_last_scan(main, split->main_scans)) return {};
+    // Once the output is under way, what is behind it is read no more: the
+    // chroma stream is done and the main stream's last scan is being read.
+    const auto let_go = [&] {
+        coefficients.let_go_of_output(main.info);
+        const uint8_t* read = main.info.src->next_input_byte;
+        if (bytes == FileBytes::let_go && read > file.data() && read <= file.data() + file.size())
+            release_pages(const_cast<uint8_t*>(file.data()), size_t(read - file.data()));
+    };
+    let_go();
 
     RowsDecoded out;
     const int height = into.height();
     for (int rows = std::min(BAND_ROWS, height); rows < height; rows = std::min(rows + BAND_ROWS, height)) {
         if (!read_rows(main, into, rows)) return out;
+        let_go();
         decoded(rows);
         out.told = rows;
     }

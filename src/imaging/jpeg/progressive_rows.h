@@ -26,7 +26,12 @@ struct RowsDecoded {
 // is then the one to give its verdict and the rows after those told. The
 // rows told are those that decoder gives too, as they came from the same
 // coefficients before the fault.
+//
+// With FileBytes::let_go the memory of the file's bytes already read is
+// given back as the rows come (it reads as zeros afterwards): for bytes
+// read for this decode alone.
+enum class FileBytes { kept, let_go };
 RowsDecoded decode_progressive_rows(std::span<const uint8_t> file, Image& into,
-                                    const std::function<void(int rows)>& decoded);
+                                    const std::function<void(int rows)>& decoded, FileBytes bytes = FileBytes::kept);
 
 }  // namespace orvane::jpeg

@@ -2,6 +2,7 @@
 // beside libvips' decode of the same file: the same bytes, the same errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -132,6 +133,22 @@ TEST(ProgressiveRows, TheSameBytesAsLibvipsDecodes) {
         EXPECT_TRUE(testing::same_pixels(direct, load_image(file))) << c.name;
         expect_same_as_libvips(file, c.name, true);
     }
+}
+
+// Bytes read for the decode alone are given back as the rows come; the
+// decode must not give back what it has still to read.
+TEST(ProgressiveRows, FileBytesLetGoAsTheyAreRead) {
+    const std::string bytes = progressive_jpeg({640, 480, {}});
+    Image kept(640, 480), let_go(640, 480);
+    ASSERT_TRUE(jpeg::decode_progressive_rows(span_of(bytes), kept, [](int) {}).complete);
+    std::vector<uint8_t> file(bytes.begin(), bytes.end());
+    ASSERT_TRUE(jpeg::decode_progressive_rows(file, let_go, [](int) {}, jpeg::FileBytes::let_go).complete);
+    EXPECT_TRUE(testing::same_pixels(let_go, kept));
+#ifdef __linux__
+    const size_t page = 4096, first = (page - reinterpret_cast<uintptr_t>(file.data()) % page) % page;
+    ASSERT_LT(first + page, file.size() / 2);
+    EXPECT_TRUE(std::all_of(file.begin() + long(first), file.begin() + long(first + page), [](uint8_t b) { return b == 0; }));
+#endif
 }
 
 // Files the split does not take go to libvips as before, with the same
