@@ -55,6 +55,21 @@
 // on a loaded machine the gain shrinks to the overlap of the last scan with
 // the PNG. The 71.6 MP photograph gains less: its chroma is little to split
 // off, and its PNG, not its decode, bounds the job.
+//
+// One set of coefficients for both decoding threads, given back as the
+// output passes them, and the file's bytes given back as they are read
+// (jpeg/shared_coefficients.h), before and after (commit fc9c432, run in
+// turn, the same PNG bytes):
+//   peak RSS, `/usr/bin/time -f %M`, rows let go / kept (--keep yes), three
+//   runs each, all within 6 MB:
+//     17.9 MP  185 / 235 MB -> 149 / 153 MB
+//     71.6 MP  402 / 655 MB -> 362 / 437 MB
+//   warm, --repeat 5, three runs each: 823 916 789 -> 953 818 815 ms
+//   (median 823 -> 818: unchanged within the noise)
+//   cold beside Pillow, `hyperfine -N --warmup 1 -r 3`, one run:
+//     0.892 s against 9.224 s: 10.3x
+// Kept, the picture no longer sits beside the whole coefficient buffer: as
+// its rows come, the blocks they were made from are given back.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
