@@ -15,14 +15,30 @@
 namespace orvane::jpeg {
 namespace {
 
-// The chroma stream's AC scans come without the DC scans before them.
+// A stream read apart has AC scans without the DC scans before them.
 bool ac_before_dc(const jpeg_error_mgr& e) { return e.msg_code == JWRN_BOGUS_PROGRESSION && e.msg_parm.i[1] == 0; }
 
-// The chroma AC coefficients, read on a thread of their own.
-struct ChromaDetail {
-    Decompressor d{ac_before_dc};
+// The main stream refines the luma detail read apart without having seen it.
+bool refines_luma_detail(const jpeg_error_mgr& e) {
+    return e.msg_code == JWRN_BOGUS_PROGRESSION && e.msg_parm.i[0] == 0 && e.msg_parm.i[1] > 0;
+}
 
-    bool read(const Pieces& stream) {
+// AC scans read on a thread of their own, into the shared coefficients.
+struct ApartScans {
+    Decompressor d{ac_before_dc};
+    bool read = true;
+    std::jthread thread;  // last: joined before the decompressor goes
+
+    void start(const Pieces& stream) {
+        if (!stream.empty()) thread = std::jthread([this, &stream] { read = read_all(stream); });
+    }
+    bool finish() {
+        if (thread.joinable()) thread.join();
+        return read;
+    }
+
+private:
+    bool read_all(const Pieces& stream) {
         if (setjmp(d.errors.back)) return false;
         read_pieces(d.info, stream);
         jpeg_read_header(&d.info, TRUE);
@@ -36,12 +52,11 @@ bool takes(const jpeg_decompress_struct& info) {
            (info.num_components == 1 && info.jpeg_color_space == JCS_GRAYSCALE);
 }
 
-// Reads the main stream's scans but its last, with the settings libvips'
-// JPEG loader decodes with (libjpeg's defaults) but for the output, RGBA
-// directly, and no block smoothing, which the file's scans would not
-// bring about at the end and which the chroma coefficients missing here
-// would.
-bool read_all_but_last(Decompressor& d, const Pieces& stream, int scans, Size size) {
+// Starts the main stream with the settings libvips' JPEG loader decodes
+// with (libjpeg's defaults) but for the output, RGBA directly, and no block
+// smoothing, which the file's scans would not bring about at the end and
+// which the coefficients read apart would.
+bool start_main(Decompressor& d, const Pieces& stream, Size size) {
     jpeg_decompress_struct& info = d.info;
     if (setjmp(d.errors.back)) return false;
     read_pieces(info, stream);
@@ -51,15 +66,21 @@ bool read_all_but_last(Decompressor& d, const Pieces& stream, int scans, Size si
     info.do_block_smoothing = FALSE;
     info.out_color_space = JCS_EXT_RGBA;
     jpeg_start_decompress(&info);
-    while (scans > 1) {
-        const int step = jpeg_consume_input(&info);
+    return true;
+}
+
+// Reads scans `from` + 1 to `through` of a started stream.
+bool read_scans(Decompressor& d, int from, int through) {
+    if (setjmp(d.errors.back)) return false;
+    for (int done = from; done < through;) {
+        const int step = jpeg_consume_input(&d.info);
         if (step == JPEG_REACHED_EOI) return false;
-        if (step == JPEG_SCAN_COMPLETED && info.input_scan_number == scans - 1) break;
+        if (step == JPEG_SCAN_COMPLETED) ++done;
     }
     return true;
 }
 
-// Starts the output at the main stream's last scan, the chroma detail being in.
+// Starts the output at the main stream's last scan, the scans read apart being in.
 bool start_last_scan(Decompressor& main, int last_scan) {
     if (setjmp(main.errors.back)) return false;
     jpeg_start_output(&main.info, last_scan);
@@ -99,20 +120,18 @@ RowsDecoded decode_progressive_rows(std::span<const uint8_t> file, Image& into,
     const std::optional<ScanSplit> split = split_scans(file);
     if (!split) return {};
     SharedCoefficients coefficients;  // outlives the decompressors it serves
-    Decompressor main;
-    ChromaDetail chroma;
-    coefficients.serve(main);
-    coefficients.serve(chroma.d);
-    bool chroma_read = false;
-    {
-        std::jthread reader;
-        if (!split->chroma.empty()) reader = std::jthread([&] { chroma_read = chroma.read(split->chroma); });
-        if (!read_all_but_last(main, split->main, split->main_scans, {into.width(), into.height()})) return {};
-    }
-    if (!split->chroma.empty() && !chroma_read) return {};
+    Decompressor main{refines_luma_detail};
+    ApartScans chroma, luma_detail;
+    for (Decompressor* d : {&main, &chroma.d, &luma_detail.d}) coefficients.serve(*d);
+    chroma.start(split->chroma);
+    luma_detail.start(split->luma_detail);
+    if (!start_main(main, split->main, {into.width(), into.height()}) ||
+        !read_scans(main, 0, split->main_scans_alone) || !luma_detail.finish() ||
+        !read_scans(main, split->main_scans_alone, split->main_scans - 1) || !chroma.finish())
+        return {};
     if (!start_last_scan(main, split->main_scans)) return {};
     // Once the output is under way, what is behind it is read no more: the
-    // chroma stream is done and the main stream's last scan is being read.
+    // streams read apart are done and the main stream's last scan is being read.
     const auto let_go = [&] {
         coefficients.let_go_of_output(main.info);
         const uint8_t* read = main.info.src->next_input_byte;

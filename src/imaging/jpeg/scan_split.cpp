@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstring>
 
 namespace orvane::jpeg {
@@ -18,7 +19,7 @@ using Known = std::array<int, 64>;
 
 struct Piece {
     std::span<const uint8_t> bytes;
-    enum Kind { segment, main_scan, chroma_scan } kind;
+    enum Kind { segment, main_scan, chroma_scan, luma_detail_scan } kind;
 };
 
 // Pieces that follow each other in the file are read as one.
@@ -55,7 +56,7 @@ public:
             if (marker == SOS) {
                 const std::optional<size_t> data_end = entropy_end(end);
                 if (!data_end || !scan({f_.begin() + body, f_.begin() + end})) return false;
-                pieces_.push_back({f_.subspan(marker_at, *data_end - marker_at), chroma_scan_ ? Piece::chroma_scan : Piece::main_scan});
+                pieces_.push_back({f_.subspan(marker_at, *data_end - marker_at), scan_kind_});
                 at = *data_end;
                 continue;
             }
@@ -71,16 +72,19 @@ public:
 
     ScanSplit split() const {
         ScanSplit out;
-        const bool grey = ids_.size() == 1;
-        for (Pieces* stream : {&out.main, &out.chroma}) {
-            if (grey && stream == &out.chroma) break;
-            const Piece::Kind scans = stream == &out.main ? Piece::main_scan : Piece::chroma_scan;
-            stream->push_back(f_.first(2));  // SOI
+        const auto stream = [&](Piece::Kind scans, Pieces& into) {
+            const bool any = std::any_of(pieces_.begin(), pieces_.end(), [&](const Piece& p) { return p.kind == scans; });
+            if (!any) return;
+            into.push_back(f_.first(2));  // SOI
             for (const Piece& p : pieces_)
-                if (p.kind == Piece::segment || p.kind == scans) append(*stream, p);
-            stream->push_back(f_.subspan(eoi_, 2));
-        }
+                if (p.kind == Piece::segment || p.kind == scans) append(into, p);
+            into.push_back(f_.subspan(eoi_, 2));
+        };
+        stream(Piece::main_scan, out.main);
+        stream(Piece::chroma_scan, out.chroma);
+        stream(Piece::luma_detail_scan, out.luma_detail);
         out.main_scans = int(std::count_if(pieces_.begin(), pieces_.end(), [](const Piece& p) { return p.kind == Piece::main_scan; }));
+        out.main_scans_alone = std::min(main_scans_before_luma_refined_, out.main_scans - 1);
         return out;
     }
 
@@ -125,7 +129,17 @@ private:
                 bits[k] = al;
             }
         }
-        chroma_scan_ = !dc && comps[0] != 0;
+        const bool luma_ac = !dc && comps[0] == 0;
+        if (!dc && !luma_ac) {
+            scan_kind_ = Piece::chroma_scan;
+        } else if (luma_ac && ah == 0 && luma_first_seen_ && !luma_refined_) {
+            scan_kind_ = Piece::luma_detail_scan;
+        } else {
+            if (luma_ac && ah != 0 && !luma_refined_) main_scans_before_luma_refined_ = main_scans_;
+            scan_kind_ = Piece::main_scan;
+            ++main_scans_;
+        }
+        if (luma_ac) (ah == 0 ? luma_first_seen_ : luma_refined_) = true;
         return true;
     }
 
@@ -158,7 +172,10 @@ private:
     std::vector<Known> known_;
     std::vector<Piece> pieces_;
     size_t eoi_ = 0;
-    bool chroma_scan_ = false;
+    Piece::Kind scan_kind_ = Piece::main_scan;  // of the scan just read
+    int main_scans_ = 0;                         // main scans so far
+    bool luma_first_seen_ = false, luma_refined_ = false;
+    int main_scans_before_luma_refined_ = INT_MAX;
 };
 
 }  // namespace

@@ -7,22 +7,31 @@
 
 namespace orvane::jpeg {
 
-// A progressive JPEG cut in two streams that libjpeg decodes apart, so that
-// two threads share the entropy decoding:
-// - `main`: the DC scans and the first component's AC scans;
-// - `chroma`: the other components' AC scans (empty for a grey picture).
+// A progressive JPEG cut in streams that libjpeg decodes apart, so that
+// threads share the entropy decoding:
+// - `main`: the DC scans and the first component's AC scans but those below;
+// - `chroma`: the other components' AC scans (empty for a grey picture);
+// - `luma_detail`: the first component's first AC scans after its first one
+//   and before any of its refinements (empty where there are none), which
+//   no other scan needs until the main stream refines that component.
 // Each is a list of pieces of the file to be read one after the other: SOI,
 // every other segment of the file (tables, restart interval, frame, APPn,
 // COM) where it stood, so that the tables in force at each scan are the
-// file's own, the stream's scans, EOI. libjpeg warns of the chroma stream's
-// AC scans that come without a DC scan (JWRN_BOGUS_PROGRESSION for
-// coefficient 0); nothing else about them is amiss.
+// file's own, the stream's scans, EOI. libjpeg warns of AC scans that come
+// without a DC scan (JWRN_BOGUS_PROGRESSION for coefficient 0) and of the
+// main stream's refinement of the luma detail it has not seen (the same for
+// coefficients from 1 of component 0); nothing else about them is amiss.
 using Pieces = std::vector<std::span<const uint8_t>>;
 
 struct ScanSplit {
     Pieces main;
     Pieces chroma;
+    Pieces luma_detail;
     int main_scans = 0;  // how many scans `main` holds
+    // How many of them may be read before the luma detail must be in: those
+    // before the first refinement of the first component's AC, or all but
+    // the last, whose reading goes with the output.
+    int main_scans_alone = 0;
 };
 
 // The split of an 8-bit Huffman-coded progressive JPEG with one or three

@@ -37,6 +37,12 @@ const Scans dc_apart{{1, {0}, 0, 0, 0, 0},  {1, {1}, 0, 0, 0, 0},  {1, {2}, 0, 0
 // with an interleaved scan.
 const Scans dc_refined_last{{3, {0, 1, 2}, 0, 0, 0, 1}, {1, {2}, 1, 63, 0, 0}, {1, {1}, 1, 63, 0, 0},
                             {1, {0}, 1, 9, 0, 0},        {1, {0}, 10, 63, 0, 0}, {3, {0, 1, 2}, 0, 0, 1, 0}};
+// The luma's higher band last in the file, read apart while the main
+// stream's last scan is another.
+const Scans luma_detail_last{{3, {0, 1, 2}, 0, 0, 0, 0}, {1, {0}, 1, 5, 0, 0}, {1, {1}, 1, 63, 0, 0},
+                             {1, {2}, 1, 63, 0, 0},       {1, {0}, 6, 63, 0, 0}};
+// Grey: the DC, then all of the AC at once.
+const Scans grey_one_band{{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0}};
 // The luma's lowest bit never sent: libjpeg smooths the blocks.
 const Scans luma_unrefined{{3, {0, 1, 2}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 1}, {1, {1}, 1, 63, 0, 0},
                            {1, {2}, 1, 63, 0, 0}};
@@ -105,26 +111,31 @@ TEST(ProgressiveRows, TheSameBytesAsLibvipsDecodes) {
     struct Case {
         const char* name;
         Fixture fixture;
+        int streams;  // read apart from each other: the main one, the chroma, the luma detail
     };
     const Case cases[] = {
         // libjpeg's own script (the DC in one scan, successive
         // approximation) is what most encoders write. libjpeg writes each
         // scan's Huffman tables just before it: tables between scans.
-        {"4:2:0, libjpeg's script", {640, 480, {}}},
-        {"4:2:0, cut blocks", {803, 597, {}}},
-        {"4:2:2", {333, 250, {.luma_v = 1}}},
-        {"4:4:4", {250, 333, {.luma_h = 1, .luma_v = 1}}},
-        {"dc apart", {400, 300, {.scans = dc_apart}}},
-        {"dc refined last", {401, 299, {.scans = dc_refined_last}}},
-        {"restart intervals", {500, 370, {.restart_rows = 1}}},
-        {"grey", {321, 241, {.grey = true, .luma_h = 1, .luma_v = 1}}},
-        {"one block", {5, 3, {}}},
+        {"4:2:0, libjpeg's script", {640, 480, {}}, 3},
+        {"4:2:0, cut blocks", {803, 597, {}}, 3},
+        {"4:2:2", {333, 250, {.luma_v = 1}}, 3},
+        {"4:4:4", {250, 333, {.luma_h = 1, .luma_v = 1}}, 3},
+        {"dc apart", {400, 300, {.scans = dc_apart}}, 2},
+        {"dc refined last", {401, 299, {.scans = dc_refined_last}}, 3},
+        {"luma detail last", {402, 298, {.scans = luma_detail_last}}, 3},
+        {"restart intervals", {500, 370, {.restart_rows = 1}}, 3},
+        {"grey", {321, 241, {.grey = true, .luma_h = 1, .luma_v = 1}}, 2},
+        {"one block", {5, 3, {}}, 3},
     };
     TempDir dir;
     for (const Case& c : cases) {
         const fs::path file = dir.path() / "p.jpg";
         const std::string bytes = progressive_jpeg(c.fixture);
         write_bytes(file, bytes);
+        const std::optional<jpeg::ScanSplit> split = jpeg::split_scans(span_of(bytes));
+        ASSERT_TRUE(split) << c.name;
+        EXPECT_EQ(1 + !split->chroma.empty() + !split->luma_detail.empty(), c.streams) << c.name;
         Image direct(c.fixture.w, c.fixture.h);
         int last = 0;
         const jpeg::RowsDecoded rows = jpeg::decode_progressive_rows(span_of(bytes), direct, [&](int r) { last = r; });
@@ -206,9 +217,10 @@ TEST(ProgressiveRows, FaultsGetLibvipsVerdict) {
         {"no EOI", whole.substr(0, eoi), true, false},
         {"a chroma scan stops short", stopped_short(scans[2], scans[3]), false, false},
         {"the last scan stops short", stopped_short(last, eoi), false, true},
-        // The chroma stream reads it too, before any row; a grey picture has none.
+        // The streams read apart read it too, before any row; a grey picture
+        // whose AC comes in one scan has none.
         {"a broken table at the end", with_broken_table_at_end(whole), true, false},
-        {"a broken table at the end, grey", with_broken_table_at_end(progressive_jpeg({640, 480, {.grey = true, .luma_h = 1, .luma_v = 1}})), true, true},
+        {"a broken table at the end, grey", with_broken_table_at_end(progressive_jpeg({640, 480, {.grey = true, .luma_h = 1, .luma_v = 1, .scans = grey_one_band}})), true, true},
     };
     for (const Case& c : cases) {
         write_bytes(file, c.bytes);
