@@ -5,7 +5,6 @@
 #include <cstring>
 #include <new>
 
-#include <libdeflate.h>
 
 #include "imaging/parallel_rows.h"
 #include "imaging/png/deflate_parallel.h"
@@ -91,7 +90,7 @@ public:
         : height_(image.height), fast_(deflate::new_compressor(FAST_LEVEL)),
           deep_(deflate::new_compressor(deep_level(image))), deep_level_(deep_level(image)),
           rows_((size_t(image.width) * 4 + 1) * DEEP_TRIAL_ROWS),
-          packed_(libdeflate_deflate_compress_bound(nullptr, rows_.size())) {
+          packed_(deflate::bound(rows_.size())) {
         if (!fast_ || !deep_) throw std::bad_alloc();
     }
 
@@ -102,7 +101,7 @@ public:
     }
 
 private:
-    Trial best(const Rows& src, int band, int rows, libdeflate_compressor* compressor) {
+    Trial best(const Rows& src, int band, int rows, orvane_libdeflate_compressor* compressor) {
         const int y0 = band * FILTER_BAND;
         const int y1 = std::min(height_, y0 + FILTER_BAND);
         const int mid = y0 + std::max(0, (y1 - y0 - rows) / 2);
@@ -111,7 +110,7 @@ private:
         Trial best{Filter::none, SIZE_MAX, bytes};
         for (Filter f : {Filter::none, Filter::sub, Filter::up, Filter::average, Filter::paeth}) {
             filter_rows(src, mid, end, f, rows_.data());
-            size_t size = libdeflate_deflate_compress(compressor, rows_.data(), bytes, packed_.data(), packed_.size());
+            size_t size = deflate::compress(compressor, rows_.data(), bytes, packed_.data(), packed_.size());
             if (size == 0) size = bytes;  // did not fit the bound: no better than stored
             if (size < best.packed) best.filter = f, best.packed = size;
         }

@@ -7,7 +7,6 @@
 
 #include <libdeflate.h>
 
-#include "imaging/png/deflate_parallel.h"
 
 namespace orvane::png {
 namespace {
@@ -128,7 +127,8 @@ std::optional<std::string> encode_indexed_png(const Image& img) {
         trns += char(c >> 24);
         translucent |= (c >> 24) != 255;
     }
-    const deflate::Compressor compressor = deflate::new_compressor(9);
+    const std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor(
+        libdeflate_alloc_compressor(9), libdeflate_free_compressor);
     if (!compressor) throw std::bad_alloc();
     std::string zlib(libdeflate_zlib_compress_bound(compressor.get(), lines_size), '\0');
     zlib.resize(libdeflate_zlib_compress(compressor.get(), lines.get(), lines_size, zlib.data(), zlib.size()));

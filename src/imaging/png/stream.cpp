@@ -26,7 +26,7 @@ namespace {
 // costs nothing measurable, small enough to stay in memory a few at a time.
 constexpr size_t PART_BYTES = size_t(6) << 20;
 constexpr size_t MAX_CHUNK = 0x7FFFFFFF;
-constexpr size_t CHUNK_HEAD = 8, CRC = 4, ZLIB_HEAD = 2, ADLER = 4, JOIN = 5;
+constexpr size_t CHUNK_HEAD = 8, CRC = 4, ZLIB_HEAD = 2, ADLER = 4;
 
 void put_u32(uint8_t* at, uint32_t v) {
     at[0] = uint8_t(v >> 24), at[1] = uint8_t(v >> 16), at[2] = uint8_t(v >> 8), at[3] = uint8_t(v);
@@ -83,13 +83,13 @@ constexpr size_t CHUNK_EXTRA = CHUNK_HEAD + ZLIB_HEAD + ADLER + CRC;
 size_t part_room(Size size, int rows) {
     const size_t bands = size_t((rows + FILTER_BAND - 1) / FILTER_BAND);
     const size_t band_bytes = (stride_of(size) + 1) * FILTER_BAND;
-    return bands * (libdeflate_deflate_compress_bound(nullptr, band_bytes) + JOIN);
+    return bands * deflate::bound(band_bytes);
 }
 
 // A worker's compressors, one per level in use, each made on first need.
 class Compressors {
 public:
-    libdeflate_compressor* at(int level) {
+    orvane_libdeflate_compressor* at(int level) {
         deflate::Compressor& c = by_level_.at(size_t(level));
         if (!c) c = deflate::new_compressor(level);
         if (!c) throw std::bad_alloc();
@@ -306,10 +306,10 @@ private:
         if (s.part == 0) out[0] = 0x78, out[1] = 0x01, size = ZLIB_HEAD;  // deflate, 32 KB window, no dictionary
         for (int y = y0, end; y < y1; y = end) {
             for (end = y; end < y1 && level(end) == level(y);) end = std::min(y1, end + FILTER_BAND);
-            size_t n = libdeflate_deflate_compress(compressors.at(level(y)), s.lines.get() + line * size_t(y - y0),
-                                                   line * size_t(end - y), out + size, ZLIB_HEAD + room - JOIN - size);
+            const size_t n = deflate::compress(compressors.at(level(y)), s.lines.get() + line * size_t(y - y0),
+                                               line * size_t(end - y), out + size, ZLIB_HEAD + room - size,
+                                               end == size_.height ? deflate::Ending::whole : deflate::Ending::joinable);
             if (!n) throw std::runtime_error("deflate output exceeded its bound");
-            if (end != size_.height) n = deflate::make_joinable(out + size, n);
             size += n;
         }
         s.data_size = size;

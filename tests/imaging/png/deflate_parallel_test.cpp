@@ -2,7 +2,6 @@
 
 #include <random>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -31,11 +30,19 @@ Bytes content(const std::string& kind, size_t size, unsigned seed) {
     return out;
 }
 
-Bytes raw_deflate(const Bytes& in, int level) {
+// The system's libdeflate: what the PNG writer's streams must equal.
+Bytes system_deflate(const Bytes& in, int level) {
     libdeflate_compressor* c = libdeflate_alloc_compressor(level);
     Bytes out(libdeflate_deflate_compress_bound(c, in.size()));
     out.resize(libdeflate_deflate_compress(c, in.data(), in.size(), out.data(), out.size()));
     libdeflate_free_compressor(c);
+    return out;
+}
+
+Bytes own_deflate(const Bytes& in, int level, deflate::Ending ending) {
+    const deflate::Compressor c = deflate::new_compressor(level);
+    Bytes out(deflate::bound(in.size()));
+    out.resize(deflate::compress(c.get(), in.data(), in.size(), out.data(), out.size(), ending));
     return out;
 }
 
@@ -50,20 +57,20 @@ Bytes inflate(const Bytes& stream, size_t size) {
     return out;
 }
 
-// A stream made joinable and followed by another decodes to both inputs.
-TEST(MakeJoinable, JoinedStreamsDecodeToBothInputs) {
+// Whole, a stream is the system libdeflate's; joinable and followed by
+// another, it decodes to both inputs.
+TEST(DeflateParts, WholeAsTheSystemsAndJoinableToTheNext) {
     std::set<size_t> growths;
     unsigned seed = 1;
     for (const std::string kind : {"noise", "text", "mixed"})
         for (size_t size : {0, 1, 5, 37, 300, 4099, 70001, 300007})
-            for (int level : {1, 6, 12}) {
+            for (int level : {0, 1, 6, 9, 12}) {
                 const Bytes a = content(kind, size, seed++), b = content("mixed", 5000, seed++);
-                Bytes joined = raw_deflate(a, level);
-                const size_t before = joined.size();
-                joined.resize(before + 5);
-                joined.resize(deflate::make_joinable(joined.data(), before));
-                growths.insert(joined.size() - before);
-                const Bytes tail = raw_deflate(b, 1);
+                const Bytes whole = own_deflate(a, level, deflate::Ending::whole);
+                ASSERT_TRUE(whole == system_deflate(a, level)) << kind << " " << size << " level " << level;
+                Bytes joined = own_deflate(a, level, deflate::Ending::joinable);
+                growths.insert(joined.size() - whole.size());
+                const Bytes tail = system_deflate(b, 1);
                 joined.insert(joined.end(), tail.begin(), tail.end());
 
                 Bytes both = a;
@@ -75,21 +82,14 @@ TEST(MakeJoinable, JoinedStreamsDecodeToBothInputs) {
     EXPECT_EQ(growths, (std::set<size_t>{4, 5}));
 }
 
-TEST(MakeJoinable, MalformedStreamsAreRefused) {
-    // Cut anywhere, a stream ends before its final block does.
-    for (const std::string kind : {"noise", "text", "mixed"})
-        for (int level : {1, 12}) {
-            const Bytes valid = raw_deflate(content(kind, 20000, 3), level);
-            for (size_t cut = 0; cut < valid.size(); cut += 1 + valid.size() / 40) {
-                Bytes truncated(valid.begin(), valid.begin() + long(cut));
-                truncated.resize(cut + 5);
-                EXPECT_THROW(deflate::make_joinable(truncated.data(), cut), std::runtime_error) << kind << " cut " << cut;
-            }
-        }
-    Bytes reserved_type = {0x07, 0, 0, 0, 0, 0, 0, 0};  // final block of type 3
-    EXPECT_THROW(deflate::make_joinable(reserved_type.data(), 1), std::runtime_error);
-    Bytes bad_stored = {0x01, 0x05, 0x00, 0x00, 0x00, 0, 0, 0, 0, 0};  // LEN 5, NLEN not its complement
-    EXPECT_THROW(deflate::make_joinable(bad_stored.data(), 5), std::runtime_error);
+TEST(DeflateParts, TooLittleRoomGivesNothing) {
+    const Bytes a = content("mixed", 20000, 7);
+    const deflate::Compressor c = deflate::new_compressor(6);
+    const size_t joinable = own_deflate(a, 6, deflate::Ending::joinable).size();
+    Bytes out(joinable);
+    for (const auto ending : {deflate::Ending::whole, deflate::Ending::joinable})
+        for (size_t room : {size_t(0), size_t(3), joinable / 2})
+            EXPECT_EQ(deflate::compress(c.get(), a.data(), a.size(), out.data(), room, ending), 0u) << room;
 }
 
 }  // namespace
