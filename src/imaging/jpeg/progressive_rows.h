@@ -16,16 +16,18 @@ struct RowsDecoded {
 // Decodes a progressive JPEG without a colour profile that jpeg/scan_split.h
 // splits, into `into` (its size) as opaque RGBA, the same bytes as libjpeg's
 // own decode of the whole file with its defaults gives: the scans are
-// entropy-decoded on two threads, the chroma detail apart, and rows come out
-// while the last scan of the rest is read. `decoded(rows)` is called each
-// time rows [0, rows) are in, up to the last band, which is told only once
-// the file is read to its end; what it throws is passed on.
+// entropy-decoded on three threads into one set of coefficients, the chroma
+// detail and the luma's first AC bands apart (the latter by
+// jpeg/first_ac_scans.h), and rows come out while the last scan of the rest
+// is read. `decoded(rows)` is called each time rows [0, rows) are in, up to
+// the last band, which is told only once the file is read to its end; what
+// it throws is passed on.
 //
 // Not complete, with the rows told so far, for every other file (nothing
-// told) and for the first warning or error of libjpeg: the general decoder
-// is then the one to give its verdict and the rows after those told. The
-// rows told are those that decoder gives too, as they came from the same
-// coefficients before the fault.
+// told) and for the first warning or error of libjpeg or refusal of our own
+// decoder: the general decoder is then the one to give its verdict and the
+// rows after those told. The rows told are those that decoder gives too, as
+// they came from the same coefficients before the fault.
 //
 // With FileBytes::let_go the memory of the file's bytes already read is
 // given back as the rows come (it reads as zeros afterwards): for bytes

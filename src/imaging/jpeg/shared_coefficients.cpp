@@ -31,6 +31,7 @@ SharedCoefficients::SharedCoefficients() = default;
 SharedCoefficients::~SharedCoefficients() = default;
 
 void SharedCoefficients::serve(Decompressor& d) {
+    std::lock_guard hold(lock_);
     clients_.push_back(std::make_unique<Client>(Client{this}));
     d.info.client_data = clients_.back().get();
     d.info.mem->request_virt_barray = request;
@@ -54,6 +55,12 @@ SharedCoefficients::Array* SharedCoefficients::array_for(int component, JDIMENSI
         return nullptr;
     }
     return a->blocks_per_row == blocks_per_row && a->rows == rows ? a.get() : nullptr;
+}
+
+JBLOCKROW* SharedCoefficients::block_rows(int component, JDIMENSION blocks_per_row, JDIMENSION rows) {
+    if (component < 0 || component >= MAX_COMPONENTS) return nullptr;
+    Array* a = array_for(component, blocks_per_row, rows);
+    return a ? a->row_starts.data() : nullptr;
 }
 
 void SharedCoefficients::let_go_of_output(const jpeg_decompress_struct& info) {

@@ -29,8 +29,15 @@ public:
     SharedCoefficients& operator=(const SharedCoefficients&) = delete;
     ~SharedCoefficients();
 
-    // Makes `d` keep its coefficients here; call before its header is read.
+    // Makes `d` keep its coefficients here; call before its header is read
+    // (from any thread).
     void serve(Decompressor& d);
+
+    // The rows of blocks of component `component`'s array, made on first
+    // need as for a decompressor asking for that size: for a decoder of our
+    // own that fills blocks beside them. Null where a decompressor would
+    // get an error.
+    JBLOCKROW* block_rows(int component, JDIMENSION blocks_per_row, JDIMENSION rows);
 
     // Gives back the memory of the blocks whose rows `info`'s output has
     // passed (where the system allows it): a decode without block
@@ -50,7 +57,7 @@ private:
     static JBLOCKARRAY access(j_common_ptr info, jvirt_barray_ptr array, JDIMENSION start_row, JDIMENSION rows,
                               boolean writable);
 
-    std::mutex lock_;  // the decompressors ask for arrays from their own threads
+    std::mutex lock_;  // the decompressors are served and ask for arrays from their own threads
     std::array<std::unique_ptr<Array>, MAX_COMPONENTS> arrays_;
     std::vector<std::unique_ptr<Client>> clients_;
 };

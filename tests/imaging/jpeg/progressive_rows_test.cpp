@@ -216,6 +216,7 @@ TEST(ProgressiveRows, FaultsGetLibvipsVerdict) {
         {"cut in the last scan", whole.substr(0, (last + eoi) / 2), true, false},
         {"no EOI", whole.substr(0, eoi), true, false},
         {"a chroma scan stops short", stopped_short(scans[2], scans[3]), false, false},
+        {"the luma detail scan stops short", stopped_short(scans[4], scans[5]), false, false},
         {"the last scan stops short", stopped_short(last, eoi), false, true},
         // The streams read apart read it too, before any row; a grey picture
         // whose AC comes in one scan has none.

@@ -1,0 +1,322 @@
+#include "imaging/jpeg/first_ac_scans.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace orvane::jpeg {
+namespace {
+
+constexpr uint8_t SOI = 0xD8, EOI = 0xD9, SOS = 0xDA, SOF2 = 0xC2, DHT = 0xC4, DRI = 0xDD;
+
+// Where each coefficient of the zigzag order sits in a block.
+constexpr uint8_t NATURAL[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
+                                 41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
+                                 30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+
+// A magnitude category's bits as the signed value they stand for.
+int extend(uint32_t bits, int size) { return bits < (1u << (size - 1)) ? int(bits) - (1 << size) + 1 : int(bits); }
+
+// The entropy-coded data of a scan, most significant bit first, stuffed
+// zero bytes taken out. At a marker it feeds zeros and counts them, so that
+// a scan that reads into them shows as damaged.
+class Bits {
+public:
+    Bits(const uint8_t* p, const uint8_t* end) : p_(p), end_(end) {}
+
+    // At least 32 bits buffered: a code and its value.
+    void need() {
+        if (count_ < 32) fill();
+    }
+    uint32_t peek(int n) const { return uint32_t(buf_ >> (64 - n)); }
+    void skip(int n) {
+        buf_ <<= n;
+        count_ -= n;
+    }
+    uint32_t take(int n) {
+        const uint32_t v = peek(n);
+        skip(n);
+        return v;
+    }
+    // Past the data: no zero fed at a marker was read, and the bits left
+    // are at most the last byte's padding.
+    bool finished() const { return zeros_ <= count_ && count_ - zeros_ < 8; }
+    // The marker at the reading position once finished(), 0 for none.
+    uint8_t marker() const { return finished() && end_ - p_ >= 2 && p_[0] == 0xFF ? p_[1] : 0; }
+    const uint8_t* at() const { return p_; }
+    // After a restart marker: the data goes on past it.
+    void restart() {
+        p_ += 2;
+        buf_ = 0;
+        count_ = zeros_ = 0;
+    }
+
+private:
+    void fill() {
+        while (count_ <= 56) {
+            uint8_t b = 0;
+            if (p_ < end_ && (*p_ != 0xFF || (end_ - p_ >= 2 && p_[1] == 0))) {
+                b = *p_;
+                p_ += b == 0xFF ? 2 : 1;
+            } else {
+                zeros_ += 8;
+            }
+            buf_ |= uint64_t(b) << (56 - count_);
+            count_ += 8;
+        }
+    }
+
+    const uint8_t* p_;
+    const uint8_t* end_;
+    uint64_t buf_ = 0;
+    int count_ = 0;
+    int zeros_ = 0;  // of the bits buffered, those fed at a marker
+};
+
+// An AC Huffman table. The next FAST bits give a code's symbol and length,
+// and where the coefficient's value fits in them too, its run, value and
+// all the bits it takes; longer codes are decoded by their lengths.
+class AcTable {
+public:
+    static constexpr int FAST = 9;
+
+    // From a DHT's 16 counts and its symbols; false for a table libjpeg refuses.
+    bool build(const uint8_t* counts, const uint8_t* symbols) {
+        int n = 0;
+        for (int len = 0; len < 16; ++len) n += counts[len];
+        if (n > 256) return false;
+        std::copy_n(symbols, n, symbols_.begin());
+        fast_length_.fill(0);
+        fast_coefficient_.fill(0);
+        int code = 0, k = 0;
+        for (int len = 1; len <= 16; ++len) {
+            first_code_[len] = code;
+            first_index_[len] = k;
+            for (int i = 0; i < counts[len - 1]; ++i, ++code, ++k)
+                if (len <= FAST) fill_fast(code, len, symbols_[size_t(k)]);
+            end_code_[len] = code;
+            if (code >= (1 << len) && counts[len - 1]) return false;  // more codes than the length holds
+            code <<= 1;
+        }
+        return true;
+    }
+    // A run, value and bits for a coefficient whose code and value fit the
+    // fast bits: (value << 8) | (run << 4) | bits; 0 otherwise.
+    int fast_coefficient(uint32_t next) const { return fast_coefficient_[next]; }
+    // The symbol of the next code, or -1 for bits that are no code.
+    int decode(Bits& in) const {
+        const uint32_t next = in.peek(FAST);
+        if (const int len = fast_length_[next]) {
+            in.skip(len);
+            return fast_symbol_[next];
+        }
+        for (int len = FAST + 1; len <= 16; ++len) {
+            const int code = int(in.peek(len));
+            if (code < end_code_[len]) {
+                in.skip(len);
+                return symbols_[size_t(first_index_[len] + code - first_code_[len])];
+            }
+        }
+        return -1;
+    }
+
+private:
+    void fill_fast(int code, int len, uint8_t symbol) {
+        const int shift = FAST - len;
+        for (int tail = 0; tail < (1 << shift); ++tail) {
+            const int at = (code << shift) | tail;
+            fast_length_[size_t(at)] = uint8_t(len);
+            fast_symbol_[size_t(at)] = symbol;
+            const int run = symbol >> 4, size = symbol & 15;
+            if (size == 0 || size > 7 || len + size > FAST) continue;
+            const int value = extend(uint32_t(tail >> (shift - size)) & ((1u << size) - 1), size);
+            fast_coefficient_[size_t(at)] = int16_t(value * 256 + run * 16 + len + size);
+        }
+    }
+
+    std::array<uint8_t, 256> symbols_{};
+    std::array<uint8_t, 1 << FAST> fast_length_{}, fast_symbol_{};
+    std::array<int16_t, 1 << FAST> fast_coefficient_{};
+    int first_code_[17] = {}, first_index_[17] = {}, end_code_[17] = {};
+};
+
+struct Component {
+    int id = 0, h = 1, v = 1;
+    JDIMENSION blocks_wide = 0, blocks_high = 0;
+    JBLOCKROW* rows = nullptr;
+};
+
+class Decoder {
+public:
+    explicit Decoder(SharedCoefficients& into) : into_(into) {}
+
+    bool decode(const Pieces& stream) {
+        for (const std::span<const uint8_t> piece : stream) {
+            const uint8_t* p = piece.data();
+            const uint8_t* const end = p + piece.size();
+            while (p < end) {
+                while (end - p >= 2 && p[0] == 0xFF && p[1] == 0xFF) ++p;  // fill bytes
+                if (end - p < 2 || p[0] != 0xFF) return false;
+                const uint8_t marker = p[1];
+                p += 2;
+                if (marker == SOI) continue;
+                if (marker == EOI) return frame_read_;
+                if (end - p < 2) return false;
+                const size_t length = size_t(p[0]) << 8 | p[1];
+                if (length < 2 || size_t(end - p) < length) return false;
+                const std::span<const uint8_t> body(p + 2, length - 2);
+                p += length;
+                if (marker == SOS) {
+                    p = scan(body, p, end);
+                    if (!p) return false;
+                } else if (!segment(marker, body)) {
+                    return false;
+                }
+            }
+        }
+        return false;  // no EOI
+    }
+
+private:
+    bool segment(uint8_t marker, std::span<const uint8_t> b) {
+        if (marker == SOF2) return frame(b);
+        if (marker == DRI) {
+            if (b.size() != 2) return false;
+            restart_interval_ = b[0] << 8 | b[1];
+        } else if (marker == DHT) {
+            while (!b.empty()) {
+                if (b.size() < 17) return false;
+                int n = 0;
+                for (size_t len = 1; len <= 16; ++len) n += b[len];
+                if (b.size() < size_t(17 + n)) return false;
+                const int kind = b[0] >> 4, id = b[0] & 15;
+                if (kind > 1 || id > 3) return false;
+                if (kind == 1) {
+                    if (!ac_[size_t(id)].build(b.data() + 1, b.data() + 17)) return false;
+                    ac_known_[size_t(id)] = true;
+                }
+                b = b.subspan(size_t(17 + n));
+            }
+        }
+        return true;  // tables of other kinds, APPn, COM: nothing here
+    }
+
+    bool frame(std::span<const uint8_t> b) {
+        if (frame_read_ || b.size() < 6 || b[0] != 8) return false;
+        const int height = b[1] << 8 | b[2], width = b[3] << 8 | b[4], count = b[5];
+        if (count < 1 || count > MAX_COMPONENTS || b.size() != 6 + 3 * size_t(count)) return false;
+        components_.resize(size_t(count));
+        int h_max = 1, v_max = 1;
+        for (int c = 0; c < count; ++c) {
+            Component& comp = components_[size_t(c)];
+            comp.id = b[6 + 3 * c];
+            comp.h = b[7 + 3 * c] >> 4, comp.v = b[7 + 3 * c] & 15;
+            if (comp.h < 1 || comp.h > 4 || comp.v < 1 || comp.v > 4) return false;
+            h_max = std::max(h_max, comp.h), v_max = std::max(v_max, comp.v);
+        }
+        // The block counts and the padded array sizes libjpeg works with.
+        const auto round_up_div = [](long a, long b) { return JDIMENSION((a + b - 1) / b); };
+        for (size_t c = 0; c < components_.size(); ++c) {
+            Component& comp = components_[c];
+            comp.blocks_wide = round_up_div(long(width) * comp.h, long(h_max) * DCTSIZE);
+            comp.blocks_high = round_up_div(long(height) * comp.v, long(v_max) * DCTSIZE);
+            const JDIMENSION row_blocks = round_up_div(comp.blocks_wide, comp.h) * JDIMENSION(comp.h);
+            const JDIMENSION rows = round_up_div(comp.blocks_high, comp.v) * JDIMENSION(comp.v);
+            comp.rows = into_.block_rows(int(c), row_blocks, rows);
+            if (!comp.rows) return false;
+        }
+        frame_read_ = true;
+        return true;
+    }
+
+    // Decodes a scan whose header is `b` and whose data starts at `p`;
+    // returns where its data ends, null where the scan is not a first AC
+    // scan of one component or its data is damaged.
+    const uint8_t* scan(std::span<const uint8_t> b, const uint8_t* p, const uint8_t* end) {
+        if (!frame_read_ || b.size() != 6 || b[0] != 1) return nullptr;
+        const auto comp = std::find_if(components_.begin(), components_.end(), [&](const Component& c) { return c.id == b[1]; });
+        const int table = b[2] & 15, ss = b[3], se = b[4], ah = b[5] >> 4, al = b[5] & 15;
+        if (comp == components_.end() || table > 3 || !ac_known_[size_t(table)] || ss < 1 || se > 63 || se < ss ||
+            ah != 0 || al > 13)
+            return nullptr;
+        Bits in(p, end);
+        if (!blocks(*comp, ac_[size_t(table)], ss, se, al, in)) return nullptr;
+        // The next piece of the stream may hold the marker after the data.
+        if (in.finished() && in.at() == end) return end;
+        const uint8_t marker = in.marker();
+        return marker != 0 && !(marker >= 0xD0 && marker <= 0xD7) ? in.at() : nullptr;
+    }
+
+    bool blocks(const Component& comp, const AcTable& t, int ss, int se, int al, Bits& in) const {
+        unsigned eob_run = 0;
+        int restarts = 0;
+        long left = restart_interval_;
+        for (JDIMENSION y = 0; y < comp.blocks_high; ++y) {
+            for (JDIMENSION x = 0; x < comp.blocks_wide; ++x) {
+                if (restart_interval_ && left-- == 0) {
+                    if (in.marker() != 0xD0 + (restarts++ & 7)) return false;
+                    in.restart();
+                    eob_run = 0;
+                    left = restart_interval_ - 1;
+                }
+                if (eob_run) {
+                    --eob_run;
+                    continue;
+                }
+                if (!block(comp.rows[y][x], t, ss, se, al, in, eob_run)) return false;
+            }
+        }
+        return true;
+    }
+
+    // One block's coefficients ss to se, or the start of a run of blocks
+    // without any (`eob_run` then holds how many more follow).
+    static bool block(JCOEF* coefficients, const AcTable& t, int ss, int se, int al, Bits& in, unsigned& eob_run) {
+        for (int k = ss; k <= se;) {
+            in.need();
+            if (const int c = t.fast_coefficient(in.peek(AcTable::FAST))) {
+                k += (c >> 4) & 15;
+                if (k > se) return false;
+                in.skip(c & 15);
+                coefficients[NATURAL[k++]] = JCOEF((c >> 8) * (1 << al));
+                continue;
+            }
+            const int symbol = t.decode(in);
+            if (symbol < 0) return false;
+            const int run = symbol >> 4, size = symbol & 15;
+            if (size) {
+                k += run;
+                if (k > se) return false;
+                coefficients[NATURAL[k++]] = JCOEF(extend(in.take(size), size) * (1 << al));
+            } else if (run == 15) {
+                k += 16;
+            } else {
+                eob_run = (1u << run) - 1 + (run ? in.take(run) : 0);
+                break;
+            }
+        }
+        return true;
+    }
+
+    SharedCoefficients& into_;
+    std::vector<Component> components_;
+    std::array<AcTable, 4> ac_;
+    std::array<bool, 4> ac_known_{};
+    int restart_interval_ = 0;
+    bool frame_read_ = false;
+};
+
+}  // namespace
+
+bool decode_first_ac_scans(const Pieces& stream, SharedCoefficients& into) {
+    try {
+        return std::make_unique<Decoder>(into)->decode(stream);
+    } catch (const std::bad_alloc&) {  // runs on a thread of its own: libjpeg may try
+        return false;
+    }
+}
+
+}  // namespace orvane::jpeg

@@ -1,0 +1,141 @@
+// Our decoder of the luma's first AC scans beside libjpeg reading the same
+// stream: the same coefficients, and a refusal wherever the data is amiss.
+#include <gtest/gtest.h>
+
+#include <csetjmp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <jerror.h>
+
+#include "imaging/jpeg/first_ac_scans.h"
+#include "imaging/jpeg/pieces_source.h"
+#include "imaging/jpeg/scan_split.h"
+#include "support/codec_fixtures.h"
+#include "support/image_fixtures.h"
+#include "support/libjpeg_fixtures.h"
+
+namespace orvane {
+namespace {
+
+using Scans = std::vector<jpeg_scan_info>;
+
+std::span<const uint8_t> span_of(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
+
+// The luma's AC unshifted (values too large for the table's quick path),
+// each band first-scanned once.
+const Scans precise_bands{{3, {0, 1, 2}, 0, 0, 0, 0}, {1, {0}, 1, 2, 0, 0},  {1, {0}, 3, 20, 0, 0},
+                          {1, {0}, 21, 63, 0, 0},     {1, {1}, 1, 63, 0, 0}, {1, {2}, 1, 63, 0, 0}};
+
+bool progression_warning(const jpeg_error_mgr& e) { return e.msg_code == JWRN_BOGUS_PROGRESSION; }
+
+bool read_coefficients(jpeg::Decompressor& d, const jpeg::Pieces& stream) {
+    if (setjmp(d.errors.back)) return false;
+    jpeg::read_pieces(d.info, stream);
+    jpeg_read_header(&d.info, TRUE);
+    jpeg_read_coefficients(&d.info);
+    return true;
+}
+
+struct Blocks {
+    JDIMENSION per_row = 0, rows = 0;
+    std::vector<JCOEF> coefficients;
+};
+
+// Every component's coefficients as libjpeg reads the stream, or as our
+// decoder does into arrays of the sizes libjpeg used.
+std::vector<Blocks> by_libjpeg(const jpeg::Pieces& stream) {
+    jpeg::SharedCoefficients store;
+    jpeg::Decompressor d{progression_warning};
+    store.serve(d);
+    EXPECT_TRUE(read_coefficients(d, stream));
+    std::vector<Blocks> out;
+    for (int c = 0; c < d.info.num_components; ++c) {
+        const jpeg_component_info& comp = d.info.comp_info[c];
+        Blocks b{(comp.width_in_blocks + JDIMENSION(comp.h_samp_factor) - 1) / JDIMENSION(comp.h_samp_factor) * JDIMENSION(comp.h_samp_factor),
+                 (comp.height_in_blocks + JDIMENSION(comp.v_samp_factor) - 1) / JDIMENSION(comp.v_samp_factor) * JDIMENSION(comp.v_samp_factor),
+                 {}};
+        JBLOCKROW* rows = store.block_rows(c, b.per_row, b.rows);
+        for (JDIMENSION y = 0; y < b.rows; ++y)
+            b.coefficients.insert(b.coefficients.end(), rows[y][0], rows[y][0] + size_t(b.per_row) * DCTSIZE2);
+        out.push_back(std::move(b));
+    }
+    return out;
+}
+
+std::optional<std::vector<Blocks>> by_us(const jpeg::Pieces& stream, const std::vector<Blocks>& sizes) {
+    jpeg::SharedCoefficients store;
+    if (!jpeg::decode_first_ac_scans(stream, store)) return std::nullopt;
+    std::vector<Blocks> out;
+    for (size_t c = 0; c < sizes.size(); ++c) {
+        Blocks b{sizes[c].per_row, sizes[c].rows, {}};
+        JBLOCKROW* rows = store.block_rows(int(c), b.per_row, b.rows);
+        for (JDIMENSION y = 0; y < b.rows; ++y)
+            b.coefficients.insert(b.coefficients.end(), rows[y][0], rows[y][0] + size_t(b.per_row) * DCTSIZE2);
+        out.push_back(std::move(b));
+    }
+    return out;
+}
+
+TEST(FirstAcScans, TheSameCoefficientsAsLibjpeg) {
+    struct Case {
+        const char* name;
+        int w, h;
+        testing::ProgressiveJpeg how;
+    };
+    const Case cases[] = {
+        {"libjpeg's script, 4:2:0", 640, 480, {}},
+        {"cut blocks", 803, 597, {}},
+        {"4:4:4", 250, 333, {.luma_h = 1, .luma_v = 1}},
+        {"grey", 321, 241, {.grey = true, .luma_h = 1, .luma_v = 1}},
+        {"restart intervals", 500, 370, {.restart_rows = 1}},
+        {"precise bands, quality 98", 404, 303, {.quality = 98, .scans = precise_bands}},
+    };
+    for (const Case& c : cases) {
+        const std::string bytes = testing::progressive_jpeg(testing::photo_like(c.w, c.h), c.how);
+        const std::optional<jpeg::ScanSplit> split = jpeg::split_scans(span_of(bytes));
+        ASSERT_TRUE(split && !split->luma_detail.empty()) << c.name;
+        const std::vector<Blocks> want = by_libjpeg(split->luma_detail);
+        const std::optional<std::vector<Blocks>> got = by_us(split->luma_detail, want);
+        ASSERT_TRUE(got) << c.name;
+        for (size_t comp = 0; comp < want.size(); ++comp)
+            EXPECT_TRUE(got->at(comp).coefficients == want[comp].coefficients) << c.name << ", component " << comp;
+    }
+}
+
+// Where libjpeg would warn of the data, or resynchronise, we refuse it.
+TEST(FirstAcScans, DamagedDataIsRefused) {
+    const std::string whole = testing::progressive_jpeg(testing::photo_like(500, 370), {.restart_rows = 1});
+    const std::vector<size_t> scans = testing::scan_starts(whole);
+    ASSERT_EQ(scans.size(), 10u);
+    const size_t data = scans[4] + 2 + (size_t(uint8_t(whole[scans[4] + 2])) << 8 | uint8_t(whole[scans[4] + 3]));
+    std::vector<size_t> restarts;
+    size_t data_end = data;
+    for (; !(uint8_t(whole[data_end]) == 0xFF && uint8_t(whole[data_end + 1]) != 0 && (uint8_t(whole[data_end + 1]) & 0xF8) != 0xD0); ++data_end)
+        if (uint8_t(whole[data_end]) == 0xFF && (uint8_t(whole[data_end + 1]) & 0xF8) == 0xD0) restarts.push_back(data_end);
+    ASSERT_GE(restarts.size(), 3u);
+    const auto changed = [&](size_t at, size_t remove, const std::string& insert) {
+        std::string bytes = whole;
+        return bytes.replace(at, remove, insert);
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"cut short, the markers after it kept", whole.substr(0, (data + restarts[0]) / 2) + whole.substr(restarts[0])},
+        {"a restart out of turn", changed(restarts[1] + 1, 1, std::string(1, char(0xD0 + 5)))},
+        {"a restart missing", changed(restarts[1], 2, "")},
+        {"bytes after the data", changed(data_end, 0, std::string("\x12\x34", 2))},
+    };
+    for (const Case& c : cases) {
+        const std::optional<jpeg::ScanSplit> split = jpeg::split_scans(span_of(c.bytes));
+        ASSERT_TRUE(split && !split->luma_detail.empty()) << c.name;
+        jpeg::SharedCoefficients store;
+        EXPECT_FALSE(jpeg::decode_first_ac_scans(split->luma_detail, store)) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace orvane
