@@ -18,6 +18,11 @@
 #   median 450 -> 636 ms, +41 %
 #   the 108 MP photograph, batch: with the copy 6.1 s, 604 MB -> 3.5 s,
 #   303 MB (without: 3.1 s, 196 MB).
+# After the job itself got faster (the PNG's parts joined without reading
+# them again, commit 1489394), same measures: batch 0.47 -> 0.70 s (+49 %),
+# peak 111 -> 181 MB; in a running process 406 -> 597 ms (+47 %; without
+# 373 394 406 408 425, with 526 571 597 628 700 ms). The copy costs the same
+# 0.2 s; the job around it is what shrank.
 # The copy's own work is about 0.3 s of CPU beside a job of about 0.85 s
 # (bench/x_copy_parts: scaling 0.12 s, both JPEGs 0.15 s): on two busy
 # cores that cannot hide in the job's idle moments.
