@@ -7,7 +7,7 @@
 #include <jerror.h>
 
 #include "imaging/jpeg/decompressor.h"
-#include "imaging/jpeg/first_ac_scans.h"
+#include "imaging/jpeg/ac_scans.h"
 #include "imaging/jpeg/pieces_source.h"
 #include "imaging/jpeg/scan_split.h"
 #include "imaging/jpeg/shared_coefficients.h"
@@ -16,20 +16,16 @@
 namespace orvane::jpeg {
 namespace {
 
-// A stream read apart has AC scans without the DC scans before them.
-bool ac_before_dc(const jpeg_error_mgr& e) { return e.msg_code == JWRN_BOGUS_PROGRESSION && e.msg_parm.i[1] == 0; }
-
 // The main stream refines the luma detail read apart without having seen it.
 bool refines_luma_detail(const jpeg_error_mgr& e) {
     return e.msg_code == JWRN_BOGUS_PROGRESSION && e.msg_parm.i[0] == 0 && e.msg_parm.i[1] > 0;
 }
 
-// A stream read on a thread of its own into the shared coefficients.
+// A stream of AC scans read on a thread of its own into the shared coefficients.
 class Apart {
 public:
-    template <class Read>
-    void start(const Pieces& stream, Read read) {
-        if (!stream.empty()) thread_ = std::jthread([this, &stream, read] { read_ = read(stream); });
+    void start(const Pieces& stream, SharedCoefficients& into) {
+        if (!stream.empty()) thread_ = std::jthread([this, &stream, &into] { read_ = decode_ac_scans(stream, into); });
     }
     bool finish() {
         if (thread_.joinable()) thread_.join();
@@ -40,21 +36,6 @@ private:
     bool read_ = true;
     std::jthread thread_;
 };
-
-bool read_coefficients(Decompressor& d, const Pieces& stream) {
-    if (setjmp(d.errors.back)) return false;
-    read_pieces(d.info, stream);
-    jpeg_read_header(&d.info, TRUE);
-    jpeg_read_coefficients(&d.info);
-    return true;
-}
-
-// libjpeg reads the chroma detail, refinements and all.
-bool read_by_libjpeg(const Pieces& stream, SharedCoefficients& coefficients) {
-    Decompressor d{ac_before_dc};
-    coefficients.serve(d);
-    return read_coefficients(d, stream);
-}
 
 bool takes(const jpeg_decompress_struct& info) {
     return (info.num_components == 3 && info.jpeg_color_space == JCS_YCbCr) ||
@@ -132,8 +113,8 @@ RowsDecoded decode_progressive_rows(std::span<const uint8_t> file, Image& into,
     Decompressor main{refines_luma_detail};
     coefficients.serve(main);
     Apart chroma, luma_detail;
-    chroma.start(split->chroma, [&](const Pieces& stream) { return read_by_libjpeg(stream, coefficients); });
-    luma_detail.start(split->luma_detail, [&](const Pieces& stream) { return decode_first_ac_scans(stream, coefficients); });
+    chroma.start(split->chroma, coefficients);
+    luma_detail.start(split->luma_detail, coefficients);
     if (!start_main(main, split->main, {into.width(), into.height()}) ||
         !read_scans(main, 0, split->main_scans_alone) || !luma_detail.finish() ||
         !read_scans(main, split->main_scans_alone, split->main_scans - 1) || !chroma.finish())

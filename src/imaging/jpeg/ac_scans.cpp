@@ -1,4 +1,4 @@
-#include "imaging/jpeg/first_ac_scans.h"
+#include "imaging/jpeg/ac_scans.h"
 
 #include <algorithm>
 #include <array>
@@ -233,25 +233,31 @@ private:
     }
 
     // Decodes a scan whose header is `b` and whose data starts at `p`;
-    // returns where its data ends, null where the scan is not a first AC
-    // scan of one component or its data is damaged.
+    // returns where its data ends, null where the scan is not an AC scan of
+    // one component or its data is damaged.
     const uint8_t* scan(std::span<const uint8_t> b, const uint8_t* p, const uint8_t* end) {
         if (!frame_read_ || b.size() != 6 || b[0] != 1) return nullptr;
         const auto comp = std::find_if(components_.begin(), components_.end(), [&](const Component& c) { return c.id == b[1]; });
         const int table = b[2] & 15, ss = b[3], se = b[4], ah = b[5] >> 4, al = b[5] & 15;
         if (comp == components_.end() || table > 3 || !ac_known_[size_t(table)] || ss < 1 || se > 63 || se < ss ||
-            ah != 0 || al > 13)
+            al > 13 || (ah != 0 && ah != al + 1))
             return nullptr;
         Bits in(p, end);
-        if (!blocks(*comp, ac_[size_t(table)], ss, se, al, in)) return nullptr;
+        if (!blocks(*comp, {ac_[size_t(table)], ss, se, al, ah != 0}, in)) return nullptr;
         // The next piece of the stream may hold the marker after the data.
         if (in.finished() && in.at() == end) return end;
         const uint8_t marker = in.marker();
         return marker != 0 && !(marker >= 0xD0 && marker <= 0xD7) ? in.at() : nullptr;
     }
 
-    bool blocks(const Component& comp, const AcTable& t, int ss, int se, int al, Bits& in) const {
-        unsigned eob_run = 0;
+    struct Band {
+        const AcTable& table;
+        int ss, se, al;
+        bool refining;
+    };
+
+    bool blocks(const Component& comp, const Band& band, Bits& in) const {
+        unsigned eob_run = 0;  // blocks after this one that the last end-of-band covers
         int restarts = 0;
         long left = restart_interval_;
         for (JDIMENSION y = 0; y < comp.blocks_high; ++y) {
@@ -262,26 +268,30 @@ private:
                     eob_run = 0;
                     left = restart_interval_ - 1;
                 }
-                if (eob_run) {
+                JCOEF* const coefficients = comp.rows[y][x];
+                if (band.refining) {
+                    if (!refine(coefficients, band, in, eob_run)) return false;
+                } else if (eob_run) {
                     --eob_run;
-                    continue;
+                } else if (!first(coefficients, band, in, eob_run)) {
+                    return false;
                 }
-                if (!block(comp.rows[y][x], t, ss, se, al, in, eob_run)) return false;
             }
         }
         return true;
     }
 
     // One block's coefficients ss to se, or the start of a run of blocks
-    // without any (`eob_run` then holds how many more follow).
-    static bool block(JCOEF* coefficients, const AcTable& t, int ss, int se, int al, Bits& in, unsigned& eob_run) {
-        for (int k = ss; k <= se;) {
+    // without any.
+    static bool first(JCOEF* coefficients, const Band& band, Bits& in, unsigned& eob_run) {
+        const AcTable& t = band.table;
+        for (int k = band.ss; k <= band.se;) {
             in.need();
             if (const int c = t.fast_coefficient(in.peek(AcTable::FAST))) {
                 k += (c >> 4) & 15;
-                if (k > se) return false;
+                if (k > band.se) return false;
                 in.skip(c & 15);
-                coefficients[NATURAL[k++]] = JCOEF((c >> 8) * (1 << al));
+                coefficients[NATURAL[k++]] = JCOEF((c >> 8) * (1 << band.al));
                 continue;
             }
             const int symbol = t.decode(in);
@@ -289,14 +299,66 @@ private:
             const int run = symbol >> 4, size = symbol & 15;
             if (size) {
                 k += run;
-                if (k > se) return false;
-                coefficients[NATURAL[k++]] = JCOEF(extend(in.take(size), size) * (1 << al));
+                if (k > band.se) return false;
+                coefficients[NATURAL[k++]] = JCOEF(extend(in.take(size), size) * (1 << band.al));
             } else if (run == 15) {
                 k += 16;
             } else {
                 eob_run = (1u << run) - 1 + (run ? in.take(run) : 0);
                 break;
             }
+        }
+        return true;
+    }
+
+    // A correction bit for a coefficient known to be nonzero: a 1 adds the
+    // bit being coded to its magnitude.
+    static void correct(JCOEF& c, int bit, Bits& in) {
+        in.need();
+        if (in.take(1) && (c & bit) == 0) c = JCOEF(c >= 0 ? c + bit : c - bit);
+    }
+
+    // One block's next bit of coefficients ss to se: correction bits for
+    // those already nonzero, and those that become nonzero, in libjpeg's
+    // order; inside a run of blocks without new ones, corrections only.
+    static bool refine(JCOEF* coefficients, const Band& band, Bits& in, unsigned& eob_run) {
+        const int bit = 1 << band.al;
+        int k = band.ss;
+        if (eob_run == 0) {
+            for (; k <= band.se; ++k) {
+                in.need();
+                const int symbol = band.table.decode(in);
+                if (symbol < 0) return false;
+                int run = symbol >> 4;
+                const int size = symbol & 15;
+                int value = 0;
+                if (size) {
+                    if (size != 1) return false;  // a new coefficient is one bit
+                    value = in.take(1) ? bit : -bit;
+                } else if (run != 15) {
+                    eob_run = (1u << run) + (run ? in.take(run) : 0);
+                    break;
+                }
+                // Past the coefficients already nonzero, correcting each, and
+                // `run` of those still zero, to the one that becomes nonzero.
+                for (; k <= band.se; ++k) {
+                    JCOEF& c = coefficients[NATURAL[k]];
+                    if (c != 0) {
+                        correct(c, bit, in);
+                    } else if (--run < 0) {
+                        break;
+                    }
+                }
+                if (value) {
+                    if (k > band.se) return false;
+                    coefficients[NATURAL[k]] = JCOEF(value);
+                }
+            }
+        }
+        if (eob_run > 0) {
+            for (; k <= band.se; ++k)
+                if (JCOEF& c = coefficients[NATURAL[k]]; c != 0) correct(c, bit, in);
+            --eob_run;
         }
         return true;
     }
@@ -311,7 +373,7 @@ private:
 
 }  // namespace
 
-bool decode_first_ac_scans(const Pieces& stream, SharedCoefficients& into) {
+bool decode_ac_scans(const Pieces& stream, SharedCoefficients& into) {
     try {
         return std::make_unique<Decoder>(into)->decode(stream);
     } catch (const std::bad_alloc&) {  // runs on a thread of its own: libjpeg may try

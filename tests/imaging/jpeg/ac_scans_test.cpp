@@ -1,5 +1,5 @@
-// Our decoder of the luma's first AC scans beside libjpeg reading the same
-// stream: the same coefficients, and a refusal wherever the data is amiss.
+// Our decoder of AC scans beside libjpeg reading the same stream: the same
+// coefficients, and a refusal wherever the data is amiss.
 #include <gtest/gtest.h>
 
 #include <csetjmp>
@@ -9,7 +9,7 @@
 
 #include <jerror.h>
 
-#include "imaging/jpeg/first_ac_scans.h"
+#include "imaging/jpeg/ac_scans.h"
 #include "imaging/jpeg/pieces_source.h"
 #include "imaging/jpeg/scan_split.h"
 #include "support/codec_fixtures.h"
@@ -23,6 +23,10 @@ using Scans = std::vector<jpeg_scan_info>;
 
 std::span<const uint8_t> span_of(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
 
+// The chroma's AC refined twice: corrections of bits above the lowest.
+const Scans chroma_refined_twice{{3, {0, 1, 2}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0}, {1, {1}, 1, 63, 0, 2},
+                                 {1, {2}, 1, 63, 0, 2},       {1, {1}, 1, 63, 2, 1}, {1, {2}, 1, 63, 2, 1},
+                                 {1, {1}, 1, 63, 1, 0},       {1, {2}, 1, 63, 1, 0}};
 // The luma's AC unshifted (values too large for the table's quick path),
 // each band first-scanned once.
 const Scans precise_bands{{3, {0, 1, 2}, 0, 0, 0, 0}, {1, {0}, 1, 2, 0, 0},  {1, {0}, 3, 20, 0, 0},
@@ -66,7 +70,7 @@ std::vector<Blocks> by_libjpeg(const jpeg::Pieces& stream) {
 
 std::optional<std::vector<Blocks>> by_us(const jpeg::Pieces& stream, const std::vector<Blocks>& sizes) {
     jpeg::SharedCoefficients store;
-    if (!jpeg::decode_first_ac_scans(stream, store)) return std::nullopt;
+    if (!jpeg::decode_ac_scans(stream, store)) return std::nullopt;
     std::vector<Blocks> out;
     for (size_t c = 0; c < sizes.size(); ++c) {
         Blocks b{sizes[c].per_row, sizes[c].rows, {}};
@@ -78,7 +82,7 @@ std::optional<std::vector<Blocks>> by_us(const jpeg::Pieces& stream, const std::
     return out;
 }
 
-TEST(FirstAcScans, TheSameCoefficientsAsLibjpeg) {
+TEST(AcScans, TheSameCoefficientsAsLibjpeg) {
     struct Case {
         const char* name;
         int w, h;
@@ -91,49 +95,67 @@ TEST(FirstAcScans, TheSameCoefficientsAsLibjpeg) {
         {"grey", 321, 241, {.grey = true, .luma_h = 1, .luma_v = 1}},
         {"restart intervals", 500, 370, {.restart_rows = 1}},
         {"precise bands, quality 98", 404, 303, {.quality = 98, .scans = precise_bands}},
+        {"chroma refined twice", 333, 222, {.scans = chroma_refined_twice}},
     };
     for (const Case& c : cases) {
         const std::string bytes = testing::progressive_jpeg(testing::photo_like(c.w, c.h), c.how);
         const std::optional<jpeg::ScanSplit> split = jpeg::split_scans(span_of(bytes));
-        ASSERT_TRUE(split && !split->luma_detail.empty()) << c.name;
-        const std::vector<Blocks> want = by_libjpeg(split->luma_detail);
-        const std::optional<std::vector<Blocks>> got = by_us(split->luma_detail, want);
-        ASSERT_TRUE(got) << c.name;
-        for (size_t comp = 0; comp < want.size(); ++comp)
-            EXPECT_TRUE(got->at(comp).coefficients == want[comp].coefficients) << c.name << ", component " << comp;
+        ASSERT_TRUE(split) << c.name;
+        int streams = 0;
+        for (const jpeg::Pieces* stream : {&split->luma_detail, &split->chroma}) {
+            if (stream->empty()) continue;
+            ++streams;
+            const std::vector<Blocks> want = by_libjpeg(*stream);
+            const std::optional<std::vector<Blocks>> got = by_us(*stream, want);
+            ASSERT_TRUE(got) << c.name;
+            for (size_t comp = 0; comp < want.size(); ++comp)
+                EXPECT_TRUE(got->at(comp).coefficients == want[comp].coefficients) << c.name << ", component " << comp;
+        }
+        EXPECT_GT(streams, 0) << c.name;
     }
 }
 
 // Where libjpeg would warn of the data, or resynchronise, we refuse it.
-TEST(FirstAcScans, DamagedDataIsRefused) {
+TEST(AcScans, DamagedDataIsRefused) {
     const std::string whole = testing::progressive_jpeg(testing::photo_like(500, 370), {.restart_rows = 1});
     const std::vector<size_t> scans = testing::scan_starts(whole);
     ASSERT_EQ(scans.size(), 10u);
-    const size_t data = scans[4] + 2 + (size_t(uint8_t(whole[scans[4] + 2])) << 8 | uint8_t(whole[scans[4] + 3]));
+    const auto byte = [&](size_t at) { return uint8_t(whole[at]); };
+    const auto data_of = [&](size_t scan) { return scan + 2 + (size_t(byte(scan + 2)) << 8 | byte(scan + 3)); };
+    // Where a scan's data ends: at the first marker but a restart.
+    const auto end_of = [&](size_t data) {
+        while (!(byte(data) == 0xFF && byte(data + 1) != 0 && (byte(data + 1) & 0xF8) != 0xD0)) ++data;
+        return data;
+    };
+    const size_t data = data_of(scans[4]), data_end = end_of(data);
     std::vector<size_t> restarts;
-    size_t data_end = data;
-    for (; !(uint8_t(whole[data_end]) == 0xFF && uint8_t(whole[data_end + 1]) != 0 && (uint8_t(whole[data_end + 1]) & 0xF8) != 0xD0); ++data_end)
-        if (uint8_t(whole[data_end]) == 0xFF && (uint8_t(whole[data_end + 1]) & 0xF8) == 0xD0) restarts.push_back(data_end);
+    for (size_t at = data; at < data_end; ++at)
+        if (byte(at) == 0xFF && (byte(at + 1) & 0xF8) == 0xD0) restarts.push_back(at);
     ASSERT_GE(restarts.size(), 3u);
     const auto changed = [&](size_t at, size_t remove, const std::string& insert) {
         std::string bytes = whole;
         return bytes.replace(at, remove, insert);
     };
+    const size_t refined = data_of(scans[7]), refined_end = end_of(refined);
     struct Case {
         const char* name;
         std::string bytes;
+        jpeg::Pieces jpeg::ScanSplit::*stream;
     };
     const Case cases[] = {
-        {"cut short, the markers after it kept", whole.substr(0, (data + restarts[0]) / 2) + whole.substr(restarts[0])},
-        {"a restart out of turn", changed(restarts[1] + 1, 1, std::string(1, char(0xD0 + 5)))},
-        {"a restart missing", changed(restarts[1], 2, "")},
-        {"bytes after the data", changed(data_end, 0, std::string("\x12\x34", 2))},
+        {"cut short, the markers after it kept", whole.substr(0, (data + restarts[0]) / 2) + whole.substr(restarts[0]),
+         &jpeg::ScanSplit::luma_detail},
+        {"a restart out of turn", changed(restarts[1] + 1, 1, std::string(1, char(0xD0 + 5))), &jpeg::ScanSplit::luma_detail},
+        {"a restart missing", changed(restarts[1], 2, ""), &jpeg::ScanSplit::luma_detail},
+        {"bytes after the data", changed(data_end, 0, std::string("\x12\x34", 2)), &jpeg::ScanSplit::luma_detail},
+        {"a refinement cut short", whole.substr(0, (refined + refined_end) / 2) + whole.substr(refined_end),
+         &jpeg::ScanSplit::chroma},
     };
     for (const Case& c : cases) {
         const std::optional<jpeg::ScanSplit> split = jpeg::split_scans(span_of(c.bytes));
-        ASSERT_TRUE(split && !split->luma_detail.empty()) << c.name;
+        ASSERT_TRUE(split && !((*split).*c.stream).empty()) << c.name;
         jpeg::SharedCoefficients store;
-        EXPECT_FALSE(jpeg::decode_first_ac_scans(split->luma_detail, store)) << c.name;
+        EXPECT_FALSE(jpeg::decode_ac_scans((*split).*c.stream, store)) << c.name;
     }
 }
 
