@@ -71,19 +71,18 @@
 // Kept, the picture no longer sits beside the whole coefficient buffer: as
 // its rows come, the blocks they were made from are given back.
 //
-// Then the luma's first AC bands read on a third thread by our own decoder
-// (jpeg/first_ac_scans.h), and the PNG's parts joined where the built-in
-// compressor says their final blocks lie (third_party/libdeflate) instead
-// of reading each part through again. Against commit fc9c432, run in turn,
-// the same PNG bytes:
+// Then the AC scans read apart (the chroma's, and the luma's first bands on
+// a third thread) by our own decoder (jpeg/ac_scans.h), and the PNG's parts
+// joined where the built-in compressor says their final blocks lie
+// (third_party/libdeflate) instead of reading each part through again.
+// Against commit fc9c432, run in turn, the same PNG bytes:
 //   cold, nine runs each, median (min):
-//     17.9 MP  0.93 (0.89) -> 0.78 (0.74) s
-//     71.6 MP  2.26 (2.06) -> 1.75 (1.72) s (five runs)
-//   warm, --repeat 5, four runs each: 875 942 955 1002 -> 729 741 799 879 ms
-//   beside Pillow, one run each: cold `hyperfine -N --warmup 1 -r 5`
-//   0.841 s (0.751 to 1.002) against 9.484 s, 11.3x on the mean, 12.2x on
-//   the median above; warm 770 ms (median above) against
-//   `peer_compose.py --repeat 3` 9373 ms, 12.2x.
+//     17.9 MP  0.94 (0.85) -> 0.80 (0.71) s
+//     71.6 MP  2.14 (2.00) -> 1.84 (1.69) s (five runs)
+//   warm, --repeat 9, three runs each: 799 815 829 -> 720 742 749 ms
+//   beside Pillow: cold `hyperfine -N --warmup 1 -r 5` 0.803 s (0.759 to
+//   0.908) against 9.304 s, 11.6x; warm 742 ms (the median above) against
+//   `peer_compose.py --repeat 3` 9195 ms, 12.4x.
 // This machine's first touches of memory are sometimes slow (a virtual
 // machine whose host takes pages back), so single runs range by a fifth.
 #include <algorithm>
