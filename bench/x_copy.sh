@@ -2,7 +2,8 @@
 # What the X-ready copy adds to the photograph's job: orvane-batch on the
 # 17.9 MP photograph with and without `x_copy_enabled`, alternated, wall
 # time and peak memory of each run, then the medians.
-# Usage: bench/x_copy.sh [build dir, default build] [runs, default 7]
+# Usage: [PHOTO=photo_progressive.jpg] bench/x_copy.sh [build dir, default build] [runs, default 7]
+# (PHOTO: a file of the corpus, by default the baseline photograph)
 #
 # The copy made while the result is (its JPEGs at 95 and 90 from the rows
 # as they are finished, scaled a band at a time, libjpeg with the standard
@@ -22,7 +23,10 @@
 # them again, commit 1489394), same measures: batch 0.47 -> 0.70 s (+49 %),
 # peak 111 -> 181 MB; in a running process 406 -> 597 ms (+47 %; without
 # 373 394 406 408 425, with 526 571 597 628 700 ms). The copy costs the same
-# 0.2 s; the job around it is what shrank.
+# 0.2 s; the job around it is what shrank. The progressive photograph
+# (PHOTO=photo_progressive.jpg): batch 0.84 -> 1.25 s (+49 %), peak 145 ->
+# 174 MB; in a running process 709 -> 851 ms (+20 %; without 668 680 709
+# 735 837, with 829 832 851 919 934 ms).
 # The copy's own work is about 0.3 s of CPU beside a job of about 0.85 s
 # (bench/x_copy_parts: scaling 0.12 s, both JPEGs 0.15 s): on two busy
 # cores that cannot hide in the job's idle moments.
@@ -40,7 +44,7 @@ for on in false true; do
 done
 for _ in $(seq "${2:-7}"); do
   for on in false true; do
-    /usr/bin/time -f "%e %M" -o "$work/t" "$build/bin/orvane-batch" --config "$work/$on.json" "$corpus/photo_baseline.jpg" >/dev/null
+    /usr/bin/time -f "%e %M" -o "$work/t" "$build/bin/orvane-batch" --config "$work/$on.json" "$corpus/${PHOTO:-photo_baseline.jpg}" >/dev/null
     echo "$on $(cat "$work/t")" | tee -a "$work/all"
     rm -rf "$work/out"
   done
