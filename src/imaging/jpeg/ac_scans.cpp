@@ -374,6 +374,7 @@ private:
 }  // namespace
 
 bool decode_ac_scans(const Pieces& stream, SharedCoefficients& into) {
+    if (stream.empty()) return true;
     try {
         return std::make_unique<Decoder>(into)->decode(stream);
     } catch (const std::bad_alloc&) {  // runs on a thread of its own: libjpeg may try

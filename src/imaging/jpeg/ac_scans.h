@@ -6,7 +6,7 @@
 namespace orvane::jpeg {
 
 // Decodes a stream whose scans are all AC scans of one component each
-// (scan_split.h's chroma and luma detail), first scans and refinements, into
+// (scan_split.h's but `main`; an empty one has none), first scans and refinements, into
 // `into`: the coefficients libjpeg's progressive decoder gives, in less time
 // (one table look for most coefficients of a first scan, their value
 // included). A refinement needs the scans it refines in `into` already.

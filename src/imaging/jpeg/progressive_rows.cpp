@@ -16,8 +16,8 @@
 namespace orvane::jpeg {
 namespace {
 
-// The main stream refines the luma detail read apart without having seen it.
-bool refines_luma_detail(const jpeg_error_mgr& e) {
+// The main stream's last scan refines luma coefficients read apart.
+bool luma_read_apart(const jpeg_error_mgr& e) {
     return e.msg_code == JWRN_BOGUS_PROGRESSION && e.msg_parm.i[0] == 0 && e.msg_parm.i[1] > 0;
 }
 
@@ -110,14 +110,17 @@ RowsDecoded decode_progressive_rows(std::span<const uint8_t> file, Image& into,
     const std::optional<ScanSplit> split = split_scans(file);
     if (!split) return {};
     SharedCoefficients coefficients;  // outlives the decompressors it serves
-    Decompressor main{refines_luma_detail};
+    Decompressor main{luma_read_apart};
     coefficients.serve(main);
-    Apart chroma, luma_detail;
+    Apart chroma, luma_low, luma_detail;
     chroma.start(split->chroma, coefficients);
+    luma_low.start(split->luma_low, coefficients);
     luma_detail.start(split->luma_detail, coefficients);
-    if (!start_main(main, split->main, {into.width(), into.height()}) ||
-        !read_scans(main, 0, split->main_scans_alone) || !luma_detail.finish() ||
-        !read_scans(main, split->main_scans_alone, split->main_scans - 1) || !chroma.finish())
+    // This thread reads the DC, then the luma's refinements once the first
+    // scans they refine are in.
+    if (!start_main(main, split->main, {into.width(), into.height()}) || !read_scans(main, 0, split->main_scans_before_rows) ||
+        !luma_low.finish() || !luma_detail.finish() || !decode_ac_scans(split->luma_refined, coefficients) ||
+        !chroma.finish())
         return {};
     if (!start_last_scan(main, split->main_scans)) return {};
     // Once the output is under way, what is behind it is read no more: the

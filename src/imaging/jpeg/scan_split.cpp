@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <cstring>
 
 namespace orvane::jpeg {
@@ -19,7 +18,7 @@ using Known = std::array<int, 64>;
 
 struct Piece {
     std::span<const uint8_t> bytes;
-    enum Kind { segment, main_scan, chroma_scan, luma_detail_scan } kind;
+    enum Kind { segment, main_scan, chroma_scan, luma_low_scan, luma_detail_scan, luma_refined_scan } kind;
 };
 
 // Pieces that follow each other in the file are read as one.
@@ -57,6 +56,7 @@ public:
                 const std::optional<size_t> data_end = entropy_end(end);
                 if (!data_end || !scan({f_.begin() + body, f_.begin() + end})) return false;
                 pieces_.push_back({f_.subspan(marker_at, *data_end - marker_at), scan_kind_});
+                last_scan_ = pieces_.size() - 1;
                 at = *data_end;
                 continue;
             }
@@ -70,7 +70,9 @@ public:
         }
     }
 
-    ScanSplit split() const {
+    ScanSplit split() {
+        // The last scan, if the luma's AC, is read while the rows come out.
+        if (last_scan_is_luma_ac_) pieces_[last_scan_].kind = Piece::main_scan;
         ScanSplit out;
         const auto stream = [&](Piece::Kind scans, Pieces& into) {
             const bool any = std::any_of(pieces_.begin(), pieces_.end(), [&](const Piece& p) { return p.kind == scans; });
@@ -82,9 +84,11 @@ public:
         };
         stream(Piece::main_scan, out.main);
         stream(Piece::chroma_scan, out.chroma);
+        stream(Piece::luma_low_scan, out.luma_low);
         stream(Piece::luma_detail_scan, out.luma_detail);
+        stream(Piece::luma_refined_scan, out.luma_refined);
         out.main_scans = int(std::count_if(pieces_.begin(), pieces_.end(), [](const Piece& p) { return p.kind == Piece::main_scan; }));
-        out.main_scans_alone = std::min(main_scans_before_luma_refined_, out.main_scans - 1);
+        out.main_scans_before_rows = out.main_scans - (last_scan_is_luma_ac_ ? 1 : 0);
         return out;
     }
 
@@ -130,16 +134,17 @@ private:
             }
         }
         const bool luma_ac = !dc && comps[0] == 0;
-        if (!dc && !luma_ac) {
-            scan_kind_ = Piece::chroma_scan;
-        } else if (luma_ac && ah == 0 && luma_first_seen_ && !luma_refined_) {
-            scan_kind_ = Piece::luma_detail_scan;
-        } else {
-            if (luma_ac && ah != 0 && !luma_refined_) main_scans_before_luma_refined_ = main_scans_;
+        if (dc) {
             scan_kind_ = Piece::main_scan;
-            ++main_scans_;
+        } else if (!luma_ac) {
+            scan_kind_ = Piece::chroma_scan;
+        } else if (ah != 0) {
+            scan_kind_ = Piece::luma_refined_scan;
+        } else {
+            scan_kind_ = luma_first_seen_ ? Piece::luma_detail_scan : Piece::luma_low_scan;
+            luma_first_seen_ = true;
         }
-        if (luma_ac) (ah == 0 ? luma_first_seen_ : luma_refined_) = true;
+        last_scan_is_luma_ac_ = luma_ac;
         return true;
     }
 
@@ -173,9 +178,8 @@ private:
     std::vector<Piece> pieces_;
     size_t eoi_ = 0;
     Piece::Kind scan_kind_ = Piece::main_scan;  // of the scan just read
-    int main_scans_ = 0;                         // main scans so far
-    bool luma_first_seen_ = false, luma_refined_ = false;
-    int main_scans_before_luma_refined_ = INT_MAX;
+    size_t last_scan_ = 0;                       // in pieces_
+    bool last_scan_is_luma_ac_ = false, luma_first_seen_ = false;
 };
 
 }  // namespace

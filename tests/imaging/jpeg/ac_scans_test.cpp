@@ -47,38 +47,42 @@ struct Blocks {
     std::vector<JCOEF> coefficients;
 };
 
-// Every component's coefficients as libjpeg reads the stream, or as our
-// decoder does into arrays of the sizes libjpeg used.
-std::vector<Blocks> by_libjpeg(const jpeg::Pieces& stream) {
-    jpeg::SharedCoefficients store;
-    jpeg::Decompressor d{progression_warning};
-    store.serve(d);
-    EXPECT_TRUE(read_coefficients(d, stream));
-    std::vector<Blocks> out;
-    for (int c = 0; c < d.info.num_components; ++c) {
-        const jpeg_component_info& comp = d.info.comp_info[c];
-        Blocks b{(comp.width_in_blocks + JDIMENSION(comp.h_samp_factor) - 1) / JDIMENSION(comp.h_samp_factor) * JDIMENSION(comp.h_samp_factor),
-                 (comp.height_in_blocks + JDIMENSION(comp.v_samp_factor) - 1) / JDIMENSION(comp.v_samp_factor) * JDIMENSION(comp.v_samp_factor),
-                 {}};
-        JBLOCKROW* rows = store.block_rows(c, b.per_row, b.rows);
-        for (JDIMENSION y = 0; y < b.rows; ++y)
-            b.coefficients.insert(b.coefficients.end(), rows[y][0], rows[y][0] + size_t(b.per_row) * DCTSIZE2);
-        out.push_back(std::move(b));
-    }
+using Streams = std::vector<const jpeg::Pieces*>;
+
+std::vector<JCOEF> all_blocks(jpeg::SharedCoefficients& store, int c, const Blocks& size) {
+    std::vector<JCOEF> out;
+    JBLOCKROW* rows = store.block_rows(c, size.per_row, size.rows);
+    for (JDIMENSION y = 0; y < size.rows; ++y) out.insert(out.end(), rows[y][0], rows[y][0] + size_t(size.per_row) * DCTSIZE2);
     return out;
 }
 
-std::optional<std::vector<Blocks>> by_us(const jpeg::Pieces& stream, const std::vector<Blocks>& sizes) {
+// Every component's coefficients as libjpeg reads the streams one after the
+// other into one store, or as our decoder does into arrays of the sizes
+// libjpeg used.
+std::vector<Blocks> by_libjpeg(const Streams& streams) {
     jpeg::SharedCoefficients store;
-    if (!jpeg::decode_ac_scans(stream, store)) return std::nullopt;
     std::vector<Blocks> out;
-    for (size_t c = 0; c < sizes.size(); ++c) {
-        Blocks b{sizes[c].per_row, sizes[c].rows, {}};
-        JBLOCKROW* rows = store.block_rows(int(c), b.per_row, b.rows);
-        for (JDIMENSION y = 0; y < b.rows; ++y)
-            b.coefficients.insert(b.coefficients.end(), rows[y][0], rows[y][0] + size_t(b.per_row) * DCTSIZE2);
-        out.push_back(std::move(b));
+    for (const jpeg::Pieces* stream : streams) {
+        jpeg::Decompressor d{progression_warning};
+        store.serve(d);
+        EXPECT_TRUE(read_coefficients(d, *stream));
+        if (!out.empty()) continue;
+        for (int c = 0; c < d.info.num_components; ++c) {
+            const jpeg_component_info& comp = d.info.comp_info[c];
+            const auto round_up = [](JDIMENSION n, int m) { return (n + JDIMENSION(m) - 1) / JDIMENSION(m) * JDIMENSION(m); };
+            out.push_back({round_up(comp.width_in_blocks, comp.h_samp_factor), round_up(comp.height_in_blocks, comp.v_samp_factor), {}});
+        }
     }
+    for (size_t c = 0; c < out.size(); ++c) out[c].coefficients = all_blocks(store, int(c), out[c]);
+    return out;
+}
+
+std::optional<std::vector<Blocks>> by_us(const Streams& streams, const std::vector<Blocks>& sizes) {
+    jpeg::SharedCoefficients store;
+    for (const jpeg::Pieces* stream : streams)
+        if (!jpeg::decode_ac_scans(*stream, store)) return std::nullopt;
+    std::vector<Blocks> out = sizes;
+    for (size_t c = 0; c < out.size(); ++c) out[c].coefficients = all_blocks(store, int(c), out[c]);
     return out;
 }
 
@@ -101,17 +105,16 @@ TEST(AcScans, TheSameCoefficientsAsLibjpeg) {
         const std::string bytes = testing::progressive_jpeg(testing::photo_like(c.w, c.h), c.how);
         const std::optional<jpeg::ScanSplit> split = jpeg::split_scans(span_of(bytes));
         ASSERT_TRUE(split) << c.name;
-        int streams = 0;
-        for (const jpeg::Pieces* stream : {&split->luma_detail, &split->chroma}) {
-            if (stream->empty()) continue;
-            ++streams;
-            const std::vector<Blocks> want = by_libjpeg(*stream);
-            const std::optional<std::vector<Blocks>> got = by_us(*stream, want);
-            ASSERT_TRUE(got) << c.name;
-            for (size_t comp = 0; comp < want.size(); ++comp)
-                EXPECT_TRUE(got->at(comp).coefficients == want[comp].coefficients) << c.name << ", component " << comp;
-        }
-        EXPECT_GT(streams, 0) << c.name;
+        // In the order they are read: the first scans before the refinements.
+        Streams streams;
+        for (const jpeg::Pieces* stream : {&split->chroma, &split->luma_low, &split->luma_detail, &split->luma_refined})
+            if (!stream->empty()) streams.push_back(stream);
+        ASSERT_FALSE(streams.empty()) << c.name;
+        const std::vector<Blocks> want = by_libjpeg(streams);
+        const std::optional<std::vector<Blocks>> got = by_us(streams, want);
+        ASSERT_TRUE(got) << c.name;
+        for (size_t comp = 0; comp < want.size(); ++comp)
+            EXPECT_TRUE(got->at(comp).coefficients == want[comp].coefficients) << c.name << ", component " << comp;
     }
 }
 

@@ -37,8 +37,8 @@ const Scans dc_apart{{1, {0}, 0, 0, 0, 0},  {1, {1}, 0, 0, 0, 0},  {1, {2}, 0, 0
 // with an interleaved scan.
 const Scans dc_refined_last{{3, {0, 1, 2}, 0, 0, 0, 1}, {1, {2}, 1, 63, 0, 0}, {1, {1}, 1, 63, 0, 0},
                             {1, {0}, 1, 9, 0, 0},        {1, {0}, 10, 63, 0, 0}, {3, {0, 1, 2}, 0, 0, 1, 0}};
-// The luma's higher band last in the file, read apart while the main
-// stream's last scan is another.
+// The luma's higher band last in the file: the main stream's last scan, read
+// with the rows, while its lower band is read apart.
 const Scans luma_detail_last{{3, {0, 1, 2}, 0, 0, 0, 0}, {1, {0}, 1, 5, 0, 0}, {1, {1}, 1, 63, 0, 0},
                              {1, {2}, 1, 63, 0, 0},       {1, {0}, 6, 63, 0, 0}};
 // Grey: the DC, then all of the AC at once.
@@ -111,22 +111,22 @@ TEST(ProgressiveRows, TheSameBytesAsLibvipsDecodes) {
     struct Case {
         const char* name;
         Fixture fixture;
-        int streams;  // read apart from each other: the main one, the chroma, the luma detail
+        int streams;  // read apart from each other: the main one and those of jpeg::ScanSplit's others with scans
     };
     const Case cases[] = {
         // libjpeg's own script (the DC in one scan, successive
         // approximation) is what most encoders write. libjpeg writes each
         // scan's Huffman tables just before it: tables between scans.
-        {"4:2:0, libjpeg's script", {640, 480, {}}, 3},
-        {"4:2:0, cut blocks", {803, 597, {}}, 3},
-        {"4:2:2", {333, 250, {.luma_v = 1}}, 3},
-        {"4:4:4", {250, 333, {.luma_h = 1, .luma_v = 1}}, 3},
-        {"dc apart", {400, 300, {.scans = dc_apart}}, 2},
-        {"dc refined last", {401, 299, {.scans = dc_refined_last}}, 3},
+        {"4:2:0, libjpeg's script", {640, 480, {}}, 5},
+        {"4:2:0, cut blocks", {803, 597, {}}, 5},
+        {"4:2:2", {333, 250, {.luma_v = 1}}, 5},
+        {"4:4:4", {250, 333, {.luma_h = 1, .luma_v = 1}}, 5},
+        {"dc apart", {400, 300, {.scans = dc_apart}}, 3},
+        {"dc refined last", {401, 299, {.scans = dc_refined_last}}, 4},
         {"luma detail last", {402, 298, {.scans = luma_detail_last}}, 3},
-        {"restart intervals", {500, 370, {.restart_rows = 1}}, 3},
-        {"grey", {321, 241, {.grey = true, .luma_h = 1, .luma_v = 1}}, 2},
-        {"one block", {5, 3, {}}, 3},
+        {"restart intervals", {500, 370, {.restart_rows = 1}}, 5},
+        {"grey", {321, 241, {.grey = true, .luma_h = 1, .luma_v = 1}}, 4},
+        {"one block", {5, 3, {}}, 5},
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -135,7 +135,9 @@ TEST(ProgressiveRows, TheSameBytesAsLibvipsDecodes) {
         write_bytes(file, bytes);
         const std::optional<jpeg::ScanSplit> split = jpeg::split_scans(span_of(bytes));
         ASSERT_TRUE(split) << c.name;
-        EXPECT_EQ(1 + !split->chroma.empty() + !split->luma_detail.empty(), c.streams) << c.name;
+        EXPECT_EQ(1 + !split->chroma.empty() + !split->luma_low.empty() + !split->luma_detail.empty() + !split->luma_refined.empty(),
+                  c.streams)
+            << c.name;
         Image direct(c.fixture.w, c.fixture.h);
         int last = 0;
         const jpeg::RowsDecoded rows = jpeg::decode_progressive_rows(span_of(bytes), direct, [&](int r) { last = r; });
