@@ -364,10 +364,10 @@ Size upright_size(const Input& in) {
     return header.stored;
 }
 
-// A progressive JPEG without a colour profile decodes faster by our own
-// driving of libjpeg (jpeg/progressive_rows.h); the rows it has told are
-// returned, and libvips takes over from there where it stopped, for its
-// verdict on a fault and the rest of the rows.
+// A progressive JPEG without a colour profile decodes faster on several
+// threads, mostly by our own decoder (jpeg/progressive_rows.h); the rows it
+// has told are returned, and libvips takes over from there where it
+// stopped, for its verdict on a fault and the rest of the rows.
 int progressive_rows(const Input& in, Image& into, const std::function<void(int rows)>& decoded) {
     const jpeg::RowsDecoded rows =
         in.bytes.empty() ? jpeg::decode_progressive_rows(read_whole(in.path), into, decoded, jpeg::FileBytes::let_go)

@@ -16,10 +16,9 @@ struct RowsDecoded {
 // Decodes a progressive JPEG without a colour profile that jpeg/scan_split.h
 // splits, into `into` (its size) as opaque RGBA, the same bytes as libjpeg's
 // own decode of the whole file with its defaults gives: the scans are
-// entropy-decoded on three threads into one set of coefficients, the chroma
-// detail and the luma's first AC bands apart (the latter by
-// jpeg/first_ac_scans.h), and rows come out while the last scan of the rest
-// is read. `decoded(rows)` is called each time rows [0, rows) are in, up to
+// entropy-decoded on four threads into one set of coefficients, the AC by
+// our own decoder (jpeg/ac_scans.h) but a last luma scan, which libjpeg
+// reads while the rows come out. `decoded(rows)` is called each time rows [0, rows) are in, up to
 // the last band, which is told only once the file is read to its end; what
 // it throws is passed on.
 //
