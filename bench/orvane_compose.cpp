@@ -71,18 +71,21 @@
 // Kept, the picture no longer sits beside the whole coefficient buffer: as
 // its rows come, the blocks they were made from are given back.
 //
-// Then the AC scans read apart (the chroma's, and the luma's first bands on
-// a third thread) by our own decoder (jpeg/ac_scans.h), and the PNG's parts
-// joined where the built-in compressor says their final blocks lie
+// Then every AC scan but a last luma one read by our own decoder
+// (jpeg/ac_scans.h) on four threads (the chroma, the luma's lowest band,
+// its other first bands, then its refinements), and the PNG's parts joined
+// where the built-in compressor says their final blocks lie
 // (third_party/libdeflate) instead of reading each part through again.
 // Against commit fc9c432, run in turn, the same PNG bytes:
 //   cold, nine runs each, median (min):
-//     17.9 MP  0.94 (0.85) -> 0.80 (0.71) s
-//     71.6 MP  2.14 (2.00) -> 1.84 (1.69) s (five runs)
-//   warm, --repeat 9, three runs each: 799 815 829 -> 720 742 749 ms
-//   beside Pillow: cold `hyperfine -N --warmup 1 -r 5` 0.803 s (0.759 to
-//   0.908) against 9.304 s, 11.6x; warm 742 ms (the median above) against
-//   `peer_compose.py --repeat 3` 9195 ms, 12.4x.
+//     17.9 MP  1.05 (0.86) -> 0.80 (0.71) s
+//     71.6 MP  2.37 (2.19) -> 1.84 (1.69) s (five runs)
+//   warm, --repeat 9, three runs each: 779 818 841 -> 674 694 734 ms
+//   beside Pillow: cold `python3 bench/peer_compose.py` 9.251 s (hyperfine,
+//   five runs) against the 0.80 s above, 11.6x (a hyperfine run of ours in
+//   a slow spell of this machine: 0.905 s, 10.2x); warm 694 ms against
+//   `peer_compose.py --repeat 3` 9012 ms, 13.0x.
+//   peak RSS, rows let go / kept: 17.9 MP 151 / 158 MB, 71.6 MP 376 / 446 MB.
 // This machine's first touches of memory are sometimes slow (a virtual
 // machine whose host takes pages back), so single runs range by a fifth.
 #include <algorithm>
