@@ -143,14 +143,14 @@ private:
 };
 
 struct Component {
-    int id = 0, h = 1, v = 1;
+    int index = 0, id = 0, h = 1, v = 1;
     JDIMENSION blocks_wide = 0, blocks_high = 0;
     JBLOCKROW* rows = nullptr;
 };
 
 class Decoder {
 public:
-    explicit Decoder(SharedCoefficients& into) : into_(into) {}
+    Decoder(SharedCoefficients& into, FirstScansPassed* progress) : into_(into), progress_(progress) {}
 
     bool decode(const Pieces& stream) {
         for (const std::span<const uint8_t> piece : stream) {
@@ -211,6 +211,7 @@ private:
         int h_max = 1, v_max = 1;
         for (int c = 0; c < count; ++c) {
             Component& comp = components_[size_t(c)];
+            comp.index = c;
             comp.id = b[6 + 3 * c];
             comp.h = b[7 + 3 * c] >> 4, comp.v = b[7 + 3 * c] & 15;
             if (comp.h < 1 || comp.h > 4 || comp.v < 1 || comp.v > 4) return false;
@@ -260,6 +261,7 @@ private:
         int restarts = 0;
         long left = restart_interval_;
         for (JDIMENSION y = 0; y < comp.blocks_high; ++y) {
+            if (band.refining && progress_ && !progress_->wait(comp.index, band.ss, band.se, y + 1)) return false;
             for (JDIMENSION x = 0; x < comp.blocks_wide; ++x) {
                 if (restart_interval_ && left-- == 0) {
                     if (in.marker() != 0xD0 + (restarts++ & 7)) return false;
@@ -276,6 +278,7 @@ private:
                     return false;
                 }
             }
+            if (!band.refining && progress_) progress_->passed(comp.index, band.ss, band.se, y + 1);
         }
         return true;
     }
@@ -363,6 +366,7 @@ private:
     }
 
     SharedCoefficients& into_;
+    FirstScansPassed* const progress_;
     std::vector<Component> components_;
     std::array<AcTable, 4> ac_;
     std::array<bool, 4> ac_known_{};
@@ -372,10 +376,10 @@ private:
 
 }  // namespace
 
-bool decode_ac_scans(const Pieces& stream, SharedCoefficients& into) {
+bool decode_ac_scans(const Pieces& stream, SharedCoefficients& into, FirstScansPassed* progress) {
     if (stream.empty()) return true;
     try {
-        return std::make_unique<Decoder>(into)->decode(stream);
+        return std::make_unique<Decoder>(into, progress)->decode(stream);
     } catch (const std::bad_alloc&) {  // runs on a thread of its own: libjpeg may try
         return false;
     }

@@ -6,8 +6,9 @@
 
 #include <jerror.h>
 
-#include "imaging/jpeg/decompressor.h"
 #include "imaging/jpeg/ac_scans.h"
+#include "imaging/jpeg/decompressor.h"
+#include "imaging/jpeg/first_scans_passed.h"
 #include "imaging/jpeg/pieces_source.h"
 #include "imaging/jpeg/scan_split.h"
 #include "imaging/jpeg/shared_coefficients.h"
@@ -24,8 +25,18 @@ bool luma_read_apart(const jpeg_error_mgr& e) {
 // A stream of AC scans read on a thread of its own into the shared coefficients.
 class Apart {
 public:
-    void start(const Pieces& stream, SharedCoefficients& into) {
-        if (!stream.empty()) thread_ = std::jthread([this, &stream, &into] { read_ = decode_ac_scans(stream, into); });
+    // Refinements wait in `progress` for the first scans they refine.
+    void start(const Pieces& stream, SharedCoefficients& into, FirstScansPassed* progress = nullptr) {
+        if (!stream.empty()) thread_ = std::jthread([this, &stream, &into, progress] { read_ = decode_ac_scans(stream, into, progress); });
+    }
+    // First scans that say in `progress` how far they have got.
+    void start_first_scans(const Pieces& stream, SharedCoefficients& into, FirstScansPassed& progress) {
+        if (stream.empty()) return;
+        progress.writer_started();
+        thread_ = std::jthread([this, &stream, &into, &progress] {
+            read_ = decode_ac_scans(stream, into, &progress);
+            progress.writer_ended();
+        });
     }
     bool finish() {
         if (thread_.joinable()) thread_.join();
@@ -112,15 +123,16 @@ RowsDecoded decode_progressive_rows(std::span<const uint8_t> file, Image& into,
     SharedCoefficients coefficients;  // outlives the decompressors it serves
     Decompressor main{luma_read_apart};
     coefficients.serve(main);
-    Apart chroma, luma_low, luma_detail;
+    // The luma's refinements follow right behind the first scans they refine.
+    FirstScansPassed luma_firsts;  // outlives the threads that report and wait there
+    Apart chroma, luma_low, luma_detail, luma_refined;
+    luma_low.start_first_scans(split->luma_low, coefficients, luma_firsts);
+    luma_detail.start_first_scans(split->luma_detail, coefficients, luma_firsts);
+    luma_refined.start(split->luma_refined, coefficients, &luma_firsts);
     chroma.start(split->chroma, coefficients);
-    luma_low.start(split->luma_low, coefficients);
-    luma_detail.start(split->luma_detail, coefficients);
-    // This thread reads the DC, then the luma's refinements once the first
-    // scans they refine are in.
+    // This thread reads the DC meanwhile.
     if (!start_main(main, split->main, {into.width(), into.height()}) || !read_scans(main, 0, split->main_scans_before_rows) ||
-        !luma_low.finish() || !luma_detail.finish() || !decode_ac_scans(split->luma_refined, coefficients) ||
-        !chroma.finish())
+        !luma_low.finish() || !luma_detail.finish() || !luma_refined.finish() || !chroma.finish())
         return {};
     if (!start_last_scan(main, split->main_scans)) return {};
     // Once the output is under way, what is behind it is read no more: the

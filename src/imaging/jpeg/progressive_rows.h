@@ -16,7 +16,7 @@ struct RowsDecoded {
 // Decodes a progressive JPEG without a colour profile that jpeg/scan_split.h
 // splits, into `into` (its size) as opaque RGBA, the same bytes as libjpeg's
 // own decode of the whole file with its defaults gives: the scans are
-// entropy-decoded on four threads into one set of coefficients, the AC by
+// entropy-decoded on five threads into one set of coefficients, the AC by
 // our own decoder (jpeg/ac_scans.h) but a last luma scan, which libjpeg
 // reads while the rows come out. `decoded(rows)` is called each time rows [0, rows) are in, up to
 // the last band, which is told only once the file is read to its end; what

@@ -130,6 +130,9 @@ private:
             if (!dc && bits[0] < 0) return false;
             for (int k = ss; k <= se; ++k) {
                 if (ah != std::max(bits[k], 0)) return false;
+                // libjpeg lets a coefficient be sent first again once whole;
+                // the streams would read that before the scans it follows.
+                if (!dc && ah == 0 && bits[k] >= 0) return false;
                 bits[k] = al;
             }
         }

@@ -14,7 +14,7 @@ namespace orvane::jpeg {
 // - `chroma`: the other components' AC scans (empty for a grey picture);
 // - `luma_low`: the first component's first AC scan, `luma_detail` its other
 //   first AC scans, `luma_refined` its refinements: the first two need
-//   nothing but their own scans, the third needs both done;
+//   nothing but their own scans, the third follows both, row by row;
 // everything but `main` is read by jpeg/ac_scans.h, and all of it is in
 // before `main` reads its last scan. Each is a list of pieces of the file to
 // be read one after the other: SOI, every other segment of the file
@@ -35,7 +35,8 @@ struct ScanSplit {
 };
 
 // The split of an 8-bit Huffman-coded progressive JPEG with one or three
-// components whose scans follow libjpeg's rules of progression and leave
+// components whose scans follow libjpeg's rules of progression, send each AC
+// coefficient first only once, and leave
 // coefficients 0 to 9 of every component complete, so that libjpeg does
 // not smooth its blocks (which looks across the whole picture). Nothing for
 // any other file, nor for one whose markers are not all where they belong

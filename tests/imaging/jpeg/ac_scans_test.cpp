@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <jerror.h>
@@ -86,6 +87,29 @@ std::optional<std::vector<Blocks>> by_us(const Streams& streams, const std::vect
     return out;
 }
 
+// The same with the luma's refinements on a thread that starts before the
+// first scans they refine, so that it follows right behind them.
+std::optional<std::vector<Blocks>> by_us_refining_behind(const jpeg::ScanSplit& split, const std::vector<Blocks>& sizes) {
+    jpeg::SharedCoefficients store;
+    jpeg::FirstScansPassed luma_firsts;
+    const jpeg::Pieces* firsts[] = {&split.luma_low, &split.luma_detail};
+    for (const jpeg::Pieces* stream : firsts)
+        if (!stream->empty()) luma_firsts.writer_started();
+    bool refined = false, read = jpeg::decode_ac_scans(split.chroma, store);
+    {
+        std::jthread behind([&] { refined = jpeg::decode_ac_scans(split.luma_refined, store, &luma_firsts); });
+        for (const jpeg::Pieces* stream : firsts) {
+            if (stream->empty()) continue;
+            read = jpeg::decode_ac_scans(*stream, store, &luma_firsts) && read;
+            luma_firsts.writer_ended();
+        }
+    }
+    if (!read || !refined) return std::nullopt;
+    std::vector<Blocks> out = sizes;
+    for (size_t c = 0; c < out.size(); ++c) out[c].coefficients = all_blocks(store, int(c), out[c]);
+    return out;
+}
+
 TEST(AcScans, TheSameCoefficientsAsLibjpeg) {
     struct Case {
         const char* name;
@@ -111,10 +135,13 @@ TEST(AcScans, TheSameCoefficientsAsLibjpeg) {
             if (!stream->empty()) streams.push_back(stream);
         ASSERT_FALSE(streams.empty()) << c.name;
         const std::vector<Blocks> want = by_libjpeg(streams);
-        const std::optional<std::vector<Blocks>> got = by_us(streams, want);
-        ASSERT_TRUE(got) << c.name;
-        for (size_t comp = 0; comp < want.size(); ++comp)
-            EXPECT_TRUE(got->at(comp).coefficients == want[comp].coefficients) << c.name << ", component " << comp;
+        for (const bool behind : {false, true}) {
+            const std::optional<std::vector<Blocks>> got = behind ? by_us_refining_behind(*split, want) : by_us(streams, want);
+            ASSERT_TRUE(got) << c.name << (behind ? ", refining behind" : "");
+            for (size_t comp = 0; comp < want.size(); ++comp)
+                EXPECT_TRUE(got->at(comp).coefficients == want[comp].coefficients)
+                    << c.name << (behind ? ", refining behind" : "") << ", component " << comp;
+        }
     }
 }
 

@@ -41,6 +41,12 @@ const Scans dc_refined_last{{3, {0, 1, 2}, 0, 0, 0, 1}, {1, {2}, 1, 63, 0, 0}, {
 // with the rows, while its lower band is read apart.
 const Scans luma_detail_last{{3, {0, 1, 2}, 0, 0, 0, 0}, {1, {0}, 1, 5, 0, 0}, {1, {1}, 1, 63, 0, 0},
                              {1, {2}, 1, 63, 0, 0},       {1, {0}, 6, 63, 0, 0}};
+// The luma's AC in two bits, then, spliced in from the second script, all
+// of it first-scanned again, which libjpeg takes as the coefficients' values.
+const Scans luma_refined_then_chroma{{3, {0, 1, 2}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 1}, {1, {0}, 1, 63, 1, 0},
+                                     {1, {1}, 1, 63, 0, 0},       {1, {2}, 1, 63, 0, 0}};
+const Scans luma_whole_then_chroma{{3, {0, 1, 2}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0}, {1, {1}, 1, 63, 0, 0},
+                                   {1, {2}, 1, 63, 0, 0}};
 // Grey: the DC, then all of the AC at once.
 const Scans grey_one_band{{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0}};
 // The luma's lowest bit never sent: libjpeg smooths the blocks.
@@ -178,6 +184,14 @@ TEST(ProgressiveRows, OtherFilesAreLibvipsOwn) {
     const Case cases[] = {
         {"baseline", [&] { testing::rgb_of(testing::vips_view(img)).jpegsave(platform::utf8_of(file).c_str()); }, false},
         {"luma unrefined (smoothed)", [&] { write_bytes(file, progressive_jpeg({320, 240, {.scans = luma_unrefined}})); }, false},
+        {"luma sent first again", [&] {
+             // Each scan with the Huffman tables libjpeg writes before it.
+             const auto tables_of = [](const std::string& jpeg, size_t scan) { return jpeg.rfind("\xFF\xC4", scan_starts(jpeg)[scan]); };
+             std::string bytes = progressive_jpeg({320, 240, {.scans = luma_refined_then_chroma}});
+             const std::string again = progressive_jpeg({320, 240, {.scans = luma_whole_then_chroma}});
+             bytes.insert(tables_of(bytes, 3), again.substr(tables_of(again, 1), tables_of(again, 2) - tables_of(again, 1)));
+             write_bytes(file, bytes);
+         }, false},
         {"colour profile", [&] {
              testing::rgb_of(testing::vips_view(img)).icc_transform("p3").jpegsave(
                  platform::utf8_of(file).c_str(), vips::VImage::option()->set("interlace", true));
