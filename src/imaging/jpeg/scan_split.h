@@ -39,9 +39,10 @@ struct ScanSplit {
 // coefficient first only once, and leave coefficients 0 to 9 of every
 // component complete, so that libjpeg does not smooth its blocks (which
 // looks across the whole picture). Nothing for any other file, nor for one
-// whose markers are not all where they belong up to EOI, nor for one that holds what this split does not know (DNL,
-// arithmetic coding, another frame type, bytes between segments): the
-// general decoder is the one for those.
+// whose markers are not all where they belong up to EOI, nor for one that
+// holds what this split does not know (DNL, arithmetic coding, another
+// frame type, bytes between segments): the general decoder is the one for
+// those.
 // The pieces are views of `file`.
 std::optional<ScanSplit> split_scans(std::span<const uint8_t> file);
 
