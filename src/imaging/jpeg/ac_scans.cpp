@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <memory>
 #include <new>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace orvane::jpeg {
 namespace {
@@ -15,6 +20,16 @@ constexpr uint8_t SOI = 0xD8, EOI = 0xD9, SOS = 0xDA, SOF2 = 0xC2, DHT = 0xC4, D
 constexpr uint8_t NATURAL[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
                                  41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
                                  30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+
+// Bit k set for zigzag position k, from the byte of a mask in natural
+// order that holds its place in the block.
+constexpr auto TO_ZIGZAG = [] {
+    std::array<std::array<uint64_t, 256>, 8> table{};
+    for (int k = 0; k < 64; ++k)
+        for (int bits = 0; bits < 256; ++bits)
+            if (bits >> (NATURAL[k] % 8) & 1) table[NATURAL[k] / 8][size_t(bits)] |= uint64_t(1) << k;
+    return table;
+}();
 
 // A magnitude category's bits as the signed value they stand for.
 int extend(uint32_t bits, int size) { return bits < (1u << (size - 1)) ? int(bits) - (1 << size) + 1 : int(bits); }
@@ -313,18 +328,53 @@ private:
         return true;
     }
 
-    // A correction bit for a coefficient known to be nonzero: a 1 adds the
-    // bit being coded to its magnitude.
-    static void correct(JCOEF& c, int bit, Bits& in) {
-        in.need();
-        if (in.take(1) && (c & bit) == 0) c = JCOEF(c >= 0 ? c + bit : c - bit);
+    // Which of coefficients ss to se are nonzero, bit k for zigzag position
+    // k: without a branch per coefficient, whose outcome no predictor knows.
+    static uint64_t nonzero(const JCOEF* coefficients, const Band& band) {
+        uint64_t natural = 0;
+#ifdef __SSE2__
+        const __m128i zero = _mm_setzero_si128();
+        for (int i = 0; i < 64; i += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coefficients + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coefficients + i + 8));
+            const __m128i zeros = _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
+            natural |= uint64_t(uint16_t(~_mm_movemask_epi8(zeros))) << i;
+        }
+#else
+        for (int i = 0; i < 64; ++i) natural |= uint64_t(coefficients[i] != 0) << i;
+#endif
+        uint64_t mask = 0;
+        for (int byte = 0; byte < 8; ++byte) mask |= TO_ZIGZAG[size_t(byte)][(natural >> (8 * byte)) & 0xFF];
+        return mask & (~uint64_t(0) >> (63 - band.se)) & (~uint64_t(0) << band.ss);
     }
+
+    // A correction bit for each coefficient of `mask`, in zigzag order: a 1
+    // adds the bit being coded to its magnitude.
+    // The bits are as likely 1 as 0, so no branch depends on them.
+    static void correct(JCOEF* coefficients, uint64_t mask, int bit, Bits& in) {
+        while (mask) {
+            in.need();
+            const int n = std::min(32, std::popcount(mask));
+            uint32_t bits = in.take(n) << (32 - n);
+            for (int i = 0; i < n; ++i, mask &= mask - 1, bits <<= 1) {
+                JCOEF& c = coefficients[NATURAL[std::countr_zero(mask)]];
+                const int add = -int(bits >> 31) & bit & ~c;  // the bit, where not in the magnitude yet
+                const int sign = c >> 15;                     // 0 or -1
+                c = JCOEF(c + ((add ^ sign) - sign));
+            }
+        }
+    }
+
+    // The zigzag positions from `k` on in `mask`.
+    static uint64_t from(int k, uint64_t mask) { return k > 63 ? 0 : mask & (~uint64_t(0) << k); }
 
     // One block's next bit of coefficients ss to se: correction bits for
     // those already nonzero, and those that become nonzero, in libjpeg's
     // order; inside a run of blocks without new ones, corrections only.
     static bool refine(JCOEF* coefficients, const Band& band, Bits& in, unsigned& eob_run) {
         const int bit = 1 << band.al;
+        const uint64_t in_band = (~uint64_t(0) >> (63 - band.se)) & (~uint64_t(0) << band.ss);
+        const uint64_t nonzero_before = nonzero(coefficients, band);
         int k = band.ss;
         if (eob_run == 0) {
             for (; k <= band.se; ++k) {
@@ -343,14 +393,11 @@ private:
                 }
                 // Past the coefficients already nonzero, correcting each, and
                 // `run` of those still zero, to the one that becomes nonzero.
-                for (; k <= band.se; ++k) {
-                    JCOEF& c = coefficients[NATURAL[k]];
-                    if (c != 0) {
-                        correct(c, bit, in);
-                    } else if (--run < 0) {
-                        break;
-                    }
-                }
+                uint64_t zeros = from(k, ~nonzero_before & in_band);
+                for (; run > 0 && zeros; --run) zeros &= zeros - 1;
+                const int to = zeros ? std::countr_zero(zeros) : band.se + 1;
+                correct(coefficients, from(k, nonzero_before & in_band) & ~from(to, in_band), bit, in);
+                k = to;
                 if (value) {
                     if (k > band.se) return false;
                     coefficients[NATURAL[k]] = JCOEF(value);
@@ -358,8 +405,7 @@ private:
             }
         }
         if (eob_run > 0) {
-            for (; k <= band.se; ++k)
-                if (JCOEF& c = coefficients[NATURAL[k]]; c != 0) correct(c, bit, in);
+            correct(coefficients, from(k, nonzero_before & in_band), bit, in);
             --eob_run;
         }
         return true;
