@@ -87,7 +87,17 @@ std::vector<uint8_t> read_start(const fs::path& path, size_t limit) {
     return bytes;
 }
 
-std::vector<uint8_t> read_whole(const fs::path& path) { return read_start(path, SIZE_MAX); }
+// The whole file, in memory that the read fills without clearing it first,
+// in huge pages where the system has them.
+FileContents read_whole(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? std::streamoff(in.tellg()) : -1;
+    if (size < 0) fail(path, "ファイルを開けません");
+    FileContents bytes{large_buffer<uint8_t>(size_t(size)), size_t(size)};
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data.get()), size)) fail(path, "ファイルを読めません");
+    return bytes;
+}
 
 void check_regular_file(const fs::path& path) {
     std::error_code ec;
@@ -118,7 +128,7 @@ Input file_input(const fs::path& path) {
 }
 
 // Bytes that EncodedImage has read and checked.
-Input bytes_input(const fs::path& path, const std::vector<uint8_t>& bytes) { return {path, sniff(bytes), bytes}; }
+Input bytes_input(const fs::path& path, const FileContents& bytes) { return {path, sniff(bytes.view()), bytes.view()}; }
 
 // Opens the header only; pixels are decoded later, top to bottom, while they
 // are copied out, and the first error ends the decoding. `shrink` reduces
@@ -264,8 +274,8 @@ struct OwnDecoded {
 
 OwnDecoded read_own(const Input& in) {
     const fs::path& path = in.path;
-    const std::vector<uint8_t> read = in.bytes.empty() ? read_whole(path) : std::vector<uint8_t>{};
-    const std::span<const uint8_t> bytes = in.bytes.empty() ? std::span<const uint8_t>(read) : in.bytes;
+    const FileContents read = in.bytes.empty() ? read_whole(path) : FileContents{};
+    const std::span<const uint8_t> bytes = in.bytes.empty() ? read.view() : in.bytes;
     const auto check = [&](Size size) { check_pixel_limit(path, size); };
     try {
         if (in.format == Format::bmp) return {bmp::read_bmp(bytes, check)};
@@ -286,7 +296,7 @@ png::Info png_info(const Input& in) {
         if (e.fault() != png::Fault::truncated) fail(path, e.what());
     }
     try {
-        return png::read_png_info(read_whole(path));
+        return png::read_png_info(read_whole(path).view());
     } catch (const FormatError& e) {
         fail(path, e.what());
     }
@@ -370,7 +380,7 @@ Size upright_size(const Input& in) {
 // stopped, for its verdict on a fault and the rest of the rows.
 int progressive_rows(const Input& in, Image& into, const std::function<void(int rows)>& decoded) {
     const jpeg::RowsDecoded rows =
-        in.bytes.empty() ? jpeg::decode_progressive_rows(read_whole(in.path), into, decoded, jpeg::FileBytes::let_go)
+        in.bytes.empty() ? jpeg::decode_progressive_rows(read_whole(in.path).view(), into, decoded, jpeg::FileBytes::let_go)
                          : jpeg::decode_progressive_rows(in.bytes, into, decoded);
     return rows.complete ? into.height() : rows.told;
 }
@@ -427,7 +437,7 @@ Image load_image_reduced(const fs::path& path, int shrink) { return load(file_in
 EncodedImage::EncodedImage(const fs::path& path) : path_(path) {
     check_regular_file(path);
     bytes_ = read_whole(path);
-    known_format(path, bytes_);
+    known_format(path, bytes_.view());
 }
 
 Size EncodedImage::size() const { return upright_size(bytes_input(path_, bytes_)); }
@@ -440,7 +450,7 @@ std::optional<Image> EncodedImage::decode_first_scan(Size fit) const {
     const Input in = bytes_input(path_, bytes_);
     if (in.format != Format::jpeg) return std::nullopt;
     const int orientation = vips_header(in).orientation;
-    std::optional<jpeg::FirstScan> scan = jpeg::read_first_scan(bytes_);
+    std::optional<jpeg::FirstScan> scan = jpeg::read_first_scan(bytes_.view());
     if (!scan) return std::nullopt;
     Image look = scan->icc_profile.empty() ? std::move(scan->pixels)
                                            : with_profile(path_, std::move(scan->pixels), scan->icc_profile, scan->grey);

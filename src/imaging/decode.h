@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "imaging/image.h"
@@ -44,6 +45,13 @@ Size image_file_size(const std::filesystem::path& path);
 // either side; other files come at full size. Throws like load_image.
 Image load_image_reduced(const std::filesystem::path& path, int shrink);
 
+// A whole file's bytes.
+struct FileContents {
+    LargeBuffer<uint8_t> data;
+    size_t size = 0;
+    std::span<const uint8_t> view() const { return {data.get(), size}; }
+};
+
 // An image file read once, for several decodes from its bytes: its size,
 // a reduced copy, a first look and the full picture, from any thread at once. Each throws
 // like its namesake above; the constructor throws where the file cannot be
@@ -66,7 +74,7 @@ public:
 
 private:
     std::filesystem::path path_;
-    std::vector<uint8_t> bytes_;
+    FileContents bytes_;
 };
 
 }  // namespace orvane
