@@ -165,7 +165,7 @@ struct Component {
 
 class Decoder {
 public:
-    Decoder(SharedCoefficients& into, FirstScansPassed* progress) : into_(into), progress_(progress) {}
+    Decoder(SharedCoefficients& into, ScansPassed* progress) : into_(into), progress_(progress) {}
 
     bool decode(const Pieces& stream) {
         for (const std::span<const uint8_t> piece : stream) {
@@ -276,7 +276,7 @@ private:
         int restarts = 0;
         long left = restart_interval_;
         for (JDIMENSION y = 0; y < comp.blocks_high; ++y) {
-            if (band.refining && progress_ && !progress_->wait(comp.index, band.ss, band.se, y + 1)) return false;
+            if (band.refining && progress_ && !progress_->wait(comp.index, band.ss, band.se, band.al + 1, y + 1)) return false;
             for (JDIMENSION x = 0; x < comp.blocks_wide; ++x) {
                 if (restart_interval_ && left-- == 0) {
                     if (in.marker() != 0xD0 + (restarts++ & 7)) return false;
@@ -293,7 +293,7 @@ private:
                     return false;
                 }
             }
-            if (!band.refining && progress_) progress_->passed(comp.index, band.ss, band.se, y + 1);
+            if (progress_) progress_->passed(comp.index, band.ss, band.se, band.al, y + 1);
         }
         return true;
     }
@@ -354,14 +354,15 @@ private:
     static void correct(JCOEF* coefficients, uint64_t mask, int bit, Bits& in) {
         while (mask) {
             in.need();
-            const int n = std::min(32, std::popcount(mask));
-            uint32_t bits = in.take(n) << (32 - n);
-            for (int i = 0; i < n; ++i, mask &= mask - 1, bits <<= 1) {
+            uint32_t bits = in.peek(32);
+            int n = 0;
+            for (; n < 32 && mask; ++n, mask &= mask - 1, bits <<= 1) {
                 JCOEF& c = coefficients[NATURAL[std::countr_zero(mask)]];
                 const int add = -int(bits >> 31) & bit & ~c;  // the bit, where not in the magnitude yet
                 const int sign = c >> 15;                     // 0 or -1
                 c = JCOEF(c + ((add ^ sign) - sign));
             }
+            in.skip(n);
         }
     }
 
@@ -412,7 +413,7 @@ private:
     }
 
     SharedCoefficients& into_;
-    FirstScansPassed* const progress_;
+    ScansPassed* const progress_;
     std::vector<Component> components_;
     std::array<AcTable, 4> ac_;
     std::array<bool, 4> ac_known_{};
@@ -422,7 +423,7 @@ private:
 
 }  // namespace
 
-bool decode_ac_scans(const Pieces& stream, SharedCoefficients& into, FirstScansPassed* progress) {
+bool decode_ac_scans(const Pieces& stream, SharedCoefficients& into, ScansPassed* progress) {
     if (stream.empty()) return true;
     try {
         return std::make_unique<Decoder>(into, progress)->decode(stream);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/jpeg/first_scans_passed.h"
+#include "imaging/jpeg/scans_passed.h"
 #include "imaging/jpeg/scan_split.h"
 #include "imaging/jpeg/shared_coefficients.h"
 
@@ -14,9 +14,9 @@ namespace orvane::jpeg {
 // False for anything it does not expect, from another kind of scan to
 // damaged data, extra bytes or a restart out of place, wherever libjpeg
 // would warn: the caller then leaves the file to libjpeg.
-// With `progress`, first scans say there how far they have got, and
-// refinements wait there for the first scans they refine, row by row (false
-// when those stop short).
-bool decode_ac_scans(const Pieces& stream, SharedCoefficients& into, FirstScansPassed* progress = nullptr);
+// With `progress`, each scan says there how far it has got, and each
+// refinement waits there, row by row, for the scans it refines (false when
+// those stop short).
+bool decode_ac_scans(const Pieces& stream, SharedCoefficients& into, ScansPassed* progress = nullptr);
 
 }  // namespace orvane::jpeg

@@ -3,39 +3,30 @@
 #include <algorithm>
 #include <optional>
 #include <thread>
-
-#include <jerror.h>
+#include <vector>
 
 #include "imaging/jpeg/ac_scans.h"
 #include "imaging/jpeg/decompressor.h"
-#include "imaging/jpeg/first_scans_passed.h"
 #include "imaging/jpeg/pieces_source.h"
 #include "imaging/jpeg/scan_split.h"
+#include "imaging/jpeg/scans_passed.h"
 #include "imaging/jpeg/shared_coefficients.h"
 #include "imaging/pixel_memory.h"
 
 namespace orvane::jpeg {
 namespace {
 
-// The main stream's last scan refines luma coefficients read apart.
-bool luma_read_apart(const jpeg_error_mgr& e) {
-    return e.msg_code == JWRN_BOGUS_PROGRESSION && e.msg_parm.i[0] == 0 && e.msg_parm.i[1] > 0;
-}
-
 // A stream of AC scans read on a thread of its own into the shared coefficients.
 class Apart {
 public:
-    // Refinements wait in `progress` for the first scans they refine.
-    void start(const Pieces& stream, SharedCoefficients& into, FirstScansPassed* progress = nullptr) {
-        if (!stream.empty()) thread_ = std::jthread([this, &stream, &into, progress] { read_ = decode_ac_scans(stream, into, progress); });
-    }
-    // First scans that say in `progress` how far they have got.
-    void start_first_scans(const Pieces& stream, SharedCoefficients& into, FirstScansPassed& progress) {
+    // With `progress`, which counts it as a writer if it has scans, its
+    // scans say there how far they have got, and its refinements wait there
+    // for the scans they refine.
+    void start(const Pieces& stream, SharedCoefficients& into, ScansPassed* progress = nullptr) {
         if (stream.empty()) return;
-        progress.writer_started();
-        thread_ = std::jthread([this, &stream, &into, &progress] {
-            read_ = decode_ac_scans(stream, into, &progress);
-            progress.writer_ended();
+        thread_ = std::jthread([this, &stream, &into, progress] {
+            read_ = decode_ac_scans(stream, into, progress);
+            if (progress) progress->writer_ended(read_);
         });
     }
     bool finish() {
@@ -70,26 +61,24 @@ bool start_main(Decompressor& d, const Pieces& stream, Size size) {
     return true;
 }
 
-// Reads scans `from` + 1 to `through` of a started stream.
-bool read_scans(Decompressor& d, int from, int through) {
+// Reads the stream to its end: its `scans` scans and the markers after them.
+bool read_all(Decompressor& d, int scans) {
     if (setjmp(d.errors.back)) return false;
-    for (int done = from; done < through;) {
+    for (int done = 0;;) {
         const int step = jpeg_consume_input(&d.info);
-        if (step == JPEG_REACHED_EOI) return false;
         if (step == JPEG_SCAN_COMPLETED) ++done;
+        if (step == JPEG_REACHED_EOI) return done == scans;
     }
-    return true;
 }
 
-// Starts the output at the main stream's last scan, the scans read apart being in.
-bool start_last_scan(Decompressor& main, int last_scan) {
+// Starts the output, every scan being in.
+bool start_output(Decompressor& main, int scans) {
     if (setjmp(main.errors.back)) return false;
-    jpeg_start_output(&main.info, last_scan);
+    jpeg_start_output(&main.info, scans);
     return true;
 }
 
-// Decodes rows into `into` up to `until`; libjpeg reads the last scan as far
-// as they need.
+// Decodes rows into `into` up to `until`.
 bool read_rows(Decompressor& d, Image& into, int until) {
     jpeg_decompress_struct& info = d.info;
     if (setjmp(d.errors.back)) return false;
@@ -102,9 +91,8 @@ bool read_rows(Decompressor& d, Image& into, int until) {
     return true;
 }
 
-// The markers after the last scan, read to EOI as libjpeg's whole-file
-// decode reads them.
-bool read_to_end(Decompressor& d) {
+// Ends the output.
+bool finish(Decompressor& d) {
     if (setjmp(d.errors.back)) return false;
     jpeg_finish_output(&d.info);
     jpeg_finish_decompress(&d.info);
@@ -121,29 +109,26 @@ RowsDecoded decode_progressive_rows(std::span<const uint8_t> file, Image& into,
     const std::optional<ScanSplit> split = split_scans(file);
     if (!split) return {};
     SharedCoefficients coefficients;  // outlives the decompressors it serves
-    Decompressor main{luma_read_apart};
+    Decompressor main;
     coefficients.serve(main);
-    // The luma's refinements follow right behind the first scans they refine.
-    FirstScansPassed luma_firsts;  // outlives the threads that report and wait there
-    Apart chroma, luma_low, luma_detail, luma_refined;
-    luma_low.start_first_scans(split->luma_low, coefficients, luma_firsts);
-    luma_detail.start_first_scans(split->luma_detail, coefficients, luma_firsts);
-    luma_refined.start(split->luma_refined, coefficients, &luma_firsts);
+    // The luma's refinements follow right behind the scans they refine.
+    // It outlives the threads that report and wait there.
+    ScansPassed luma_in(!split->luma_low.empty() + !split->luma_detail.empty() + int(split->luma_refinements.size()));
+    Apart chroma, luma_low, luma_detail;
+    std::vector<Apart> luma_refinements(split->luma_refinements.size());
+    luma_low.start(split->luma_low, coefficients, &luma_in);
+    luma_detail.start(split->luma_detail, coefficients, &luma_in);
+    for (size_t i = 0; i < luma_refinements.size(); ++i)
+        luma_refinements[i].start(split->luma_refinements[i], coefficients, &luma_in);
     chroma.start(split->chroma, coefficients);
     // This thread reads the DC meanwhile.
-    if (!start_main(main, split->main, {into.width(), into.height()}) || !read_scans(main, 0, split->main_scans_before_rows) ||
-        !luma_low.finish() || !luma_detail.finish() || !luma_refined.finish() || !chroma.finish())
-        return {};
-    if (!start_last_scan(main, split->main_scans)) return {};
-    // Once the output is under way, what is behind it is read no more: the
-    // streams read apart are done and the main stream's last scan is being read.
-    const auto let_go = [&] {
-        coefficients.let_go_of_output(main.info);
-        const uint8_t* read = main.info.src->next_input_byte;
-        if (bytes == FileBytes::let_go && read > file.data() && read <= file.data() + file.size())
-            release_pages(const_cast<uint8_t*>(file.data()), size_t(read - file.data()));
-    };
-    let_go();
+    const bool read = start_main(main, split->main, {into.width(), into.height()}) && read_all(main, split->main_scans);
+    bool all_read = luma_low.finish() && luma_detail.finish() && chroma.finish();
+    for (Apart& refinement : luma_refinements) all_read = refinement.finish() && all_read;
+    if (!read || !all_read || !start_output(main, split->main_scans)) return {};
+    // The output reads nothing of the file, nor the blocks it has passed.
+    if (bytes == FileBytes::let_go) release_pages(const_cast<uint8_t*>(file.data()), file.size());
+    const auto let_go = [&] { coefficients.let_go_of_output(main.info); };
 
     RowsDecoded out;
     const int height = into.height();
@@ -153,7 +138,7 @@ RowsDecoded decode_progressive_rows(std::span<const uint8_t> file, Image& into,
         decoded(rows);
         out.told = rows;
     }
-    if (!read_rows(main, into, height) || !read_to_end(main)) return out;
+    if (!read_rows(main, into, height) || !finish(main)) return out;
     decoded(height);
     return {true, height};
 }

@@ -56,7 +56,6 @@ public:
                 const std::optional<size_t> data_end = entropy_end(end);
                 if (!data_end || !scan({f_.begin() + body, f_.begin() + end})) return false;
                 pieces_.push_back({f_.subspan(marker_at, *data_end - marker_at), scan_kind_});
-                last_scan_ = pieces_.size() - 1;
                 at = *data_end;
                 continue;
             }
@@ -71,24 +70,28 @@ public:
     }
 
     ScanSplit split() {
-        // The last scan, if the luma's AC, is read while the rows come out.
-        if (last_scan_is_luma_ac_) pieces_[last_scan_].kind = Piece::main_scan;
         ScanSplit out;
-        const auto stream = [&](Piece::Kind scans, Pieces& into) {
-            const bool any = std::any_of(pieces_.begin(), pieces_.end(), [&](const Piece& p) { return p.kind == scans; });
-            if (!any) return;
-            into.push_back(f_.first(2));  // SOI
+        // SOI, every segment where it stood and the scans `chosen` picks, EOI.
+        const auto stream = [&](const auto& chosen) {
+            Pieces into;
+            into.push_back(f_.first(2));
             for (const Piece& p : pieces_)
-                if (p.kind == Piece::segment || p.kind == scans) append(into, p);
+                if (p.kind == Piece::segment || chosen(p)) append(into, p);
             into.push_back(f_.subspan(eoi_, 2));
+            return into;
         };
-        stream(Piece::main_scan, out.main);
-        stream(Piece::chroma_scan, out.chroma);
-        stream(Piece::luma_low_scan, out.luma_low);
-        stream(Piece::luma_detail_scan, out.luma_detail);
-        stream(Piece::luma_refined_scan, out.luma_refined);
+        const auto of_kind = [&](Piece::Kind kind) {
+            const auto chosen = [kind](const Piece& p) { return p.kind == kind; };
+            return std::any_of(pieces_.begin(), pieces_.end(), chosen) ? stream(chosen) : Pieces{};
+        };
+        out.main = of_kind(Piece::main_scan);
+        out.chroma = of_kind(Piece::chroma_scan);
+        out.luma_low = of_kind(Piece::luma_low_scan);
+        out.luma_detail = of_kind(Piece::luma_detail_scan);
+        for (const Piece& scan : pieces_)
+            if (scan.kind == Piece::luma_refined_scan)
+                out.luma_refinements.push_back(stream([&](const Piece& p) { return &p == &scan; }));
         out.main_scans = int(std::count_if(pieces_.begin(), pieces_.end(), [](const Piece& p) { return p.kind == Piece::main_scan; }));
-        out.main_scans_before_rows = out.main_scans - (last_scan_is_luma_ac_ ? 1 : 0);
         return out;
     }
 
@@ -147,7 +150,6 @@ private:
             scan_kind_ = luma_first_seen_ ? Piece::luma_detail_scan : Piece::luma_low_scan;
             luma_first_seen_ = true;
         }
-        last_scan_is_luma_ac_ = luma_ac;
         return true;
     }
 
@@ -181,8 +183,7 @@ private:
     std::vector<Piece> pieces_;
     size_t eoi_ = 0;
     Piece::Kind scan_kind_ = Piece::main_scan;  // of the scan just read
-    size_t last_scan_ = 0;                       // in pieces_
-    bool last_scan_is_luma_ac_ = false, luma_first_seen_ = false;
+    bool luma_first_seen_ = false;
 };
 
 }  // namespace

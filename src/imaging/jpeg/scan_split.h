@@ -9,29 +9,23 @@ namespace orvane::jpeg {
 
 // A progressive JPEG cut in streams decoded apart, so that threads share
 // the entropy decoding:
-// - `main`: the DC scans, and the file's last scan where that is the first
-//   component's AC: libjpeg reads them, the last while the rows come out;
+// - `main`: the DC scans, which libjpeg reads before the rows come out;
 // - `chroma`: the other components' AC scans (empty for a grey picture);
 // - `luma_low`: the first component's first AC scan, `luma_detail` its other
-//   first AC scans, `luma_refined` its refinements: the first two need
-//   nothing but their own scans, the third follows both, row by row;
-// everything but `main` is read by jpeg/ac_scans.h, and all of it is in
-// before `main` reads its last scan. Each is a list of pieces of the file to
-// be read one after the other: SOI, every other segment of the file
-// (tables, restart interval, frame, APPn, COM) where it stood, so that the
-// tables in force at each scan are the file's own, the stream's scans, EOI;
-// empty where the stream has no scans. libjpeg warns of the main stream's
-// refinement of luma coefficients it has not seen (JWRN_BOGUS_PROGRESSION
-// for coefficients from 1 of component 0); nothing else about it is amiss.
+//   first AC scans, `luma_refinements` each of its refinements apart: the
+//   first two need nothing but their own scans, each refinement follows the
+//   scans it refines, row by row;
+// everything but `main` is read by jpeg/ac_scans.h. Each is a list of
+// pieces of the file to be read one after the other: SOI, every other
+// segment of the file (tables, restart interval, frame, APPn, COM) where it
+// stood, so that the tables in force at each scan are the file's own, the
+// stream's scans, EOI; empty where the stream has no scans.
 using Pieces = std::vector<std::span<const uint8_t>>;
 
 struct ScanSplit {
-    Pieces main, chroma, luma_low, luma_detail, luma_refined;
-    int main_scans = 0;  // how many scans `main` holds
-    // Those read before the rows come out: all but a last luma AC scan. A
-    // DC scan may be the first of its component, whose quantisation table
-    // libjpeg takes only then, too late for an output already started.
-    int main_scans_before_rows = 0;
+    Pieces main, chroma, luma_low, luma_detail;
+    std::vector<Pieces> luma_refinements;  // in the file's order
+    int main_scans = 0;                    // how many scans `main` holds
 };
 
 // The split of an 8-bit Huffman-coded progressive JPEG with one or three

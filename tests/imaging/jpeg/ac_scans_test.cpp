@@ -2,6 +2,7 @@
 // coefficients, and a refusal wherever the data is amiss.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <optional>
 #include <string>
@@ -87,24 +88,30 @@ std::optional<std::vector<Blocks>> by_us(const Streams& streams, const std::vect
     return out;
 }
 
-// The same with the luma's refinements on a thread that starts before the
-// first scans they refine, so that it follows right behind them.
+// The same with each of the luma's refinements on a thread of its own,
+// started before the scans they refine (the last first), so that each
+// follows right behind them.
 std::optional<std::vector<Blocks>> by_us_refining_behind(const jpeg::ScanSplit& split, const std::vector<Blocks>& sizes) {
     jpeg::SharedCoefficients store;
-    jpeg::FirstScansPassed luma_firsts;
-    const jpeg::Pieces* firsts[] = {&split.luma_low, &split.luma_detail};
-    for (const jpeg::Pieces* stream : firsts)
-        if (!stream->empty()) luma_firsts.writer_started();
-    bool refined = false, read = jpeg::decode_ac_scans(split.chroma, store);
+    const size_t refinements = split.luma_refinements.size();
+    const std::vector<const jpeg::Pieces*> firsts = {&split.luma_low, &split.luma_detail};
+    jpeg::ScansPassed luma_in(int(refinements + firsts.size()));
+    std::vector<char> refined(refinements);
+    bool read = jpeg::decode_ac_scans(split.chroma, store);
     {
-        std::jthread behind([&] { refined = jpeg::decode_ac_scans(split.luma_refined, store, &luma_firsts); });
+        std::vector<std::jthread> behind;
+        for (size_t i = refinements; i-- > 0;)
+            behind.emplace_back([&, i] {
+                refined[i] = jpeg::decode_ac_scans(split.luma_refinements[i], store, &luma_in);
+                luma_in.writer_ended(refined[i]);
+            });
         for (const jpeg::Pieces* stream : firsts) {
-            if (stream->empty()) continue;
-            read = jpeg::decode_ac_scans(*stream, store, &luma_firsts) && read;
-            luma_firsts.writer_ended();
+            const bool first_read = jpeg::decode_ac_scans(*stream, store, &luma_in);
+            luma_in.writer_ended(first_read);
+            read = first_read && read;
         }
     }
-    if (!read || !refined) return std::nullopt;
+    if (!read || std::count(refined.begin(), refined.end(), 0) > 0) return std::nullopt;
     std::vector<Blocks> out = sizes;
     for (size_t c = 0; c < out.size(); ++c) out[c].coefficients = all_blocks(store, int(c), out[c]);
     return out;
@@ -131,8 +138,9 @@ TEST(AcScans, TheSameCoefficientsAsLibjpeg) {
         ASSERT_TRUE(split) << c.name;
         // In the order they are read: the first scans before the refinements.
         Streams streams;
-        for (const jpeg::Pieces* stream : {&split->chroma, &split->luma_low, &split->luma_detail, &split->luma_refined})
+        for (const jpeg::Pieces* stream : {&split->chroma, &split->luma_low, &split->luma_detail})
             if (!stream->empty()) streams.push_back(stream);
+        for (const jpeg::Pieces& refinement : split->luma_refinements) streams.push_back(&refinement);
         ASSERT_FALSE(streams.empty()) << c.name;
         const std::vector<Blocks> want = by_libjpeg(streams);
         for (const bool behind : {false, true}) {

@@ -1,4 +1,4 @@
-// Progressive JPEGs decoded on two threads with rows during the last scan,
+// Progressive JPEGs decoded on several threads, the rows after every scan,
 // beside libvips' decode of the same file: the same bytes, the same errors.
 #include <gtest/gtest.h>
 
@@ -33,12 +33,12 @@ using Scans = std::vector<jpeg_scan_info>;
 // Every component's DC apart, spectral selection alone.
 const Scans dc_apart{{1, {0}, 0, 0, 0, 0},  {1, {1}, 0, 0, 0, 0},  {1, {2}, 0, 0, 0, 0},
                      {1, {0}, 1, 63, 0, 0}, {1, {1}, 1, 63, 0, 0}, {1, {2}, 1, 63, 0, 0}};
-// Chroma before luma, and the DC's refinement last: the main stream ends
-// with an interleaved scan.
+// Chroma before luma, and the DC's refinement last: the file ends with an
+// interleaved scan.
 const Scans dc_refined_last{{3, {0, 1, 2}, 0, 0, 0, 1}, {1, {2}, 1, 63, 0, 0}, {1, {1}, 1, 63, 0, 0},
                             {1, {0}, 1, 9, 0, 0},        {1, {0}, 10, 63, 0, 0}, {3, {0, 1, 2}, 0, 0, 1, 0}};
-// The luma's higher band last in the file: the main stream's last scan, read
-// with the rows, while its lower band is read apart.
+// The luma's higher band last in the file, a first scan and not a
+// refinement.
 const Scans luma_detail_last{{3, {0, 1, 2}, 0, 0, 0, 0}, {1, {0}, 1, 5, 0, 0}, {1, {1}, 1, 63, 0, 0},
                              {1, {2}, 1, 63, 0, 0},       {1, {0}, 6, 63, 0, 0}};
 // The luma's AC in two bits, then, spliced in from the second script, all
@@ -123,16 +123,16 @@ TEST(ProgressiveRows, TheSameBytesAsLibvipsDecodes) {
         // libjpeg's own script (the DC in one scan, successive
         // approximation) is what most encoders write. libjpeg writes each
         // scan's Huffman tables just before it: tables between scans.
-        {"4:2:0, libjpeg's script", {640, 480, {}}, 5},
-        {"4:2:0, cut blocks", {803, 597, {}}, 5},
-        {"4:2:2", {333, 250, {.luma_v = 1}}, 5},
-        {"4:4:4", {250, 333, {.luma_h = 1, .luma_v = 1}}, 5},
+        {"4:2:0, libjpeg's script", {640, 480, {}}, 6},
+        {"4:2:0, cut blocks", {803, 597, {}}, 6},
+        {"4:2:2", {333, 250, {.luma_v = 1}}, 6},
+        {"4:4:4", {250, 333, {.luma_h = 1, .luma_v = 1}}, 6},
         {"dc apart", {400, 300, {.scans = dc_apart}}, 3},
         {"dc refined last", {401, 299, {.scans = dc_refined_last}}, 4},
-        {"luma detail last", {402, 298, {.scans = luma_detail_last}}, 3},
-        {"restart intervals", {500, 370, {.restart_rows = 1}}, 5},
-        {"grey", {321, 241, {.grey = true, .luma_h = 1, .luma_v = 1}}, 4},
-        {"one block", {5, 3, {}}, 5},
+        {"luma detail last", {402, 298, {.scans = luma_detail_last}}, 4},
+        {"restart intervals", {500, 370, {.restart_rows = 1}}, 6},
+        {"grey", {321, 241, {.grey = true, .luma_h = 1, .luma_v = 1}}, 5},
+        {"one block", {5, 3, {}}, 6},
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -141,7 +141,8 @@ TEST(ProgressiveRows, TheSameBytesAsLibvipsDecodes) {
         write_bytes(file, bytes);
         const std::optional<jpeg::ScanSplit> split = jpeg::split_scans(span_of(bytes));
         ASSERT_TRUE(split) << c.name;
-        EXPECT_EQ(1 + !split->chroma.empty() + !split->luma_low.empty() + !split->luma_detail.empty() + !split->luma_refined.empty(),
+        EXPECT_EQ(1 + !split->chroma.empty() + !split->luma_low.empty() + !split->luma_detail.empty() +
+                      int(split->luma_refinements.size()),
                   c.streams)
             << c.name;
         Image direct(c.fixture.w, c.fixture.h);
@@ -154,9 +155,9 @@ TEST(ProgressiveRows, TheSameBytesAsLibvipsDecodes) {
     }
 }
 
-// Bytes read for the decode alone are given back as the rows come; the
+// Bytes read for the decode alone are given back before the rows come; the
 // decode must not give back what it has still to read.
-TEST(ProgressiveRows, FileBytesLetGoAsTheyAreRead) {
+TEST(ProgressiveRows, FileBytesLetGoOnceRead) {
     const std::string bytes = progressive_jpeg({640, 480, {}});
     Image kept(640, 480), let_go(640, 480);
     ASSERT_TRUE(jpeg::decode_progressive_rows(span_of(bytes), kept, [](int) {}).complete);
@@ -205,8 +206,8 @@ TEST(ProgressiveRows, OtherFilesAreLibvipsOwn) {
 }
 
 // A fault anywhere gives libvips' verdict: its error, or its picture where
-// it only warns. A fault in the last scan comes after rows were told; libvips
-// then gives the rest, and the rows told stay.
+// it only warns. Every scan and the markers to EOI are read before the
+// first row, so no row is told before a fault.
 TEST(ProgressiveRows, FaultsGetLibvipsVerdict) {
     TempDir dir;
     const fs::path file = dir.path() / "p.jpg";
@@ -225,26 +226,24 @@ TEST(ProgressiveRows, FaultsGetLibvipsVerdict) {
         const char* name;
         std::string bytes;
         bool fails;
-        bool rows_before_fault;
     };
     const Case cases[] = {
-        {"cut in a chroma scan", whole.substr(0, (scans[2] + scans[3]) / 2), true, false},
-        {"cut in the last scan", whole.substr(0, (last + eoi) / 2), true, false},
-        {"no EOI", whole.substr(0, eoi), true, false},
-        {"a chroma scan stops short", stopped_short(scans[2], scans[3]), false, false},
-        {"the luma detail scan stops short", stopped_short(scans[4], scans[5]), false, false},
-        {"the last scan stops short", stopped_short(last, eoi), false, true},
-        // The streams read apart read it too, before any row; a grey picture
-        // whose AC comes in one scan has none.
-        {"a broken table at the end", with_broken_table_at_end(whole), true, false},
-        {"a broken table at the end, grey", with_broken_table_at_end(progressive_jpeg({640, 480, {.grey = true, .luma_h = 1, .luma_v = 1, .scans = grey_one_band}})), true, true},
+        {"cut in a chroma scan", whole.substr(0, (scans[2] + scans[3]) / 2), true},
+        {"cut in the last scan", whole.substr(0, (last + eoi) / 2), true},
+        {"no EOI", whole.substr(0, eoi), true},
+        {"a chroma scan stops short", stopped_short(scans[2], scans[3]), false},
+        {"the luma detail scan stops short", stopped_short(scans[4], scans[5]), false},
+        {"the first refinement stops short", stopped_short(scans[5], scans[6]), false},
+        {"the last scan stops short", stopped_short(last, eoi), false},
+        {"a broken table at the end", with_broken_table_at_end(whole), true},
+        {"a broken table at the end, grey", with_broken_table_at_end(progressive_jpeg({640, 480, {.grey = true, .luma_h = 1, .luma_v = 1, .scans = grey_one_band}})), true},
     };
     for (const Case& c : cases) {
         write_bytes(file, c.bytes);
         Image direct(640, 480);
         const jpeg::RowsDecoded rows = jpeg::decode_progressive_rows(span_of(c.bytes), direct, [](int) {});
         EXPECT_FALSE(rows.complete) << c.name;
-        EXPECT_EQ(rows.told > 0, c.rows_before_fault) << c.name;
+        EXPECT_EQ(rows.told, 0) << c.name;
         const std::string error = load_error(file);
         EXPECT_EQ(!error.empty(), c.fails) << c.name;
         if (c.fails) {
