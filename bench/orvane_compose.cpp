@@ -88,6 +88,27 @@
 //   peak RSS, rows let go / kept: 17.9 MP 151 / 158 MB, 71.6 MP 376 / 446 MB.
 // This machine's first touches of memory are sometimes slow (a virtual
 // machine whose host takes pages back), so single runs range by a fifth.
+//
+// Then every AC scan read by our own decoder, the file's last (the luma's
+// last bit) too, which libjpeg read while making the rows; each luma
+// refinement on a thread of its own right behind the scans it refines
+// (jpeg/scans_passed.h); refinements that find nonzero coefficients by a
+// mask; libvips started without its optional modules (16 ms of every
+// start); the file read without clearing its memory first. Against commit
+// 4bcaf67, run in turn, the same PNG bytes (`cmp`, both photographs and the
+// baseline one):
+//   cold, nine runs each, median (min):
+//     17.9 MP  0.76 (0.74) -> 0.65 (0.61) s
+//     71.6 MP  1.79 (1.58) -> 1.45 (1.39) s (five runs)
+//   warm, --repeat 9, three runs each: 761 709 694 -> 617 636 608 ms
+//   beside Pillow: cold, `hyperfine -N --warmup 1 -r 5` of both, one run:
+//     0.683 s (min 0.618) against 9.465 s: 13.9x; warm 617 ms against
+//     `peer_compose.py --repeat 3` 9331 ms: 15.1x.
+//   peak RSS, rows let go / kept, three runs each:
+//     17.9 MP  151 / 153 MB -> 141 / 147 MB
+//     71.6 MP  368 / 438 MB -> 363 / 433 MB
+// The job is bound by its CPU time on two cores, of which the PNG's
+// deflate (its bytes fixed) is now more than half.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
