@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "imaging/kernels/lanczos_sums.h"
 #include "imaging/kernels/premultiplied.h"
 #include "imaging/kernels/quad.h"
 #include "imaging/parallel_rows.h"
@@ -71,40 +72,9 @@ Taps make_taps(int in_size, int out_size, int from, int to) {
 }
 
 // One source row -> a premultiplied row of the new width.
-void resample_row(const Image& src, const Taps& tx, int y, float* source, float* out) {
+void resample_row(const Image& src, const Taps& tx, int y, SumWidth width, float* source, float* out) {
     premultiply_row(src.row(y), src.width(), source);
-    for (size_t x = 0; x < tx.first.size(); ++x, out += 4) {
-        const float* w = &tx.weight[x * size_t(tx.stride)];
-        const float* s = source + size_t(tx.first[x]) * 4;
-        // Four sums, so that each add need not wait for the one before.
-        Quad s0, s1, s2, s3;
-        const int n = tx.count[x];
-        int k = 0;
-        for (; k + 3 < n; k += 4, s += 16) {
-            s0 += Quad::load(s) * w[k], s1 += Quad::load(s + 4) * w[k + 1];
-            s2 += Quad::load(s + 8) * w[k + 2], s3 += Quad::load(s + 12) * w[k + 3];
-        }
-        for (; k < n; ++k, s += 4) s0 += Quad::load(s) * w[k];
-        ((s0 + s1) + (s2 + s3)).store(out);
-    }
-}
-
-// The weighted sum of n rows of `floats` floats.
-void sum_rows(const float* const* rows, const float* w, int n, size_t floats, float* acc) {
-    // Four pixels at a time through all taps: the sums stay in registers,
-    // and four of them keep the adder busy.
-    size_t i = 0;
-    for (; i + 16 <= floats; i += 16) {
-        Quad sum[4];
-        for (int k = 0; k < n; ++k)
-            for (int q = 0; q < 4; ++q) sum[q] += Quad::load(rows[k] + i + 4 * q) * w[k];
-        for (int q = 0; q < 4; ++q) sum[q].store(acc + i + 4 * size_t(q));
-    }
-    for (; i < floats; i += 4) {
-        Quad sum;
-        for (int k = 0; k < n; ++k) sum += Quad::load(rows[k] + i) * w[k];
-        sum.store(acc + i);
-    }
+    sum_taps(width, tx.first.data(), tx.count.data(), tx.weight.data(), tx.stride, tx.first.size(), source, out);
 }
 
 // Output rows [0, out.height()) from the taps of rows [first_row, ...) of
@@ -113,6 +83,7 @@ void sum_rows(const float* const* rows, const float* w, int n, size_t floats, fl
 // stays in the cache, where a whole intermediate image would not.
 void resample(const Image& src, const Taps& tx, const Taps& ty, int first_row, Image& out) {
     const int width = out.width();
+    const SumWidth sums = widest_sums();
     parallel_rows(out.height(), [&](int y0, int y1) {
         const size_t floats = size_t(width) * 4, ring_rows = size_t(std::min(ty.stride, src.height()));
         std::vector<float> ring(ring_rows * floats), source(size_t(src.width()) * 4), acc(floats);
@@ -122,9 +93,10 @@ void resample(const Image& src, const Taps& tx, const Taps& ty, int first_row, I
         for (int y = y0; y < y1; ++y) {
             const size_t t = size_t(first_row + y);
             const int first = ty.first[t], n = ty.count[t];
-            for (next = std::max(next, first); next < first + n; ++next) resample_row(src, tx, next, source.data(), slot(next));
+            for (next = std::max(next, first); next < first + n; ++next)
+                resample_row(src, tx, next, sums, source.data(), slot(next));
             for (int k = 0; k < n; ++k) rows[size_t(k)] = slot(first + k);
-            sum_rows(rows.data(), &ty.weight[t * size_t(ty.stride)], n, floats, acc.data());
+            sum_rows(sums, rows.data(), &ty.weight[t * size_t(ty.stride)], n, floats, acc.data());
             unpremultiply_row(acc.data(), width, out.row(y));
         }
     }, 8);
