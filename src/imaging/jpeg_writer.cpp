@@ -80,6 +80,10 @@ void flatten(const Image& img, int y0, int rows, Rgb bg, uint8_t* out) {
     for (int y = y0; y < y0 + rows; ++y) {
         const uint8_t* p = img.row(y);
         for (int x = 0; x < img.width(); ++x, p += 4, out += 3) {
+            if (p[3] == 255) {  // most pixels of most pictures: the blend would give the colour itself
+                out[0] = p[0], out[1] = p[1], out[2] = p[2];
+                continue;
+            }
             out[0] = over_opaque(p[0], p[3], bg.r);
             out[1] = over_opaque(p[1], p[3], bg.g);
             out[2] = over_opaque(p[2], p[3], bg.b);
