@@ -1,13 +1,16 @@
 // The resampling's sums eight floats at a time give the four-wide sums'
-// bytes, and both give the sums.
+// bytes, and both give the sums; its rows into and out of premultiplied
+// floats four pixels at a time give the pixels one at a time.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <cstring>
 #include <random>
 #include <vector>
 
 #include "imaging/kernels/lanczos_sums.h"
+#include "imaging/kernels/premultiplied.h"
 
 namespace orvane {
 namespace {
@@ -67,6 +70,27 @@ TEST(LanczosSums, EveryWidthGivesTheSameBytesAndTheSums) {
         for (size_t w = 1; w < down.size(); ++w)
             EXPECT_EQ(std::memcmp(down[w].data(), down[0].data(), floats * sizeof(float)), 0) << taps << " taps, down";
     }
+}
+
+// Rows of 4 * 9 + 3 pixels: four at a time, then one at a time. Alphas
+// around one half, past 255 and not a number among them.
+TEST(LanczosSums, RowsFourPixelsAtATimeAsOneByOne) {
+    constexpr int PIXELS = 39;
+    std::mt19937 rng(5);
+    std::vector<uint8_t> bytes(PIXELS * 4);
+    for (uint8_t& b : bytes) b = uint8_t(rng());
+    std::vector<float> row(PIXELS * 4), one(PIXELS * 4);
+    premultiply_row(bytes.data(), PIXELS, row.data());
+    for (int i = 0; i < PIXELS; ++i) Quad::premultiplied(&bytes[size_t(i) * 4]).store(&one[size_t(i) * 4]);
+    EXPECT_EQ(std::memcmp(row.data(), one.data(), row.size() * sizeof(float)), 0);
+
+    std::vector<float> floats = random_floats(PIXELS * 4, 6, -20.f, 300.f);
+    const float alphas[] = {0.49999997f, 0.5f, 0.25f, -1.f, 255.00002f, 300.f, std::numeric_limits<float>::quiet_NaN(), 1e-30f};
+    for (size_t i = 0; i < std::size(alphas); ++i) floats[i * 4 * 4 + 3] = alphas[i];
+    std::vector<uint8_t> straight(PIXELS * 4), by_one(PIXELS * 4);
+    unpremultiply_row(floats.data(), PIXELS, straight.data());
+    for (int i = 0; i < PIXELS; ++i) Quad::load(&floats[size_t(i) * 4]).store_straight(&by_one[size_t(i) * 4]);
+    EXPECT_EQ(straight, by_one);
 }
 
 }  // namespace
