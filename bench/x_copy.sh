@@ -30,6 +30,18 @@
 # The copy's own work is about 0.3 s of CPU beside a job of about 0.85 s
 # (bench/x_copy_parts: scaling 0.12 s, both JPEGs 0.15 s): on two busy
 # cores that cannot hide in the job's idle moments.
+# Then the Lanczos sums eight floats wide (AVX2), premultiplied rows four
+# pixels at a time and opaque pixels flattened without a blend (commits
+# 07d604f to 6fee7f5): bench/x_copy_parts, best of seven, CPU, against
+# 4bcaf67 in turn: scaling in bands 120-129 -> 111-113 ms, both JPEGs
+# 137-141 -> 127 ms. Meanwhile the progressive job got faster (596f067),
+# so the share grew there. Batch: baseline 0.42 -> 0.62 s (+48 %), peak
+# 105 -> 175 MB; progressive 0.73 -> 1.07 s (+47 %), 138 -> 169 MB. In a
+# running process (five runs each in turn, median): baseline 454 -> 592 ms
+# (+30 %; without 407 452 454 471 490, with 516 566 592 594 675 ms),
+# progressive 680 -> 875 ms (+29 %; without 651 651 680 682 817, with 776
+# 848 875 907 958 ms). Under perf a good part of both runs is the kernel
+# clearing fresh pages, which this virtual machine makes slow.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 corpus="$(bench/setup.sh)"
