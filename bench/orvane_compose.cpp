@@ -107,6 +107,12 @@
 //   peak RSS, rows let go / kept, three runs each:
 //     17.9 MP  151 / 153 MB -> 141 / 147 MB
 //     71.6 MP  368 / 438 MB -> 363 / 433 MB
+// In bench/run.sh's own lines (hyperfine -r 3 cold, --repeat 3 in a running
+// process) beside Pillow, three runs over an hour: cold 13.97x, 12.2x,
+// 15.3x; in a running process 13.3x (809 ms against 10779), 12.2x (765
+// against 9341), 14.0x (687 against 9637). The same build's job in a
+// running process ranges from about 610 to 810 ms over an hour on this
+// machine, with Pillow's from 9.3 to 10.9 s.
 // The job is bound by its CPU time on two cores, of which the PNG's
 // deflate (its bytes fixed) is now more than half.
 #include <algorithm>
