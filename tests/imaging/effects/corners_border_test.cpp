@@ -127,8 +127,11 @@ TEST(Border, RoundedFrameRadii) {
     const Image in = apply_border(rounded.clone(), "#ff0000", 2, 8, false);
     for (int y = 0; y < 600; ++y) {
         ASSERT_EQ(first_opaque(in, y), first_opaque(rounded, y)) << y;
-        for (int x = 0; x < 1000; ++x)
-            if (in.at(x, y)[3]) ASSERT_TRUE(pixel_is(in, x, y, in_rounded_box(x, y, 12, 12, 988, 588, 36) ? GREY : RED)) << x << "," << y;
+        for (int x = 0; x < 1000; ++x) {
+            if (in.at(x, y)[3]) {
+                ASSERT_TRUE(pixel_is(in, x, y, in_rounded_box(x, y, 12, 12, 988, 588, 36) ? GREY : RED)) << x << "," << y;
+            }
+        }
     }
 }
 
