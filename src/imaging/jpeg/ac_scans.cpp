@@ -258,7 +258,8 @@ private:
             al > 13 || (ah != 0 && ah != al + 1))
             return nullptr;
         Bits in(p, end);
-        if (!blocks(*comp, {ac_[size_t(table)], ss, se, al, ah != 0}, in)) return nullptr;
+        const uint64_t positions = (~uint64_t(0) >> (63 - se)) & (~uint64_t(0) << ss);
+        if (!blocks(*comp, {ac_[size_t(table)], ss, se, al, ah != 0, positions}, in)) return nullptr;
         // The next piece of the stream may hold the marker after the data.
         if (in.finished() && in.at() == end) return end;
         const uint8_t marker = in.marker();
@@ -269,6 +270,7 @@ private:
         const AcTable& table;
         int ss, se, al;
         bool refining;
+        uint64_t positions;  // bits ss to se, for the zigzag positions of the band
     };
 
     bool blocks(const Component& comp, const Band& band, Bits& in) const {
@@ -345,12 +347,12 @@ private:
 #endif
         uint64_t mask = 0;
         for (int byte = 0; byte < 8; ++byte) mask |= TO_ZIGZAG[size_t(byte)][(natural >> (8 * byte)) & 0xFF];
-        return mask & (~uint64_t(0) >> (63 - band.se)) & (~uint64_t(0) << band.ss);
+        return mask & band.positions;
     }
 
     // A correction bit for each coefficient of `mask`, in zigzag order: a 1
-    // adds the bit being coded to its magnitude.
-    // The bits are as likely 1 as 0, so no branch depends on them.
+    // adds the bit being coded to its magnitude. The bits are as likely 1 as
+    // 0, so no branch depends on them.
     static void correct(JCOEF* coefficients, uint64_t mask, int bit, Bits& in) {
         while (mask) {
             in.need();
@@ -374,7 +376,6 @@ private:
     // order; inside a run of blocks without new ones, corrections only.
     static bool refine(JCOEF* coefficients, const Band& band, Bits& in, unsigned& eob_run) {
         const int bit = 1 << band.al;
-        const uint64_t in_band = (~uint64_t(0) >> (63 - band.se)) & (~uint64_t(0) << band.ss);
         const uint64_t nonzero_before = nonzero(coefficients, band);
         int k = band.ss;
         if (eob_run == 0) {
@@ -394,10 +395,10 @@ private:
                 }
                 // Past the coefficients already nonzero, correcting each, and
                 // `run` of those still zero, to the one that becomes nonzero.
-                uint64_t zeros = from(k, ~nonzero_before & in_band);
+                uint64_t zeros = from(k, ~nonzero_before & band.positions);
                 for (; run > 0 && zeros; --run) zeros &= zeros - 1;
                 const int to = zeros ? std::countr_zero(zeros) : band.se + 1;
-                correct(coefficients, from(k, nonzero_before & in_band) & ~from(to, in_band), bit, in);
+                correct(coefficients, from(k, nonzero_before) & ~from(to, band.positions), bit, in);
                 k = to;
                 if (value) {
                     if (k > band.se) return false;
@@ -406,7 +407,7 @@ private:
             }
         }
         if (eob_run > 0) {
-            correct(coefficients, from(k, nonzero_before & in_band), bit, in);
+            correct(coefficients, from(k, nonzero_before), bit, in);
             --eob_run;
         }
         return true;
