@@ -77,27 +77,21 @@ std::string vips_message() {
     return text.empty() ? "デコードに失敗しました" : text;
 }
 
-// The first `limit` bytes of the file, or all of it when it is shorter.
-std::vector<uint8_t> read_start(const fs::path& path, size_t limit) {
+// The first `limit` bytes of the file, or all of it when it is shorter, in
+// memory that the read fills without clearing it first (in huge pages
+// where the system has them, for a whole photograph).
+FileContents read_start(const fs::path& path, size_t limit) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) fail(path, "ファイルを開けません");
-    std::vector<uint8_t> bytes(std::min(size_t(in.tellg()), limit));
+    const std::streamoff end = in ? std::streamoff(in.tellg()) : -1;
+    if (end < 0) fail(path, "ファイルを開けません");
+    const size_t size = std::min(size_t(end), limit);
+    FileContents bytes{large_buffer<uint8_t>(size), size};
     in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()))) fail(path, "ファイルを読めません");
+    if (!in.read(reinterpret_cast<char*>(bytes.data.get()), std::streamsize(size))) fail(path, "ファイルを読めません");
     return bytes;
 }
 
-// The whole file, in memory that the read fills without clearing it first,
-// in huge pages where the system has them.
-FileContents read_whole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    const std::streamoff size = in ? std::streamoff(in.tellg()) : -1;
-    if (size < 0) fail(path, "ファイルを開けません");
-    FileContents bytes{large_buffer<uint8_t>(size_t(size)), size_t(size)};
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data.get()), size)) fail(path, "ファイルを読めません");
-    return bytes;
-}
+FileContents read_whole(const fs::path& path) { return read_start(path, SIZE_MAX); }
 
 void check_regular_file(const fs::path& path) {
     std::error_code ec;
@@ -124,7 +118,7 @@ struct Input {
 
 Input file_input(const fs::path& path) {
     check_regular_file(path);
-    return {path, known_format(path, read_start(path, 12)), {}};
+    return {path, known_format(path, read_start(path, 12).view()), {}};
 }
 
 // Bytes that EncodedImage has read and checked.
@@ -291,7 +285,7 @@ OwnDecoded read_own(const Input& in) {
 png::Info png_info(const Input& in) {
     const fs::path& path = in.path;
     try {
-        return png::read_png_info(in.bytes.empty() ? read_start(path, 1 << 16) : in.bytes);
+        return png::read_png_info(in.bytes.empty() ? read_start(path, 1 << 16).view() : in.bytes);
     } catch (const png::Error& e) {
         if (e.fault() != png::Fault::truncated) fail(path, e.what());
     }
@@ -362,7 +356,7 @@ Size upright_size(const Input& in) {
     }
     if (in.format == Format::bmp) {
         try {
-            const Size size = bmp::read_bmp_size(in.bytes.empty() ? read_start(path, 1 << 10) : in.bytes);
+            const Size size = bmp::read_bmp_size(in.bytes.empty() ? read_start(path, 1 << 10).view() : in.bytes);
             check_pixel_limit(path, size);
             return size;
         } catch (const FormatError& e) {
