@@ -5,12 +5,17 @@
 #include <csetjmp>
 #include <memory>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
 #include <jpeglib.h>
 // jerror.h needs jpeglib.h before it
 #include <jerror.h>
+
+#ifndef JCS_EXTENSIONS
+#error "libjpeg-turbo is needed: rows are handed over as RGBX"
+#endif
 
 #include "imaging/jpeg/errors.h"
 
@@ -73,29 +78,40 @@ struct Compressor {
     Compressor& operator=(const Compressor&) = delete;
 };
 
-// Rows are flattened a band at a time, so no RGB copy of the picture is made.
+// Rows go to libjpeg as RGBX, the fourth byte unread: an opaque row is
+// handed over where it is, and only a row with transparency is laid on the
+// background, into a band of its own.
 constexpr int BAND_ROWS = 16;
 
-void flatten(const Image& img, int y0, int rows, Rgb bg, uint8_t* out) {
-    for (int y = y0; y < y0 + rows; ++y) {
-        const uint8_t* p = img.row(y);
-        for (int x = 0; x < img.width(); ++x, p += 4, out += 3) {
-            if (p[3] == 255) {  // most pixels of most pictures: the blend would give the colour itself
-                out[0] = p[0], out[1] = p[1], out[2] = p[2];
-                continue;
-            }
-            out[0] = over_opaque(p[0], p[3], bg.r);
-            out[1] = over_opaque(p[1], p[3], bg.g);
-            out[2] = over_opaque(p[2], p[3], bg.b);
+bool opaque(const uint8_t* row, int width) {
+    uint32_t all = 0xFFFFFFFFu;  // the AND of every pixel: its alpha byte is 255 only if every alpha is
+    for (int x = 0; x < width; ++x) {
+        uint32_t px;
+        std::memcpy(&px, row + 4 * size_t(x), 4);
+        all &= px;
+    }
+    uint8_t bytes[4];
+    std::memcpy(bytes, &all, 4);
+    return bytes[3] == 255;
+}
+
+void flatten(const uint8_t* p, int width, Rgb bg, uint8_t* out) {
+    for (int x = 0; x < width; ++x, p += 4, out += 4) {
+        if (p[3] == 255) {  // most pixels of most pictures: the blend would give the colour itself
+            out[0] = p[0], out[1] = p[1], out[2] = p[2];
+            continue;
         }
+        out[0] = over_opaque(p[0], p[3], bg.r);
+        out[1] = over_opaque(p[1], p[3], bg.g);
+        out[2] = over_opaque(p[2], p[3], bg.b);
     }
 }
 
 void set_up(jpeg_compress_struct& info, Size size, int quality, HuffmanTables tables) {
     info.image_width = JDIMENSION(size.width);
     info.image_height = JDIMENSION(size.height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
+    info.input_components = 4;
+    info.in_color_space = JCS_EXT_RGBX;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, std::clamp(quality, 1, 100), TRUE);
     info.optimize_coding = tables == HuffmanTables::fitted;
@@ -125,9 +141,8 @@ JpegEncoder::JpegEncoder(Size size, Rgb background, const std::vector<int>& qual
     jpeg::jumping_errors(s.errors);
     s.size = size;
     s.background = background;
-    const size_t row_bytes = size_t(size.width) * 3;
+    const size_t row_bytes = size_t(size.width) * 4;
     s.band.resize(row_bytes * BAND_ROWS);
-    for (size_t i = 0; i < BAND_ROWS; ++i) s.rows[i] = s.band.data() + row_bytes * i;
     for (size_t i = 0; i < qualities.size(); ++i) s.jpegs.push_back(std::make_unique<Compressor>(s.errors));
     if (setjmp(s.errors.back)) fail(s.errors);
     for (size_t i = 0; i < qualities.size(); ++i) {
@@ -146,7 +161,15 @@ void JpegEncoder::add(const Image& from, int first, int count) {
     if (setjmp(s.errors.back)) fail(s.errors);
     for (int y = first; y < first + count; y += BAND_ROWS) {
         const int n = std::min(BAND_ROWS, first + count - y);
-        flatten(from, y, n, s.background, s.band.data());
+        for (int i = 0; i < n; ++i) {
+            const uint8_t* row = from.row(y + i);
+            if (opaque(row, from.width())) {
+                s.rows[size_t(i)] = const_cast<uint8_t*>(row);  // libjpeg only reads its input
+                continue;
+            }
+            s.rows[size_t(i)] = s.band.data() + size_t(i) * size_t(from.width()) * 4;
+            flatten(row, from.width(), s.background, s.rows[size_t(i)]);
+        }
         for (auto& jpeg : s.jpegs) jpeg_write_scanlines(&jpeg->info, s.rows.data(), JDIMENSION(n));
     }
     s.next_row += count;

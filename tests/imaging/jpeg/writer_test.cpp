@@ -33,6 +33,17 @@ Image decoded(const std::string& jpeg, const TempDir& dir) {
     return load_image(dir / "out.jpg");
 }
 
+// The picture laid on `bg` by hand: opaque throughout.
+Image laid_on(const Image& img, Rgb bg) {
+    Image flat(img.width(), img.height());
+    const uint8_t b[3] = {bg.r, bg.g, bg.b};
+    for (size_t i = 0; i < img.byte_size(); i += 4) {
+        for (size_t c = 0; c < 3; ++c) flat.data()[i + c] = over_opaque(img.data()[i + c], img.data()[i + 3], b[c]);
+        flat.data()[i + 3] = 255;
+    }
+    return flat;
+}
+
 double mean_error(const Image& a, const Image& b) {
     double sum = 0;
     for (size_t i = 0; i < a.byte_size(); ++i) sum += std::abs(int(a.data()[i]) - int(b.data()[i]));
@@ -52,14 +63,26 @@ TEST(JpegEncoder, RowsHandedOverInBandsGiveEachQualitysWholePictureBytes) {
     }
 }
 
+// Opaque rows are taken as they are and the others laid on the background:
+// rows of both kinds, a single transparent pixel among them, give the bytes
+// of the picture flattened beforehand.
+TEST(JpegEncoder, TransparencyIsLaidOnTheBackgroundRowByRow) {
+    Image img = picture(203, 64);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width() / 2; ++x) img.at(x, y)[3] = y % 3 == 0 ? uint8_t(x) : 255;
+    img.at(202, 10)[3] = 0;
+    const Rgb bg{200, 40, 90};
+    for (int quality : {60, 95})
+        EXPECT_EQ(encode_jpeg(img, bg, quality, HuffmanTables::standard),
+                  encode_jpeg(laid_on(img, bg), {}, quality, HuffmanTables::standard))
+            << "quality " << quality;
+}
+
 // Fitted tables only code the same coefficients in fewer bits.
 TEST(JpegEncoder, FittedTablesAreSmallerAndDecodeToTheSamePixels) {
     TempDir dir;
     const Image img = picture(640, 480);
-    Image flat(640, 480);
-    for (size_t i = 0; i < img.byte_size(); i += 4)
-        for (int c = 0; c < 3; ++c) flat.data()[i + c] = over_opaque(img.data()[i + c], img.data()[i + 3], 255);
-    for (size_t i = 3; i < flat.byte_size(); i += 4) flat.data()[i] = 255;
+    const Image flat = laid_on(img, {255, 255, 255});
     const std::string standard = encode_jpeg(img, {255, 255, 255}, 95, HuffmanTables::standard);
     const std::string fitted = encode_jpeg(img, {255, 255, 255}, 95, HuffmanTables::fitted);
     EXPECT_LT(fitted.size(), standard.size());
