@@ -22,42 +22,45 @@
 namespace orvane {
 namespace {
 
-// The file grows in a string that libjpeg writes into directly.
+// The file grows in blocks that libjpeg writes into directly.
 struct Destination {
     jpeg_destination_mgr manager;
-    std::string bytes;
+    ByteBlocks bytes;
+    std::span<char> room;
 };
 
 Destination& destination(j_compress_ptr info) { return *reinterpret_cast<Destination*>(info->dest); }
 
-bool resize_to(Destination& to, size_t size) {
+bool take_room(Destination& to) {
     try {
-        to.bytes.resize(size);
+        to.room = to.bytes.room();
         return true;
     } catch (const std::bad_alloc&) {
         return false;
     }
 }
 
-void start_bytes(j_compress_ptr info) {
+// libjpeg's error exit jumps, so it is taken outside any C++ handler.
+void next_room(j_compress_ptr info) {
     Destination& to = destination(info);
-    if (!resize_to(to, size_t(1) << 16)) ERREXIT(info, JERR_OUT_OF_MEMORY);
-    to.manager.next_output_byte = reinterpret_cast<JOCTET*>(to.bytes.data());
-    to.manager.free_in_buffer = to.bytes.size();
+    if (!take_room(to)) ERREXIT(info, JERR_OUT_OF_MEMORY);
+    to.manager.next_output_byte = reinterpret_cast<JOCTET*>(to.room.data());
+    to.manager.free_in_buffer = to.room.size();
 }
 
+void start_bytes(j_compress_ptr info) { next_room(info); }
+
+// libjpeg asks for more only once the room it had is full.
 boolean more_bytes(j_compress_ptr info) {
     Destination& to = destination(info);
-    const size_t used = to.bytes.size();
-    if (!resize_to(to, used * 2)) ERREXIT(info, JERR_OUT_OF_MEMORY);
-    to.manager.next_output_byte = reinterpret_cast<JOCTET*>(to.bytes.data()) + used;
-    to.manager.free_in_buffer = to.bytes.size() - used;
+    to.bytes.wrote(to.room.size());
+    next_room(info);
     return TRUE;
 }
 
 void end_bytes(j_compress_ptr info) {
     Destination& to = destination(info);
-    to.bytes.resize(to.bytes.size() - to.manager.free_in_buffer);
+    to.bytes.wrote(to.room.size() - to.manager.free_in_buffer);
 }
 
 // One JPEG being made; the errors of all made at once go to one place.
@@ -175,12 +178,12 @@ void JpegEncoder::add(const Image& from, int first, int count) {
     s.next_row += count;
 }
 
-std::vector<std::string> JpegEncoder::finish() {
+std::vector<ByteBlocks> JpegEncoder::finish() {
     State& s = *state_;
     if (s.next_row < s.size.height) throw std::logic_error("JPEG の行が足りません");
     if (setjmp(s.errors.back)) fail(s.errors);
     for (auto& jpeg : s.jpegs) jpeg_finish_compress(&jpeg->info);
-    std::vector<std::string> out;
+    std::vector<ByteBlocks> out;
     for (auto& jpeg : s.jpegs) out.push_back(std::move(jpeg->to.bytes));
     return out;
 }
@@ -189,7 +192,7 @@ std::string encode_jpeg(const Image& img, Rgb background, int quality, HuffmanTa
     if (img.empty()) throw std::invalid_argument("empty image");
     JpegEncoder encoder({img.width(), img.height()}, background, {quality}, tables);
     encoder.add(img, 0, img.height());
-    return std::move(encoder.finish()[0]);
+    return encoder.finish()[0].joined();
 }
 
 }  // namespace orvane

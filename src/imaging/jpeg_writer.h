@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "imaging/byte_blocks.h"
 #include "imaging/color.h"
 #include "imaging/image.h"
 
@@ -38,7 +39,7 @@ public:
     void add(const Image& from, int first, int count);
     // The JPEGs, in the order of the qualities, once every row is in;
     // std::logic_error before.
-    std::vector<std::string> finish();
+    std::vector<ByteBlocks> finish();
 
 private:
     struct State;

@@ -115,7 +115,7 @@ using Band = std::function<void(const Image& src, int first, int count)>;
 
 // The whole picture's JPEGs at `qualities`, made in one pass; each band
 // also goes to `also` when given.
-std::vector<std::string> jpegs_of(const Picture& pic, Rgb background, const std::vector<int>& qualities,
+std::vector<ByteBlocks> jpegs_of(const Picture& pic, Rgb background, const std::vector<int>& qualities,
                                   HuffmanTables tables, const Band& also = {}, const std::function<void(int)>& ready = {}) {
     JpegEncoder encoder(pic.size(), background, qualities, tables);
     pic.rows(0, pic.size().height, [&](const Image& src, int first, int count) {
@@ -125,13 +125,13 @@ std::vector<std::string> jpegs_of(const Picture& pic, Rgb background, const std:
     return encoder.finish();
 }
 
-std::string jpeg_of(const Picture& pic, Rgb background, int quality, HuffmanTables tables) {
+ByteBlocks jpeg_of(const Picture& pic, Rgb background, int quality, HuffmanTables tables) {
     return std::move(jpegs_of(pic, background, {quality}, tables)[0]);
 }
 
 XCopyDraft draft_of(const Picture& pic, Rgb background, const std::function<void(int)>& ready = {}, const Band& also = {}) {
     png::ColourGather colours(x::RULES.palette_colours);
-    std::vector<std::string> jpegs = jpegs_of(pic, background, {FIRST_QUALITY, FIRST_QUALITY - QUALITY_STEP},
+    std::vector<ByteBlocks> jpegs = jpegs_of(pic, background, {FIRST_QUALITY, FIRST_QUALITY - QUALITY_STEP},
                                               HuffmanTables::standard, [&](const Image& src, int first, int count) {
                                                   colours.add(src.row(first), src.width(), count);
                                                   if (also) also(src, first, count);
@@ -147,10 +147,10 @@ constexpr double FITTED_GAIN = 1.08;
 
 // `jpeg` at `quality` fits; the step above, which did not with the
 // standard tables at `above` bytes, may with fitted ones.
-std::string with_step_above(const Picture& pic, Rgb background, int quality, double above, std::string jpeg) {
+ByteBlocks with_step_above(const Picture& pic, Rgb background, int quality, double above, ByteBlocks jpeg) {
     const double limit = double(x::RULES.max_bytes);
     if (quality < FIRST_QUALITY && double(jpeg.size()) <= limit && above <= FITTED_GAIN * limit) {
-        std::string fitted = jpeg_of(pic, background, quality + QUALITY_STEP, HuffmanTables::fitted);
+        ByteBlocks fitted = jpeg_of(pic, background, quality + QUALITY_STEP, HuffmanTables::fitted);
         if (double(fitted.size()) <= limit) return fitted;
     }
     return jpeg;
@@ -161,11 +161,11 @@ std::string with_step_above(const Picture& pic, Rgb background, int quality, dou
 // 90. Below those the quality is chosen on the sampled bands, with a little
 // room for their error, and then checked on the whole picture, stepping
 // down only while it is too large: one more full encoding, not one per step.
-std::string highest_fitting_jpeg(const Picture& pic, Rgb background, std::vector<std::string> first) {
+ByteBlocks highest_fitting_jpeg(const Picture& pic, Rgb background, std::vector<ByteBlocks> first) {
     const double limit = double(x::RULES.max_bytes);
     int quality = FIRST_QUALITY;
     double above = 0;  // the bytes, made or predicted, of the step above `quality`
-    for (std::string& jpeg : first) {
+    for (ByteBlocks& jpeg : first) {
         if (double(jpeg.size()) <= limit) return with_step_above(pic, background, quality, above, std::move(jpeg));
         above = double(jpeg.size());
         quality -= QUALITY_STEP;
@@ -180,7 +180,7 @@ std::string highest_fitting_jpeg(const Picture& pic, Rgb background, std::vector
             above = predicted;
         }
     }
-    std::string jpeg;
+    ByteBlocks jpeg;
     for (;; quality -= QUALITY_STEP) {
         jpeg = jpeg_of(pic, background, quality, HuffmanTables::standard);
         if (double(jpeg.size()) <= limit || quality <= LAST_QUALITY) break;
@@ -190,14 +190,20 @@ std::string highest_fitting_jpeg(const Picture& pic, Rgb background, std::vector
 }
 
 struct Encoded {
-    std::string bytes;
+    ByteBlocks bytes;
     bool png = false;
 };
+
+Encoded png_bytes(const std::string& png) {
+    Encoded e{{}, true};
+    e.bytes.append(png);
+    return e;
+}
 
 std::optional<Encoded> indexed_for_x(const Image& img) {
     std::optional<std::string> indexed = png::encode_indexed_png(img);
     if (!indexed || indexed->size() > x::RULES.max_bytes) return std::nullopt;
-    return Encoded{std::move(*indexed), true};
+    return png_bytes(*indexed);
 }
 
 // The JPEG is made before the full result's PNG size is known, which it
@@ -207,21 +213,22 @@ Encoded encode_for_x(Picture& pic, double shrink, const std::function<uint64_t()
                      XCopyDraft draft) {
     if (draft.few_colours)
         if (std::optional<Encoded> indexed = indexed_for_x(pic.whole())) return std::move(*indexed);
-    std::string jpeg = highest_fitting_jpeg(pic, background, std::move(draft.jpegs));
+    ByteBlocks jpeg = highest_fitting_jpeg(pic, background, std::move(draft.jpegs));
     const uint64_t pixels = uint64_t(pic.size().width) * uint64_t(pic.size().height);
     const uint64_t kept = std::min<uint64_t>(x::RULES.max_bytes, pixels - 1);
     if (double(saved_bytes()) * shrink <= kept * PNG_TRY_MARGIN) {
         std::string png = encode_png(pic.whole());
-        if (png.size() <= kept) return {std::move(png), true};
+        if (png.size() <= kept) return png_bytes(png);
     }
     return {std::move(jpeg), false};
 }
 
 // Writes the bytes under the first free name; never replaces a file.
-fs::path save_unique_bytes(const std::string& bytes, const fs::path& dir, const fs::path& dropped, const char* ext) {
+fs::path save_unique_bytes(const ByteBlocks& bytes, const fs::path& dir, const fs::path& dropped, const char* ext) {
     platform::TempFile file;
     std::error_code ec = file.create(dir);
-    if (!ec) ec = file.write(bytes);
+    for (std::string_view piece : bytes.pieces())
+        if (!ec) ec = file.write(piece);
     if (!ec) ec = file.finish();
     if (ec) fail_to_save(ec, unique_output_path(dir, dropped, "_x", ext));
     return publish_unique(file, dir, dropped, "_x", ext);

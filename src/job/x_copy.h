@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "imaging/byte_blocks.h"
 #include "imaging/color.h"
 #include "imaging/image.h"
 
@@ -24,7 +25,7 @@ struct XCopy {
 // qualities (95 and 90: where a detailed photograph lands) with the
 // standard tables, and whether it has at most X's palette colours.
 struct XCopyDraft {
-    std::vector<std::string> jpegs;
+    std::vector<ByteBlocks> jpegs;
     bool few_colours = false;
     Image scaled;  // the scaled picture, when the start kept it
 };

@@ -59,7 +59,9 @@ TEST(JpegEncoder, RowsHandedOverInBandsGiveEachQualitysWholePictureBytes) {
     for (int band : {1, 7, 16, 17, 300}) {
         JpegEncoder encoder({img.width(), img.height()}, {10, 20, 30}, {90, 60}, HuffmanTables::standard);
         for (int y = 0; y < img.height(); y += band) encoder.add(img, y, std::min(band, img.height() - y));
-        EXPECT_TRUE(encoder.finish() == whole) << "other bytes from bands of " << band;
+        const std::vector<ByteBlocks> made = encoder.finish();
+        for (size_t i = 0; i < whole.size(); ++i)
+            EXPECT_TRUE(made[i].joined() == whole[i]) << "other bytes from bands of " << band << ", quality " << i;
     }
 }
 
