@@ -1,5 +1,6 @@
 #include "imaging/kernels/lanczos_sums.h"
 
+#include "imaging/kernels/premultiplied.h"
 #include "imaging/kernels/quad.h"
 
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -84,6 +85,48 @@ __attribute__((target("avx2"))) void sum_rows_eight(const float* const* rows, co
     }
     sum_rows_four(rows, w, n, floats, out, i);
 }
+
+// Two pixels in each register: the same lane operations as Quad's.
+__attribute__((target("avx2"))) int premultiply_eight(const uint8_t* px, int count, float* out) {
+    int i = 0;
+    for (; i + 2 <= count; i += 2) {
+        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(px + 4 * size_t(i)));
+        const __m256 f = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes));
+        const __m256 a = _mm256_shuffle_ps(f, f, _MM_SHUFFLE(3, 3, 3, 3));
+        _mm256_storeu_ps(out + 4 * size_t(i), _mm256_blend_ps(_mm256_mul_ps(f, a), f, 0x88));
+    }
+    return i;
+}
+
+// Quad::store_straight4 for eight pixels: one division for the eight.
+__attribute__((target("avx2"))) int unpremultiply_eight(const float* in, int count, uint8_t* px) {
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        // Register j holds pixels 2j (low half) and 2j + 1 (high half).
+        __m256 v[4];
+        for (int j = 0; j < 4; ++j) v[j] = _mm256_loadu_ps(in + 4 * size_t(i) + 8 * size_t(j));
+        // Each half: the alphas of pixels 0, 2, 4, 6 (low) or 1, 3, 5, 7 (high).
+        const __m256 a01 = _mm256_shuffle_ps(v[0], v[1], _MM_SHUFFLE(3, 3, 3, 3));
+        const __m256 a23 = _mm256_shuffle_ps(v[2], v[3], _MM_SHUFFLE(3, 3, 3, 3));
+        const __m256 a = _mm256_shuffle_ps(a01, a23, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m256 inv = _mm256_div_ps(_mm256_set1_ps(1.f), a);
+        const __m256 invs[4] = {_mm256_shuffle_ps(inv, inv, _MM_SHUFFLE(0, 0, 0, 0)), _mm256_shuffle_ps(inv, inv, _MM_SHUFFLE(1, 1, 1, 1)),
+                                _mm256_shuffle_ps(inv, inv, _MM_SHUFFLE(2, 2, 2, 2)), _mm256_shuffle_ps(inv, inv, _MM_SHUFFLE(3, 3, 3, 3))};
+        __m256i ints[4];
+        for (int j = 0; j < 4; ++j) {
+            const __m256 scale = _mm256_blend_ps(invs[j], _mm256_set1_ps(1.f), 0x88);
+            __m256 q = _mm256_mul_ps(v[j], scale);
+            q = _mm256_min_ps(_mm256_max_ps(q, _mm256_setzero_ps()), _mm256_set1_ps(255.f));
+            ints[j] = _mm256_cvttps_epi32(_mm256_add_ps(q, _mm256_set1_ps(0.5f)));
+        }
+        // Bytes of pixels 0, 2, 4, 6 | 1, 3, 5, 7, each in its alpha's 32-bit lane.
+        const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(ints[0], ints[1]), _mm256_packs_epi32(ints[2], ints[3]));
+        const __m256i shown = _mm256_castps_si256(_mm256_cmp_ps(a, _mm256_set1_ps(0.5f), _CMP_GE_OQ));
+        const __m256i in_order = _mm256_permutevar8x32_epi32(_mm256_and_si256(bytes, shown), _mm256_set_epi32(7, 3, 6, 2, 5, 1, 4, 0));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(px + 4 * size_t(i)), in_order);
+    }
+    return i;
+}
 #endif
 
 }  // namespace
@@ -103,6 +146,24 @@ void sum_taps(SumWidth width, const int* first, const int* count, const float* w
 #endif
     (void)width;
     sum_taps_four(first, count, weight, stride, outputs, source, out);
+}
+
+void premultiply_row(SumWidth width, const uint8_t* px, int count, float* out) {
+    int done = 0;
+#ifdef ORVANE_EIGHT_WIDE
+    if (width == SumWidth::eight) done = premultiply_eight(px, count, out);
+#endif
+    (void)width;
+    premultiply_row(px + 4 * size_t(done), count - done, out + 4 * size_t(done));
+}
+
+void unpremultiply_row(SumWidth width, const float* in, int count, uint8_t* px) {
+    int done = 0;
+#ifdef ORVANE_EIGHT_WIDE
+    if (width == SumWidth::eight) done = unpremultiply_eight(in, count, px);
+#endif
+    (void)width;
+    unpremultiply_row(in + 4 * size_t(done), count - done, px + 4 * size_t(done));
 }
 
 void sum_rows(SumWidth width, const float* const* rows, const float* w, int n, size_t floats, float* out) {

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "imaging/kernels/lanczos_sums.h"
-#include "imaging/kernels/premultiplied.h"
 #include "imaging/kernels/quad.h"
 #include "imaging/parallel_rows.h"
 
@@ -73,7 +72,7 @@ Taps make_taps(int in_size, int out_size, int from, int to) {
 
 // One source row -> a premultiplied row of the new width.
 void resample_row(const Image& src, const Taps& tx, int y, SumWidth width, float* source, float* out) {
-    premultiply_row(src.row(y), src.width(), source);
+    premultiply_row(width, src.row(y), src.width(), source);
     sum_taps(width, tx.first.data(), tx.count.data(), tx.weight.data(), tx.stride, tx.first.size(), source, out);
 }
 
@@ -97,7 +96,7 @@ void resample(const Image& src, const Taps& tx, const Taps& ty, int first_row, I
                 resample_row(src, tx, next, sums, source.data(), slot(next));
             for (int k = 0; k < n; ++k) rows[size_t(k)] = slot(first + k);
             sum_rows(sums, rows.data(), &ty.weight[t * size_t(ty.stride)], n, floats, acc.data());
-            unpremultiply_row(acc.data(), width, out.row(y));
+            unpremultiply_row(sums, acc.data(), width, out.row(y));
         }
     }, 8);
 }

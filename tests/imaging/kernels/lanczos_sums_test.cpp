@@ -1,6 +1,6 @@
 // The resampling's sums eight floats at a time give the four-wide sums'
 // bytes, and both give the sums; its rows into and out of premultiplied
-// floats four pixels at a time give the pixels one at a time.
+// floats several pixels at a time give the pixels one at a time.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -72,25 +72,30 @@ TEST(LanczosSums, EveryWidthGivesTheSameBytesAndTheSums) {
     }
 }
 
-// Rows of 4 * 9 + 3 pixels: four at a time, then one at a time. Alphas
-// around one half, past 255 and not a number among them.
-TEST(LanczosSums, RowsFourPixelsAtATimeAsOneByOne) {
+// Rows of 8 * 4 + 7 pixels: eight or four at a time, then one at a time.
+// Alphas around one half, past 255 and not a number among them.
+TEST(LanczosSums, RowsSeveralPixelsAtATimeAsOneByOne) {
     constexpr int PIXELS = 39;
     std::mt19937 rng(5);
     std::vector<uint8_t> bytes(PIXELS * 4);
     for (uint8_t& b : bytes) b = uint8_t(rng());
-    std::vector<float> row(PIXELS * 4), one(PIXELS * 4);
-    premultiply_row(bytes.data(), PIXELS, row.data());
+    std::vector<float> one(PIXELS * 4);
     for (int i = 0; i < PIXELS; ++i) Quad::premultiplied(&bytes[size_t(i) * 4]).store(&one[size_t(i) * 4]);
-    EXPECT_EQ(std::memcmp(row.data(), one.data(), row.size() * sizeof(float)), 0);
 
     std::vector<float> floats = random_floats(PIXELS * 4, 6, -20.f, 300.f);
     const float alphas[] = {0.49999997f, 0.5f, 0.25f, -1.f, 255.00002f, 300.f, std::numeric_limits<float>::quiet_NaN(), 1e-30f};
     for (size_t i = 0; i < std::size(alphas); ++i) floats[i * 4 * 4 + 3] = alphas[i];
-    std::vector<uint8_t> straight(PIXELS * 4), by_one(PIXELS * 4);
-    unpremultiply_row(floats.data(), PIXELS, straight.data());
+    std::vector<uint8_t> by_one(PIXELS * 4);
     for (int i = 0; i < PIXELS; ++i) Quad::load(&floats[size_t(i) * 4]).store_straight(&by_one[size_t(i) * 4]);
-    EXPECT_EQ(straight, by_one);
+
+    for (const SumWidth w : widths()) {
+        std::vector<float> row(PIXELS * 4);
+        premultiply_row(w, bytes.data(), PIXELS, row.data());
+        EXPECT_EQ(std::memcmp(row.data(), one.data(), row.size() * sizeof(float)), 0) << "width " << int(w);
+        std::vector<uint8_t> straight(PIXELS * 4);
+        unpremultiply_row(w, floats.data(), PIXELS, straight.data());
+        EXPECT_EQ(straight, by_one) << "width " << int(w);
+    }
 }
 
 }  // namespace
