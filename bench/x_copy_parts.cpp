@@ -2,7 +2,7 @@
 // clock (CPU time, all threads) and the wall: the Lanczos scaling to X's
 // long side, whole and in the 256-row bands the copy makes it in, and its
 // JPEG at quality 95 with the standard and with fitted Huffman tables, and
-// the draft's two JPEGs (95 and 90) made in one pass.
+// the draft's JPEG at 90 made a band at a time.
 // Usage: x_copy_parts PHOTO [runs, default 5]
 #include <algorithm>
 #include <chrono>
@@ -54,12 +54,12 @@ int main(int argc, char** argv) {
     size_t bytes = 0;
     time_best("JPEG 95, standard tables", runs, [&] { bytes = orvane::encode_jpeg(scaled, {255, 255, 255}, 95, orvane::HuffmanTables::standard).size(); });
     std::printf("%-28s %zu bytes\n", "", bytes);
-    time_best("JPEG 95 and 90, one pass", runs, [&] {
-        orvane::JpegEncoder both({w, h}, {255, 255, 255}, {95, 90}, orvane::HuffmanTables::standard);
-        both.add(scaled, 0, h);
-        bytes = both.finish()[1].size();
+    time_best("JPEG 90 in 256-row bands", runs, [&] {
+        orvane::JpegEncoder encoder({w, h}, {255, 255, 255}, 90, orvane::HuffmanTables::standard);
+        for (int y = 0; y < h; y += 256) encoder.add(scaled, y, std::min(256, h - y));
+        bytes = encoder.finish().size();
     });
-    std::printf("%-28s %zu bytes at 90\n", "", bytes);
+    std::printf("%-28s %zu bytes\n", "", bytes);
     time_best("JPEG 95, fitted tables", runs, [&] { bytes = orvane::encode_jpeg(scaled, {255, 255, 255}, 95, orvane::HuffmanTables::fitted).size(); });
     std::printf("%-28s %zu bytes\n", "", bytes);
     return 0;

@@ -129,7 +129,7 @@ void set_up(jpeg_compress_struct& info, Size size, int quality, HuffmanTables ta
 
 struct JpegEncoder::State {
     jpeg::Errors errors;
-    std::vector<std::unique_ptr<Compressor>> jpegs;
+    std::unique_ptr<Compressor> jpeg;
     Size size;
     int next_row = 0;
     Rgb background;
@@ -137,7 +137,7 @@ struct JpegEncoder::State {
     std::array<JSAMPROW, BAND_ROWS> rows{};
 };
 
-JpegEncoder::JpegEncoder(Size size, Rgb background, const std::vector<int>& qualities, HuffmanTables tables)
+JpegEncoder::JpegEncoder(Size size, Rgb background, int quality, HuffmanTables tables)
     : state_(std::make_unique<State>()) {
     if (size.width <= 0 || size.height <= 0) throw std::invalid_argument("empty image");
     State& s = *state_;
@@ -146,12 +146,10 @@ JpegEncoder::JpegEncoder(Size size, Rgb background, const std::vector<int>& qual
     s.background = background;
     const size_t row_bytes = size_t(size.width) * 4;
     s.band.resize(row_bytes * BAND_ROWS);
-    for (size_t i = 0; i < qualities.size(); ++i) s.jpegs.push_back(std::make_unique<Compressor>(s.errors));
+    s.jpeg = std::make_unique<Compressor>(s.errors);
     if (setjmp(s.errors.back)) fail(s.errors);
-    for (size_t i = 0; i < qualities.size(); ++i) {
-        set_up(s.jpegs[i]->info, size, qualities[i], tables);
-        jpeg_start_compress(&s.jpegs[i]->info, TRUE);
-    }
+    set_up(s.jpeg->info, size, quality, tables);
+    jpeg_start_compress(&s.jpeg->info, TRUE);
 }
 
 JpegEncoder::~JpegEncoder() = default;
@@ -173,26 +171,24 @@ void JpegEncoder::add(const Image& from, int first, int count) {
             s.rows[size_t(i)] = s.band.data() + size_t(i) * size_t(from.width()) * 4;
             flatten(row, from.width(), s.background, s.rows[size_t(i)]);
         }
-        for (auto& jpeg : s.jpegs) jpeg_write_scanlines(&jpeg->info, s.rows.data(), JDIMENSION(n));
+        jpeg_write_scanlines(&s.jpeg->info, s.rows.data(), JDIMENSION(n));
     }
     s.next_row += count;
 }
 
-std::vector<ByteBlocks> JpegEncoder::finish() {
+ByteBlocks JpegEncoder::finish() {
     State& s = *state_;
     if (s.next_row < s.size.height) throw std::logic_error("JPEG の行が足りません");
     if (setjmp(s.errors.back)) fail(s.errors);
-    for (auto& jpeg : s.jpegs) jpeg_finish_compress(&jpeg->info);
-    std::vector<ByteBlocks> out;
-    for (auto& jpeg : s.jpegs) out.push_back(std::move(jpeg->to.bytes));
-    return out;
+    jpeg_finish_compress(&s.jpeg->info);
+    return std::move(s.jpeg->to.bytes);
 }
 
 std::string encode_jpeg(const Image& img, Rgb background, int quality, HuffmanTables tables) {
     if (img.empty()) throw std::invalid_argument("empty image");
-    JpegEncoder encoder({img.width(), img.height()}, background, {quality}, tables);
+    JpegEncoder encoder({img.width(), img.height()}, background, quality, tables);
     encoder.add(img, 0, img.height());
-    return encoder.finish()[0].joined();
+    return encoder.finish().joined();
 }
 
 }  // namespace orvane

@@ -23,12 +23,11 @@ enum class HuffmanTables {
 // fails, std::invalid_argument for an empty image.
 std::string encode_jpeg(const Image& img, Rgb background, int quality, HuffmanTables tables);
 
-// encode_jpeg at each of `qualities`, for a picture handed over a band of
-// rows at a time, top to bottom, so that it need never be whole in memory:
-// the same bytes, the rows laid on the background once for all.
+// encode_jpeg for a picture handed over a band of rows at a time, top to
+// bottom, so that it need never be whole in memory: the same bytes.
 class JpegEncoder {
 public:
-    JpegEncoder(Size size, Rgb background, const std::vector<int>& qualities, HuffmanTables tables);
+    JpegEncoder(Size size, Rgb background, int quality, HuffmanTables tables);
     ~JpegEncoder();
     JpegEncoder(const JpegEncoder&) = delete;
     JpegEncoder& operator=(const JpegEncoder&) = delete;
@@ -37,9 +36,8 @@ public:
     // picture's next rows. Throws std::invalid_argument for another width or
     // rows past either image's height.
     void add(const Image& from, int first, int count);
-    // The JPEGs, in the order of the qualities, once every row is in;
-    // std::logic_error before.
-    std::vector<ByteBlocks> finish();
+    // The JPEG, once every row is in; std::logic_error before.
+    ByteBlocks finish();
 
 private:
     struct State;

@@ -29,6 +29,10 @@ namespace {
 // its PNG would cost as much as the JPEG itself.
 constexpr double PNG_TRY_MARGIN = 1.25;
 constexpr int FIRST_QUALITY = 95, QUALITY_STEP = 5, LAST_QUALITY = 5;
+// The quality made while the result is: where a detailed photograph lands,
+// and where most other pictures fit; whether the step above fits too is
+// told by sampled bands at the end.
+constexpr int DRAFT_QUALITY = 90;
 
 Size size_for_x(const Image& result) {
     const int long_side = std::max(result.width(), result.height());
@@ -110,33 +114,28 @@ Image sampled_bands(const Picture& pic) {
     return sample;
 }
 
-// Rows [first, first + count) of an image: the picture's next band.
-using Band = std::function<void(const Image& src, int first, int count)>;
-
-// The whole picture's JPEGs at `qualities`, made in one pass; each band
-// also goes to `also` when given.
-std::vector<ByteBlocks> jpegs_of(const Picture& pic, Rgb background, const std::vector<int>& qualities,
-                                  HuffmanTables tables, const Band& also = {}, const std::function<void(int)>& ready = {}) {
-    JpegEncoder encoder(pic.size(), background, qualities, tables);
-    pic.rows(0, pic.size().height, [&](const Image& src, int first, int count) {
-        encoder.add(src, first, count);
-        if (also) also(src, first, count);
-    }, ready);
+ByteBlocks jpeg_of(const Picture& pic, Rgb background, int quality, HuffmanTables tables) {
+    JpegEncoder encoder(pic.size(), background, quality, tables);
+    pic.rows(0, pic.size().height, [&](const Image& src, int first, int count) { encoder.add(src, first, count); });
     return encoder.finish();
 }
 
-ByteBlocks jpeg_of(const Picture& pic, Rgb background, int quality, HuffmanTables tables) {
-    return std::move(jpegs_of(pic, background, {quality}, tables)[0]);
-}
-
-XCopyDraft draft_of(const Picture& pic, Rgb background, const std::function<void(int)>& ready = {}, const Band& also = {}) {
+// The draft, from the result's rows read once in order as they become
+// final: made(n) follows each band, the picture's rows [0, n) being made.
+XCopyDraft draft_of(const Picture& pic, Rgb background, const std::function<void(int)>& ready = {},
+                    const std::function<void(int)>& made = {}) {
     png::ColourGather colours(x::RULES.palette_colours);
-    std::vector<ByteBlocks> jpegs = jpegs_of(pic, background, {FIRST_QUALITY, FIRST_QUALITY - QUALITY_STEP},
-                                              HuffmanTables::standard, [&](const Image& src, int first, int count) {
-                                                  colours.add(src.row(first), src.width(), count);
-                                                  if (also) also(src, first, count);
-                                              }, ready);
-    return {std::move(jpegs), colours.palette().has_value(), {}};
+    JpegEncoder encoder(pic.size(), background, DRAFT_QUALITY, HuffmanTables::standard);
+    Image scaled = pic.scaled() ? Image(pic.size().width, pic.size().height) : Image();
+    int rows = 0;
+    pic.rows(0, pic.size().height, [&](const Image& src, int first, int count) {
+        encoder.add(src, first, count);
+        colours.add(src.row(first), src.width(), count);
+        if (!scaled.empty()) std::memcpy(scaled.row(rows), src.row(first), src.stride() * size_t(count));
+        rows += count;
+        if (made) made(rows);
+    }, ready);
+    return {encoder.finish(), colours.palette().has_value(), std::move(scaled)};
 }
 
 // Standard Huffman tables, unless the quality step above was refused by
@@ -157,36 +156,31 @@ ByteBlocks with_step_above(const Picture& pic, Rgb background, int quality, doub
 }
 
 // The highest of the qualities 95, 90, ... 5 whose JPEG stays within X's
-// byte limit (the lowest when none does), `first` being those at 95 and
-// 90. Below those the quality is chosen on the sampled bands, with a little
-// room for their error, and then checked on the whole picture, stepping
-// down only while it is too large: one more full encoding, not one per step.
-ByteBlocks highest_fitting_jpeg(const Picture& pic, Rgb background, std::vector<ByteBlocks> first) {
+// byte limit (the lowest when none does), the draft's JPEG being the one at
+// its quality. Each other quality is first judged on the sampled bands,
+// with a little room for their error, and made on the whole picture only
+// where they say it may fit: most pictures cost no encoding beyond the
+// draft's, or one.
+ByteBlocks highest_fitting_jpeg(const Picture& pic, Rgb background, ByteBlocks draft_jpeg) {
     const double limit = double(x::RULES.max_bytes);
-    int quality = FIRST_QUALITY;
-    double above = 0;  // the bytes, made or predicted, of the step above `quality`
-    for (ByteBlocks& jpeg : first) {
-        if (double(jpeg.size()) <= limit) return with_step_above(pic, background, quality, above, std::move(jpeg));
-        above = double(jpeg.size());
-        quality -= QUALITY_STEP;
-    }
-    if (pic.size().height >= 4 * SAMPLE_BANDS * BAND_ROWS) {
-        const Image sample = sampled_bands(pic);
-        const double scale = double(pic.size().height) / sample.height();
-        constexpr double ROOM = 0.95;
-        for (; quality > LAST_QUALITY; quality -= QUALITY_STEP) {
+    const bool sampled = pic.size().height >= 4 * SAMPLE_BANDS * BAND_ROWS;
+    const Image sample = sampled ? sampled_bands(pic) : Image();
+    constexpr double ROOM = 0.95;
+    double above = 0;  // the bytes, made or predicted, of the step above
+    for (int quality = FIRST_QUALITY;; quality -= QUALITY_STEP) {
+        const bool last = quality <= LAST_QUALITY;
+        if (quality != DRAFT_QUALITY && sampled && !last) {
+            const double scale = double(pic.size().height) / sample.height();
             const double predicted = double(encode_jpeg(sample, background, quality, HuffmanTables::standard).size()) * scale;
-            if (predicted <= ROOM * limit) break;
-            above = predicted;
+            if (predicted > ROOM * limit) {
+                above = predicted;
+                continue;
+            }
         }
-    }
-    ByteBlocks jpeg;
-    for (;; quality -= QUALITY_STEP) {
-        jpeg = jpeg_of(pic, background, quality, HuffmanTables::standard);
-        if (double(jpeg.size()) <= limit || quality <= LAST_QUALITY) break;
+        ByteBlocks jpeg = quality == DRAFT_QUALITY ? std::move(draft_jpeg) : jpeg_of(pic, background, quality, HuffmanTables::standard);
+        if (double(jpeg.size()) <= limit || last) return with_step_above(pic, background, quality, above, std::move(jpeg));
         above = double(jpeg.size());
     }
-    return with_step_above(pic, background, quality, above, std::move(jpeg));
 }
 
 struct Encoded {
@@ -213,7 +207,7 @@ Encoded encode_for_x(Picture& pic, double shrink, const std::function<uint64_t()
                      XCopyDraft draft) {
     if (draft.few_colours)
         if (std::optional<Encoded> indexed = indexed_for_x(pic.whole())) return std::move(*indexed);
-    ByteBlocks jpeg = highest_fitting_jpeg(pic, background, std::move(draft.jpegs));
+    ByteBlocks jpeg = highest_fitting_jpeg(pic, background, std::move(draft.jpeg));
     const uint64_t pixels = uint64_t(pic.size().width) * uint64_t(pic.size().height);
     const uint64_t kept = std::min<uint64_t>(x::RULES.max_bytes, pixels - 1);
     if (double(saved_bytes()) * shrink <= kept * PNG_TRY_MARGIN) {
@@ -256,17 +250,12 @@ struct XCopyStart::Thread {
         const Picture pic(result);
         const auto ready = [this](int rows) { wait_for(rows); };
         if (result_rows == ResultRows::kept || !pic.scaled()) return draft_of(pic, background, ready);
-        Image scaled(pic.size().width, pic.size().height);
-        int made = 0, let_go = 0;
-        XCopyDraft draft = draft_of(pic, background, ready, [&](const Image& src, int first, int count) {
-            std::memcpy(scaled.row(made), src.row(first), src.stride() * size_t(count));
-            made += count;
-            const int done_with = made < scaled.height() ? pic.first_source_row(made) : result.height();
+        int let_go = 0;
+        return draft_of(pic, background, ready, [&](int made) {
+            const int done_with = made < pic.size().height ? pic.first_source_row(made) : result.height();
             release_pages(const_cast<uint8_t*>(result.row(let_go)), result.stride() * size_t(done_with - let_go));
             let_go = done_with;
         });
-        draft.scaled = std::move(scaled);
-        return draft;
     }
 };
 

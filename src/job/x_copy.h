@@ -21,13 +21,14 @@ struct XCopy {
     Image scaled;      // a PNG copy's pixels when they are not the result's own (scaled down); else empty
 };
 
-// What the copy mostly is, made first: its JPEGs at the two first
-// qualities (95 and 90: where a detailed photograph lands) with the
-// standard tables, and whether it has at most X's palette colours.
+// What is made of the copy while the result is: its JPEG at one quality
+// (90, with the standard tables), its picture (the result scaled to X's
+// long side; empty when the result is that picture), and whether it has at
+// most X's palette colours.
 struct XCopyDraft {
-    std::vector<ByteBlocks> jpegs;
+    ByteBlocks jpeg;
     bool few_colours = false;
-    Image scaled;  // the scaled picture, when the start kept it
+    Image scaled;
 };
 
 // Whether a start may give the result's rows back once it has read them.
@@ -37,11 +38,12 @@ enum class ResultRows { kept, let_go };
 // become final, a band at a time on a thread of its own, so that a
 // photograph's copy is mostly made by the time its result is.
 //
-// With ResultRows::let_go, for a caller that does not keep the result, a
-// scaled picture is kept whole in the draft instead (a photograph's is a
-// fraction of the result), and the result's rows are given back to the
-// system (release_pages: they read as zeros) as soon as it has read them;
-// the caller lends it the pages for that.
+// A scaled picture is kept whole in the draft (a photograph's is a
+// fraction of the result), so that the copy is made without reading the
+// result again. With ResultRows::let_go, for a caller that does not keep
+// the result, the result's rows are then given back to the system
+// (release_pages: they read as zeros) as soon as it has read them; the
+// caller lends it the pages for that.
 class XCopyStart {
 public:
     explicit XCopyStart(Rgb background, ResultRows rows = ResultRows::kept);

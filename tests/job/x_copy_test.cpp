@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -123,26 +124,44 @@ TEST(XCopy, AStartLeftWithRowsMissingStopsWhenDropped) {
     start.rows_final(result, 300);
 }  // no hang: the thread waiting for row 300 on stops
 
-// The highest quality that fits is kept. Fitted Huffman tables cost time
-// and memory, so they are made only where they keep a step of quality the
-// standard tables would lose.
+// The highest quality that fits is kept, whether the qualities are judged
+// on sampled bands first (pictures of 2048 rows and more) or made one after
+// another. Fitted Huffman tables cost time and memory, so they are made
+// only where they keep a step of quality the standard tables would lose.
 TEST(XCopy, TheHighestQualityThatFitsIsKeptWithFittedTablesOnlyWhereTheyKeepIt) {
     using orvane::HuffmanTables;
-    const Image strip = noise(1000, 200);
-    const double per_row = double(orvane::encode_jpeg(strip, {}, 95, HuffmanTables::standard).size()) / 200;
+    // Rows of noise on the left and grey on the right: the bytes follow the noise's width.
+    constexpr int WIDTH = 2000;
+    const auto picture = [](int rows, int noisy) {
+        Image img = noise(WIDTH, rows);
+        for (int y = 0; y < rows; ++y) std::memset(img.row(y) + 4 * noisy, 128, size_t(WIDTH - noisy) * 4);
+        return img;
+    };
+    const auto per_pixel = [&](int noisy) {
+        return double(orvane::encode_jpeg(picture(200, noisy), {}, 95, HuffmanTables::standard).size()) / (200.0 * noisy);
+    };
+    const double whole_rows = per_pixel(WIDTH), half_rows = per_pixel(WIDTH / 2);
     struct Case {
+        bool sampled;
         double over;  // the standard tables' quality-95 bytes against the limit
         int quality;
         HuffmanTables tables;
     };
-    for (const Case& c : {Case{1.03, 95, HuffmanTables::fitted}, {1.2, 90, HuffmanTables::standard}}) {
+    for (const Case& c : {Case{false, 1.03, 95, HuffmanTables::fitted}, {false, 1.2, 90, HuffmanTables::standard},
+                          {true, 0.85, 95, HuffmanTables::standard}, {true, 1.03, 95, HuffmanTables::fitted},
+                          {true, 1.2, 90, HuffmanTables::standard}}) {
         TempDir dir;
-        const Image img = noise(1000, int(c.over * FIVE_MB / per_row));
+        // Rows of noise, or 2100 rows about half noise.
+        const int rows = c.sampled ? 2100 : int(c.over * FIVE_MB / whole_rows / WIDTH);
+        const int noisy = c.sampled ? int(c.over * FIVE_MB / half_rows / rows) / 8 * 8 : WIDTH;
+        ASSERT_LE(noisy, WIDTH);
+        const Image img = picture(rows, noisy);
+        ASSERT_EQ(orvane::encode_jpeg(img, {}, 95, HuffmanTables::standard).size() > FIVE_MB, c.over > 1) << rows << " rows, " << c.over;
         const std::string expected = orvane::encode_jpeg(img, {}, c.quality, c.tables);
-        ASSERT_GT(orvane::encode_jpeg(img, {}, 95, HuffmanTables::standard).size(), FIVE_MB);
         ASSERT_LE(expected.size(), FIVE_MB);
         const orvane::XCopy copy = orvane::save_x_copy(img, [] { return uint64_t(30'000'000); }, dir.path(), dir / "n.png", {});
-        EXPECT_TRUE(read_bytes(copy.path) == expected) << "not the JPEG at quality " << c.quality << " expected at " << c.over;
+        EXPECT_TRUE(read_bytes(copy.path) == expected)
+            << rows << " rows: not the JPEG at quality " << c.quality << " expected at " << c.over;
     }
 }
 

@@ -52,16 +52,15 @@ double mean_error(const Image& a, const Image& b) {
 
 }  // namespace
 
-TEST(JpegEncoder, RowsHandedOverInBandsGiveEachQualitysWholePictureBytes) {
+TEST(JpegEncoder, RowsHandedOverInBandsGiveTheWholePicturesBytes) {
     const Image img = picture(301, 317);
-    const std::vector<std::string> whole{encode_jpeg(img, {10, 20, 30}, 90, HuffmanTables::standard),
-                                         encode_jpeg(img, {10, 20, 30}, 60, HuffmanTables::standard)};
-    for (int band : {1, 7, 16, 17, 300}) {
-        JpegEncoder encoder({img.width(), img.height()}, {10, 20, 30}, {90, 60}, HuffmanTables::standard);
-        for (int y = 0; y < img.height(); y += band) encoder.add(img, y, std::min(band, img.height() - y));
-        const std::vector<ByteBlocks> made = encoder.finish();
-        for (size_t i = 0; i < whole.size(); ++i)
-            EXPECT_TRUE(made[i].joined() == whole[i]) << "other bytes from bands of " << band << ", quality " << i;
+    for (int quality : {90, 60}) {
+        const std::string whole = encode_jpeg(img, {10, 20, 30}, quality, HuffmanTables::standard);
+        for (int band : {1, 7, 16, 17, 300}) {
+            JpegEncoder encoder({img.width(), img.height()}, {10, 20, 30}, quality, HuffmanTables::standard);
+            for (int y = 0; y < img.height(); y += band) encoder.add(img, y, std::min(band, img.height() - y));
+            EXPECT_TRUE(encoder.finish().joined() == whole) << "other bytes from bands of " << band << " at " << quality;
+        }
     }
 }
 
@@ -99,7 +98,7 @@ TEST(JpegEncoder, FittedTablesAreSmallerAndDecodeToTheSamePixels) {
 
 TEST(JpegEncoder, RowsThatDoNotFitAreRefused) {
     const Image img = picture(40, 30);
-    JpegEncoder encoder({40, 20}, {}, {80}, HuffmanTables::standard);
+    JpegEncoder encoder({40, 20}, {}, 80, HuffmanTables::standard);
     EXPECT_THROW(encoder.add(picture(41, 30), 0, 10), std::invalid_argument);
     EXPECT_THROW(encoder.add(img, 25, 10), std::invalid_argument);
     EXPECT_THROW(encoder.add(img, 0, 21), std::invalid_argument);
