@@ -100,18 +100,16 @@ private:
 // cost. Whole 8-row blocks, so that the bands code as they do in place.
 constexpr int SAMPLE_BANDS = 8, BAND_ROWS = 64;
 
-Image sampled_bands(const Picture& pic) {
+// The whole picture's bytes at `quality` as the sampled bands' JPEG tells
+// them; the bands go to the encoder where they are.
+double predicted_bytes(const Picture& pic, Rgb background, int quality) {
     const int height = pic.size().height;
-    Image sample(pic.size().width, SAMPLE_BANDS * BAND_ROWS);
+    JpegEncoder encoder({pic.size().width, SAMPLE_BANDS * BAND_ROWS}, background, quality, HuffmanTables::standard);
     for (int b = 0; b < SAMPLE_BANDS; ++b) {
         const int from = (height - BAND_ROWS) * b / (SAMPLE_BANDS - 1) / 8 * 8;
-        int to_row = b * BAND_ROWS;
-        pic.rows(from, from + BAND_ROWS, [&](const Image& src, int first, int count) {
-            std::memcpy(sample.row(to_row), src.row(first), src.stride() * size_t(count));
-            to_row += count;
-        });
+        pic.rows(from, from + BAND_ROWS, [&](const Image& src, int first, int count) { encoder.add(src, first, count); });
     }
-    return sample;
+    return double(encoder.finish().size()) * height / (SAMPLE_BANDS * BAND_ROWS);
 }
 
 ByteBlocks jpeg_of(const Picture& pic, Rgb background, int quality, HuffmanTables tables) {
@@ -164,14 +162,12 @@ ByteBlocks with_step_above(const Picture& pic, Rgb background, int quality, doub
 ByteBlocks highest_fitting_jpeg(const Picture& pic, Rgb background, ByteBlocks draft_jpeg) {
     const double limit = double(x::RULES.max_bytes);
     const bool sampled = pic.size().height >= 4 * SAMPLE_BANDS * BAND_ROWS;
-    const Image sample = sampled ? sampled_bands(pic) : Image();
     constexpr double ROOM = 0.95;
     double above = 0;  // the bytes, made or predicted, of the step above
     for (int quality = FIRST_QUALITY;; quality -= QUALITY_STEP) {
         const bool last = quality <= LAST_QUALITY;
         if (quality != DRAFT_QUALITY && sampled && !last) {
-            const double scale = double(pic.size().height) / sample.height();
-            const double predicted = double(encode_jpeg(sample, background, quality, HuffmanTables::standard).size()) * scale;
+            const double predicted = predicted_bytes(pic, background, quality);
             if (predicted > ROOM * limit) {
                 above = predicted;
                 continue;
