@@ -42,6 +42,23 @@
 # progressive 680 -> 875 ms (+29 %; without 651 651 680 682 817, with 776
 # 848 875 907 958 ms). Under perf a good part of both runs is the kernel
 # clearing fresh pages, which this virtual machine makes slow.
+# Then (208f9c7 to this header's commit) rows go to libjpeg as RGBX where
+# they lie, JPEG bytes grow in blocks that never move, rows go into and out
+# of premultiplied floats eight floats at a time, and the draft makes one
+# JPEG (90) while the result is: sampled bands of the kept scaled picture
+# judge 95 (and any quality below 90) before it is made. bench/x_copy_parts,
+# CPU, best of seven: scaling in bands 112 -> 85 ms; the draft's JPEGs 127
+# ms (95 and 90) -> 51 ms (90), plus 14 ms for the sampled bands at 95. The
+# copy's bytes are the same on both photographs. Against 1c9caa1, in turn,
+# median (batch: 15 runs each; in a running process: 10 runs of five jobs):
+#   progressive photograph, batch      0.57 -> 0.90 s (+58 %)  now 0.58 -> 0.68 s (+17 %), peak 157 MB
+#   progressive, in a running process  630 -> 814 ms (+29 %)  now 649 -> 764 ms (+18 %)
+#   baseline photograph, batch         0.40 -> 0.57 s (+42 %)  now 0.39 -> 0.52 s (+33 %), peak 155 MB
+#   baseline, in a running process     360 -> 490 ms (+36 %)  now 356 -> 468 ms (+31 %)
+# The same runs an hour later, when fresh pages were slow again: this
+# script on the progressive photograph 0.62 -> 0.91 s (+46 %), and 0.60 ->
+# 0.80 s (+34 %) in turn with the other build; the copy's 38 MB scaled
+# picture and its JPEG are fresh memory, which such phases make dear.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 corpus="$(bench/setup.sh)"
