@@ -42,10 +42,9 @@ Size size_for_x(const Image& result) {
 }
 
 // The copy's picture: the result as it is, or scaled down (Lanczos) to X's
-// kept long side. Where it is read once top to bottom, a scaled picture is
-// made a window of rows at a time, so that a photograph's is never whole in
-// memory; whole() makes it whole for the PNGs, which few pictures get to.
-// A scaled picture made whole before can be given instead.
+// kept long side. Without the scaled picture given, it is made a window of
+// rows at a time as it is read, from the result's rows as they become
+// final: that is how the draft makes it whole.
 class Picture {
 public:
     explicit Picture(const Image& result, Image scaled = {})
@@ -78,12 +77,9 @@ public:
     // The first row of the result that rows from `row` on read.
     int first_source_row(int row) const { return rows_ ? rows_->first_source_row(row) : row; }
 
-    const Image& whole() {
-        if (!scaled()) return result_;
-        if (whole_.empty()) whole_ = resize_lanczos(result_, size_.width, size_.height);
-        return whole_;
-    }
-    // The scaled picture, when whole() made it.
+    // The picture whole; a scaled one only where it was given.
+    const Image& whole() const { return scaled() ? whole_ : result_; }
+    // The scaled picture given, taken away.
     Image take_scaled() { return std::move(whole_); }
 
 private:
@@ -196,9 +192,8 @@ std::optional<Encoded> indexed_for_x(const Image& img) {
     return png_bytes(*indexed);
 }
 
-// The JPEG is made before the full result's PNG size is known, which it
-// then waits for: a photograph's copy is ready about when its PNG is. The
-// picture is made whole only for a PNG.
+// The JPEG is chosen before the full result's PNG size is known, which it
+// then waits for: a photograph's copy is ready about when its PNG is.
 Encoded encode_for_x(Picture& pic, double shrink, const std::function<uint64_t()>& saved_bytes, Rgb background,
                      XCopyDraft draft) {
     if (draft.few_colours)

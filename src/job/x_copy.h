@@ -72,8 +72,8 @@ private:
 // result's PNG, waiting for it if need be (it may be saved meanwhile): it
 // tells whether a true-colour PNG can fit at all before one is made. The
 // draft comes from `start` when given, which was told of this result's
-// rows; where it kept the scaled picture, the result's rows are not read
-// again. Throws naming the file when it cannot be saved.
+// rows; a scaled copy then reads none of them again. Throws naming the
+// file when it cannot be saved.
 XCopy save_x_copy(const Image& result, const std::function<uint64_t()>& saved_bytes, const std::filesystem::path& dir,
                   const std::filesystem::path& dropped, Rgb background, XCopyStart* start = nullptr);
 
