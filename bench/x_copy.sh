@@ -55,10 +55,12 @@
 #   progressive, in a running process  630 -> 814 ms (+29 %)  now 649 -> 764 ms (+18 %)
 #   baseline photograph, batch         0.40 -> 0.57 s (+42 %)  now 0.39 -> 0.52 s (+33 %), peak 155 MB
 #   baseline, in a running process     360 -> 490 ms (+36 %)  now 356 -> 468 ms (+31 %)
-# The same runs an hour later, when fresh pages were slow again: this
-# script on the progressive photograph 0.62 -> 0.91 s (+46 %), and 0.60 ->
-# 0.80 s (+34 %) in turn with the other build; the copy's 38 MB scaled
-# picture and its JPEG are fresh memory, which such phases make dear.
+# Minutes later, when this machine's fresh pages were slow again, the
+# batch on the progressive photograph: this script 0.62 -> 0.91 s (+46 %);
+# 30 runs in turn with 1c9caa1, +39 % against +37 %, its runs with the copy
+# in two clusters, 0.62-0.74 s and 0.84-1.16 s, as the kernel's clearing of
+# fresh pages took 0.2 to 0.6 s of a run. The batch's copy writes its 38 MB
+# scaled picture into fresh memory; the window's job reuses that block.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 corpus="$(bench/setup.sh)"
