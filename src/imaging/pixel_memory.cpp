@@ -17,11 +17,12 @@ namespace {
 
 constexpr size_t HUGE_PAGE = size_t(2) << 20;
 
-// Freed blocks of preview size are kept for the next request of about their
-// size: the placement preview rebuilds the same few buffers on every wheel
-// step, and a fresh page costs a fault and a clear. Smaller blocks are cheap
-// to get again, and photographs are not kept, so a job's peak does not grow.
-constexpr size_t CACHE_MIN_BLOCK = size_t(12) << 20;
+// Freed blocks from 4 MB to preview size are kept for the next request of
+// about their size: the placement preview rebuilds the same few buffers on
+// every wheel step, a job its encoder's part buffers (6 MB for the
+// photograph), and a fresh page costs a fault and a clear. Photographs are
+// not kept, so a job's peak does not grow.
+constexpr size_t CACHE_MIN_BLOCK = size_t(4) << 20;
 constexpr size_t CACHE_MAX_BLOCK = size_t(64) << 20;
 constexpr size_t CACHE_LIMIT = size_t(128) << 20;
 constexpr size_t CACHE_SLOTS = 16;

@@ -14,9 +14,12 @@ namespace orvane {
 // 5640-pixel width) takes 98 ms with them and 115 to 129 ms without, and a
 // dozen rebuilds spend 0.1 s instead of 0.8 s in the kernel (2 cores,
 // `build/bench/watermark_pipeline --benchmark_filter=PlacementPreview`
-// against a build that frees every block at once); the whole job is
-// unchanged (1.47 s on the 17.9 MP photograph either way). Throws
-// std::bad_alloc.
+// against a build that frees every block at once). Kept from 4 MB up
+// rather than 12 MB, the PNG encoder's part buffers are reused too: the
+// 17.9 MP photograph's job in a running process (`orvane_compose --repeat
+// 7`, 56 jobs each, in turn) went from 619 to 586 ms, its peak from 234 to
+// 210 MB, and 8 drops on the window peaked at 468 MB instead of 499 MB.
+// Throws std::bad_alloc.
 void* allocate_large(size_t bytes);
 void free_large(void* block) noexcept;
 
