@@ -113,6 +113,13 @@
 // against 9341), 14.0x (687 against 9637). The same build's job in a
 // running process ranges from about 610 to 810 ms over an hour on this
 // machine, with Pillow's from 9.3 to 10.9 s.
+// Then large blocks from 4 MB up kept for reuse (18711ef), so that the PNG
+// encoder's part buffers are no longer fresh memory in every job: --repeat
+// 7, 56 jobs each in turn, 619 -> 586 ms, peak 234 -> 210 MB. bench/run.sh's
+// lines, five runs over twenty minutes: cold 14.2x, 12.5x, 12.2x, 15.0x,
+// 14.3x; in a running process 16.2x (562 ms against 9125), 14.7x (631 /
+// 9258), 14.9x (621 / 9263), 15.5x (589 / 9118), 15.1x (609 / 9168). The
+// batch's peak on the photograph: 136 MB.
 // The job is bound by its CPU time on two cores, of which the PNG's
 // deflate (its bytes fixed) is now more than half.
 #include <algorithm>
