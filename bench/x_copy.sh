@@ -61,6 +61,11 @@
 # in two clusters, 0.62-0.74 s and 0.84-1.16 s, as the kernel's clearing of
 # fresh pages took 0.2 to 0.6 s of a run. The batch's copy writes its 38 MB
 # scaled picture into fresh memory; the window's job reuses that block.
+# All series on the progressive photograph, in turn with 1c9caa1 (10 to 16
+# rounds in a running process, 15 to 30 batch runs): in a running process
+# +29 +24 +27 +32 % -> +18 +20 +24 +18 %; batch +58 +37 +51 +64 % -> +17
+# +39 +30 +35 %. The last two of each after large blocks from 4 MB up were
+# kept for reuse (18711ef), which made the job without the copy faster too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 corpus="$(bench/setup.sh)"
