@@ -63,7 +63,7 @@ void end_bytes(j_compress_ptr info) {
     to.bytes.wrote(to.room.size() - to.manager.free_in_buffer);
 }
 
-// One JPEG being made; the errors of all made at once go to one place.
+// One JPEG being made, its errors reported through the encoder's.
 struct Compressor {
     jpeg_compress_struct info{};
     Destination to{};

@@ -2,7 +2,6 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "imaging/byte_blocks.h"
 #include "imaging/color.h"
