@@ -12,8 +12,8 @@ constexpr size_t FIRST_BLOCK = size_t(64) << 10;
 std::span<char> ByteBlocks::room() {
     if (blocks_.empty() || blocks_.back().used == blocks_.back().capacity) {
         const size_t capacity = std::max(FIRST_BLOCK, size_);
-        // new char[] leaves the block uninitialised: its pages stay untouched until written.
-        blocks_.push_back({std::unique_ptr<char[]>(new char[capacity]), capacity, 0});
+        // Left uninitialised: its pages stay untouched until written.
+        blocks_.push_back({large_buffer<char>(capacity), capacity, 0});
     }
     Block& last = blocks_.back();
     return {last.data.get() + last.used, last.capacity - last.used};

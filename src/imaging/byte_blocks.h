@@ -7,13 +7,16 @@
 #include <string_view>
 #include <vector>
 
+#include "imaging/pixel_memory.h"
+
 namespace orvane {
 
 // Bytes made in order, kept in blocks that never move, each new block as
 // large as all before it. Growing copies nothing and touches no memory
 // ahead of what is written, where a doubling string copies and zero-fills
 // on every growth: for an encoder's output of megabytes that was most of
-// the fresh memory it cost.
+// the fresh memory it cost. Blocks of megabytes are pixel memory: huge
+// pages, and from 4 MB on kept for the next encoder.
 class ByteBlocks {
 public:
     // Free room at the end: what is left of the last block, or a new block.
@@ -30,7 +33,7 @@ public:
 
 private:
     struct Block {
-        std::unique_ptr<char[]> data;
+        LargeBuffer<char> data;
         size_t capacity = 0, used = 0;
     };
     std::vector<Block> blocks_;

@@ -87,14 +87,26 @@ struct Compressor {
 constexpr int BAND_ROWS = 16;
 
 bool opaque(const uint8_t* row, int width) {
-    uint32_t all = 0xFFFFFFFFu;  // the AND of every pixel: its alpha byte is 255 only if every alpha is
-    for (int x = 0; x < width; ++x) {
-        uint32_t px;
-        std::memcpy(&px, row + 4 * size_t(x), 4);
-        all &= px;
+    // The AND of every pixel: its alpha byte is 255 only if every alpha is.
+    // Four pixels a step, in two words: the compiler keeps that in vector
+    // registers, where a pixel a step is a row's worth of loads and ANDs.
+    uint64_t all[2] = {~uint64_t(0), ~uint64_t(0)};
+    int x = 0;
+    for (; x + 4 <= width; x += 4)
+        for (int i = 0; i < 2; ++i) {
+            uint64_t two;
+            std::memcpy(&two, row + 4 * size_t(x) + 8 * size_t(i), 8);
+            all[i] &= two;
+        }
+    uint32_t px = 0xFFFFFFFFu;
+    for (const uint64_t w : all) px &= uint32_t(w) & uint32_t(w >> 32);
+    for (; x < width; ++x) {
+        uint32_t one;
+        std::memcpy(&one, row + 4 * size_t(x), 4);
+        px &= one;
     }
     uint8_t bytes[4];
-    std::memcpy(bytes, &all, 4);
+    std::memcpy(bytes, &px, 4);
     return bytes[3] == 255;
 }
 

@@ -7,7 +7,6 @@
 #include <mutex>
 #include <stdexcept>
 #include <vector>
-#include <cstring>
 #include <optional>
 
 #include "imaging/jpeg_writer.h"
@@ -57,9 +56,11 @@ public:
 
     // take(image, first, count) for rows [from, to) in order, a band at a
     // time: rows [first, first + count) of `image`. Before each band,
-    // ready(n) returns once the result's rows [0, n) are final.
+    // ready(n) returns once the result's rows [0, n) are final. Scaled rows
+    // are made into `whole` when given (an image of the picture's size),
+    // else into a band of their own.
     template <class Take>
-    void rows(int from, int to, Take&& take, const std::function<void(int)>& ready = {}) const {
+    void rows(int from, int to, Take&& take, const std::function<void(int)>& ready = {}, Image* whole = nullptr) const {
         if (!whole_.empty()) return take(whole_, from, to - from);
         constexpr int BAND = 256;
         Image band;
@@ -68,10 +69,13 @@ public:
             if (ready) ready(rows_ ? rows_->source_rows(end) : end);
             if (!rows_) {
                 take(result_, y, end - y);
-                continue;
+            } else if (whole) {
+                rows_->make_in(result_, y, end, *whole);
+                take(*whole, y, end - y);
+            } else {
+                rows_->make(result_, y, end, band);
+                take(band, 0, end - y);
             }
-            rows_->make(result_, y, end, band);
-            take(band, 0, end - y);
         }
     }
     // The first row of the result that rows from `row` on read.
@@ -121,14 +125,11 @@ XCopyDraft draft_of(const Picture& pic, Rgb background, const std::function<void
     png::ColourGather colours(x::RULES.palette_colours);
     JpegEncoder encoder(pic.size(), background, DRAFT_QUALITY, HuffmanTables::standard);
     Image scaled = pic.scaled() ? Image(pic.size().width, pic.size().height) : Image();
-    int rows = 0;
     pic.rows(0, pic.size().height, [&](const Image& src, int first, int count) {
         encoder.add(src, first, count);
         colours.add(src.row(first), src.width(), count);
-        if (!scaled.empty()) std::memcpy(scaled.row(rows), src.row(first), src.stride() * size_t(count));
-        rows += count;
-        if (made) made(rows);
-    }, ready);
+        if (made) made(first + count);
+    }, ready, scaled.empty() ? nullptr : &scaled);
     return {encoder.finish(), colours.palette().has_value(), std::move(scaled)};
 }
 

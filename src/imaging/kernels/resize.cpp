@@ -76,27 +76,26 @@ void resample_row(const Image& src, const Taps& tx, int y, SumWidth width, float
     sum_taps(width, tx.first.data(), tx.count.data(), tx.weight.data(), tx.stride, tx.first.size(), source, out);
 }
 
-// Output rows [0, out.height()) from the taps of rows [first_row, ...) of
-// `ty`. Each band of output rows resamples the source rows it needs to the
+// Output rows [from, to) into rows [at, at + to - from) of `out`. Each band of output rows resamples the source rows it needs to the
 // new width as it goes, into a ring that holds one output row's taps: it
 // stays in the cache, where a whole intermediate image would not.
-void resample(const Image& src, const Taps& tx, const Taps& ty, int first_row, Image& out) {
+void resample(const Image& src, const Taps& tx, const Taps& ty, int from, int to, Image& out, int at) {
     const int width = out.width();
     const SumWidth sums = widest_sums();
-    parallel_rows(out.height(), [&](int y0, int y1) {
+    parallel_rows(to - from, [&](int y0, int y1) {
         const size_t floats = size_t(width) * 4, ring_rows = size_t(std::min(ty.stride, src.height()));
         std::vector<float> ring(ring_rows * floats), source(size_t(src.width()) * 4), acc(floats);
         std::vector<const float*> rows(ring_rows);
         const auto slot = [&](int r) { return &ring[size_t(r) % ring_rows * floats]; };
         int next = 0;  // the first source row not yet in the ring
         for (int y = y0; y < y1; ++y) {
-            const size_t t = size_t(first_row + y);
+            const size_t t = size_t(from + y);
             const int first = ty.first[t], n = ty.count[t];
             for (next = std::max(next, first); next < first + n; ++next)
                 resample_row(src, tx, next, sums, source.data(), slot(next));
             for (int k = 0; k < n; ++k) rows[size_t(k)] = slot(first + k);
             sum_rows(sums, rows.data(), &ty.weight[t * size_t(ty.stride)], n, floats, acc.data());
-            unpremultiply_row(sums, acc.data(), width, out.row(y));
+            unpremultiply_row(sums, acc.data(), width, out.row(at + y));
         }
     }, 8);
 }
@@ -120,7 +119,7 @@ Image resize_lanczos(const Image& src, int full_width, int full_height, const Re
     const Taps tx = make_taps(src.width(), full_width, window.x0, window.x1 + 1);
     const Taps ty = make_taps(src.height(), full_height, window.y0, window.y1 + 1);
     Image out(width, height);
-    resample(src, tx, ty, 0, out);
+    resample(src, tx, ty, 0, height, out, 0);
     return out;
 }
 
@@ -135,12 +134,23 @@ LanczosRows::~LanczosRows() = default;
 
 int LanczosRows::height() const { return int(ty_->first.size()); }
 
-void LanczosRows::make(const Image& src, int from, int to, Image& out) const {
+void LanczosRows::check(const Image& src, int from, int to) const {
     if (src.width() != source_.width || src.height() != source_.height || from < 0 || to > height() || from >= to)
         throw std::invalid_argument("縮小する行が合いません");
+}
+
+void LanczosRows::make(const Image& src, int from, int to, Image& out) const {
+    check(src, from, to);
     const int width = int(tx_->first.size());
     if (out.width() != width || out.height() != to - from) out = Image(width, to - from);
-    resample(src, *tx_, *ty_, from, out);
+    resample(src, *tx_, *ty_, from, to, out, 0);
+}
+
+void LanczosRows::make_in(const Image& src, int from, int to, Image& whole) const {
+    check(src, from, to);
+    if (whole.width() != int(tx_->first.size()) || whole.height() != height())
+        throw std::invalid_argument("縮小先の大きさが合いません");
+    resample(src, *tx_, *ty_, from, to, whole, from);
 }
 
 int LanczosRows::source_rows(int rows) const {

@@ -34,6 +34,9 @@ public:
     // made anew unless it already has their size. Throws
     // std::invalid_argument for another source size or rows outside.
     void make(const Image& src, int from, int to, Image& out) const;
+    // The same rows into the same rows of `whole`, an image of the result's
+    // size, for a caller that keeps the result whole.
+    void make_in(const Image& src, int from, int to, Image& whole) const;
     // How many source rows, from the top, rows [0, rows) read: what must be
     // ready before those are made.
     int source_rows(int rows) const;
@@ -42,6 +45,8 @@ public:
     int first_source_row(int row) const;
 
 private:
+    void check(const Image& src, int from, int to) const;
+
     Size source_;
     std::unique_ptr<const LanczosTaps> tx_, ty_;
 };

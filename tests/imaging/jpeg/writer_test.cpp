@@ -71,7 +71,9 @@ TEST(JpegEncoder, TransparencyIsLaidOnTheBackgroundRowByRow) {
     Image img = picture(203, 64);
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width() / 2; ++x) img.at(x, y)[3] = y % 3 == 0 ? uint8_t(x) : 255;
-    img.at(202, 10)[3] = 0;
+    // One transparent pixel in an otherwise opaque row: at each place of a
+    // four-pixel step, and in the row's tail.
+    for (const int x : {196, 197, 198, 199, 202}) img.at(x, 10 + 3 * (x - 196))[3] = 0;
     const Rgb bg{200, 40, 90};
     for (int quality : {60, 95})
         EXPECT_EQ(encode_jpeg(img, bg, quality, HuffmanTables::standard),

@@ -136,6 +136,12 @@ TEST(LanczosRows, BandsAreTheWholeResizeAndReadOnlyTheRowsTheySay) {
             for (int y = 0; y < above; ++y) std::fill_n(partial.row(y), partial.stride(), uint8_t(0x5A + y));
             scaler.make(partial, rows, c.dh, band);
             EXPECT_TRUE(testing::same_pixels(band, rows_of(whole, rows, c.dh))) << "from row " << rows;
+            const Image untouched(c.dw, c.dh, 0x5A5A5A5A);
+            Image in_place = untouched.clone();
+            scaler.make_in(partial, rows, c.dh, in_place);
+            EXPECT_TRUE(testing::same_pixels(rows_of(in_place, rows, c.dh), rows_of(whole, rows, c.dh))) << "in place from row " << rows;
+            EXPECT_TRUE(testing::same_pixels(rows_of(in_place, 0, rows), rows_of(untouched, 0, rows))) << "rows above left alone";
+            EXPECT_THROW(scaler.make_in(src, 0, 1, band), std::invalid_argument) << "into a picture of another size";
             if (rows <= c.dh / 3) {
                 EXPECT_LT(read, c.sh) << "a band high up waits for the rows it reads, not all";
             }
