@@ -66,6 +66,17 @@
 # +29 +24 +27 +32 % -> +18 +20 +24 +18 %; batch +58 +37 +51 +64 % -> +17
 # +39 +30 +35 %. The last two of each after large blocks from 4 MB up were
 # kept for reuse (18711ef), which made the job without the copy faster too.
+# Then (ea90320) scaled rows made straight into the kept picture instead of
+# a band copied there, the opacity check four pixels a step, and JPEG blocks
+# of megabytes from pixel memory: the copy's bytes are unchanged, and in
+# turn with 364b621 the difference is within this machine's noise. In a
+# running process, 10 rounds (baseline) and 8 (progressive) of five jobs:
+# baseline +23 % for both builds, progressive +21 % -> +17 %. Batch, 10
+# runs each: progressive +38 % -> +43 %, and again 20 runs +37 % -> +46 %;
+# baseline +46 % -> +27 %; the runs with the copy spread from 0.65 to 1.16 s
+# in both builds. Handing the result's read pages over to the scaled
+# picture (mremap) instead of clearing fresh ones did not narrow that
+# spread and raised the peak by 8 MB, so it was not kept.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 corpus="$(bench/setup.sh)"
