@@ -76,9 +76,10 @@ void resample_row(const Image& src, const Taps& tx, int y, SumWidth width, float
     sum_taps(width, tx.first.data(), tx.count.data(), tx.weight.data(), tx.stride, tx.first.size(), source, out);
 }
 
-// Output rows [from, to) into rows [at, at + to - from) of `out`. Each band of output rows resamples the source rows it needs to the
-// new width as it goes, into a ring that holds one output row's taps: it
-// stays in the cache, where a whole intermediate image would not.
+// Output rows [from, to) into rows [at, at + to - from) of `out`. Each
+// band of output rows resamples the source rows it needs to the new width
+// as it goes, into a ring that holds one output row's taps: it stays in
+// the cache, where a whole intermediate image would not.
 void resample(const Image& src, const Taps& tx, const Taps& ty, int from, int to, Image& out, int at) {
     const int width = out.width();
     const SumWidth sums = widest_sums();
