@@ -1,5 +1,6 @@
 #include "imaging/pixel_memory.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -106,6 +107,51 @@ void release_pages(void* from, size_t bytes) noexcept {
 #else
     (void)from, (void)bytes;
 #endif
+}
+
+namespace {
+
+uint8_t* round_up(const uint8_t* p, size_t unit) {
+    return reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(p) + unit - 1) / unit * unit);
+}
+uint8_t* round_down(const uint8_t* p, size_t unit) {
+    return reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(p) / unit * unit);
+}
+
+// Moves the pages of [from, from + bytes) over those of [to, to + bytes),
+// both whole huge pages; `from` keeps its mapping and reads as zeros.
+bool move_pages(uint8_t* from, uint8_t* to, size_t bytes) noexcept {
+#if defined(__linux__) && defined(MREMAP_DONTUNMAP)
+    return mremap(from, bytes, bytes, MREMAP_MAYMOVE | MREMAP_FIXED | MREMAP_DONTUNMAP, to) != MAP_FAILED;
+#else
+    (void)from, (void)to, (void)bytes;
+    return false;
+#endif
+}
+
+}  // namespace
+
+PageHandover::PageHandover(uint8_t* giver, size_t giver_bytes, uint8_t* taker, size_t taker_bytes)
+    : read_from_(giver), giver_end_(giver + giver_bytes), taker_free_(taker), taker_end_(taker + taker_bytes) {}
+
+void PageHandover::advance(uint8_t* read, const uint8_t* written, const uint8_t* next) noexcept {
+    // Whole huge pages move; the one the reading is in waits for the next
+    // call, unless the giver was read to its end. The taker's take pages
+    // only just before they are written, so that no more memory is held.
+    uint8_t* const end = read >= giver_end_ ? giver_end_ : round_down(read, HUGE_PAGE);
+    if (end <= read_from_) return;
+    uint8_t* const first = std::min(round_up(read_from_, HUGE_PAGE), end);
+    uint8_t* const whole_end = std::max(first, round_down(end, HUGE_PAGE));
+    taker_free_ = std::max(taker_free_, round_up(written, HUGE_PAGE));
+    uint8_t* const taker_stop = std::min(round_up(next, HUGE_PAGE), round_down(taker_end_, HUGE_PAGE));
+    size_t moved = std::min(size_t(whole_end - first), taker_stop > taker_free_ ? size_t(taker_stop - taker_free_) : 0);
+    if (moved && move_pages(first, taker_free_, moved))
+        taker_free_ += moved;
+    else
+        moved = 0;
+    release_pages(read_from_, size_t(first - read_from_));
+    release_pages(first + moved, size_t(end - first) - moved);
+    read_from_ = end;
 }
 
 void free_large(void* block) noexcept {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 namespace orvane {
@@ -27,6 +28,28 @@ void free_large(void* block) noexcept;
 // system: they read as zeros afterwards and cost no memory until written
 // again. Only where the system allows it (Linux); elsewhere nothing happens.
 void release_pages(void* from, size_t bytes) noexcept;
+
+// Hands pages over from a block being read front to back to a block being
+// written front to back: the giver's pages that were read go, in whole
+// huge pages, to the taker's that are about to be written, so that writing
+// those costs no fresh memory (on a virtual machine, clearing a fresh page
+// can cost more than the work that fills it). Read pages that find no
+// room are given back as release_pages does; either way what was read
+// reads as zeros afterwards. Moving is for Linux; elsewhere the read pages
+// are only given back.
+class PageHandover {
+public:
+    PageHandover(uint8_t* giver, size_t giver_bytes, uint8_t* taker, size_t taker_bytes);
+    // The giver's bytes before `read` are done with; the taker's before
+    // `written` are written, and those up to `next` are written next.
+    void advance(uint8_t* read, const uint8_t* written, const uint8_t* next) noexcept;
+
+private:
+    uint8_t* read_from_;  // the giver's first byte not yet handed over
+    uint8_t* giver_end_;
+    uint8_t* taker_free_;  // the taker's first byte that may take pages
+    uint8_t* taker_end_;
+};
 
 struct LargeFree {
     void operator()(void* block) const noexcept { free_large(block); }

@@ -51,6 +51,8 @@ public:
         if (scaled_rows()) rows_.emplace(Size{result.width(), result.height()}, size_.width, size_.height);
     }
 
+    static constexpr int BAND = 256;  // rows made at a time
+
     Size size() const { return size_; }
     bool scaled() const { return size_ != Size{result_.width(), result_.height()}; }
 
@@ -62,7 +64,6 @@ public:
     template <class Take>
     void rows(int from, int to, Take&& take, const std::function<void(int)>& ready = {}, Image* whole = nullptr) const {
         if (!whole_.empty()) return take(whole_, from, to - from);
-        constexpr int BAND = 256;
         Image band;
         for (int y = from; y < to; y += BAND) {
             const int end = std::min(to, y + BAND);
@@ -119,16 +120,17 @@ ByteBlocks jpeg_of(const Picture& pic, Rgb background, int quality, HuffmanTable
 }
 
 // The draft, from the result's rows read once in order as they become
-// final: made(n) follows each band, the picture's rows [0, n) being made.
+// final: made(n, scaled) follows each band of a scaled picture, its rows
+// [0, n) being made.
 XCopyDraft draft_of(const Picture& pic, Rgb background, const std::function<void(int)>& ready = {},
-                    const std::function<void(int)>& made = {}) {
+                    const std::function<void(int, Image&)>& made = {}) {
     png::ColourGather colours(x::RULES.palette_colours);
     JpegEncoder encoder(pic.size(), background, DRAFT_QUALITY, HuffmanTables::standard);
     Image scaled = pic.scaled() ? Image(pic.size().width, pic.size().height) : Image();
     pic.rows(0, pic.size().height, [&](const Image& src, int first, int count) {
         encoder.add(src, first, count);
         colours.add(src.row(first), src.width(), count);
-        if (made) made(first + count);
+        if (made && !scaled.empty()) made(first + count, scaled);
     }, ready, scaled.empty() ? nullptr : &scaled);
     return {encoder.finish(), colours.palette().has_value(), std::move(scaled)};
 }
@@ -242,11 +244,17 @@ struct XCopyStart::Thread {
         const Picture pic(result);
         const auto ready = [this](int rows) { wait_for(rows); };
         if (result_rows == ResultRows::kept || !pic.scaled()) return draft_of(pic, background, ready);
-        int let_go = 0;
-        return draft_of(pic, background, ready, [&](int made) {
-            const int done_with = made < pic.size().height ? pic.first_source_row(made) : result.height();
-            release_pages(const_cast<uint8_t*>(result.row(let_go)), result.stride() * size_t(done_with - let_go));
-            let_go = done_with;
+        // The result's pages that were read become the scaled picture's
+        // next rows: a process of its own (the batch) then needs little
+        // fresh memory for them.
+        uint8_t* const lent = const_cast<uint8_t*>(result.data());
+        std::optional<PageHandover> handover;
+        return draft_of(pic, background, ready, [&](int made, Image& scaled) {
+            if (!handover) handover.emplace(lent, result.byte_size(), scaled.data(), scaled.byte_size());
+            const int height = pic.size().height;
+            const int done_with = made < height ? pic.first_source_row(made) : result.height();
+            handover->advance(lent + result.stride() * size_t(done_with), scaled.row(made),
+                              scaled.row(std::min(height, made + Picture::BAND)));
         });
     }
 };

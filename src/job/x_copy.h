@@ -41,9 +41,10 @@ enum class ResultRows { kept, let_go };
 // A scaled picture is kept whole in the draft (a photograph's is a
 // fraction of the result), so that the copy is made without reading the
 // result again. With ResultRows::let_go, for a caller that does not keep
-// the result, the result's rows are then given back to the system
-// (release_pages: they read as zeros) as soon as it has read them; the
-// caller lends it the pages for that.
+// the result, the result's rows are then let go as soon as it has read
+// them (they read as zeros): their pages become the scaled picture's rows
+// made next, or go back to the system (PageHandover). The caller lends it
+// the pages for that.
 class XCopyStart {
 public:
     explicit XCopyStart(Rgb background, ResultRows rows = ResultRows::kept);
