@@ -75,8 +75,16 @@
 # runs each: progressive +38 % -> +43 %, and again 20 runs +37 % -> +46 %;
 # baseline +46 % -> +27 %; the runs with the copy spread from 0.65 to 1.16 s
 # in both builds. Handing the result's read pages over to the scaled
-# picture (mremap) instead of clearing fresh ones did not narrow that
-# spread and raised the peak by 8 MB, so it was not kept.
+# picture (mremap) as soon as they were read did not narrow that spread
+# and raised the peak by 8 MB: the pages waited in the scaled picture.
+# Handed over only just before the rows they become are made (fabaa7e),
+# they cost no peak (155 against 157 MB) and the batch clears about half
+# the fresh memory (perf, clear_page_erms: 262 -> 139 ms a run, none of
+# it for the scaled picture any more). In turn with 364b621, median: 15
+# runs each, progressive +52 % -> +20 %, baseline +42 % -> +24 %; minutes
+# later, with slow fresh pages again, 12 runs progressive +38 % -> +34 %.
+# In a running process (8 and 6 rounds of five jobs) at the same time:
+# baseline +23 % -> +19 %, progressive +19 % -> +16 %.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 corpus="$(bench/setup.sh)"
