@@ -85,6 +85,15 @@
 # later, with slow fresh pages again, 12 runs progressive +38 % -> +34 %.
 # In a running process (8 and 6 rounds of five jobs) at the same time:
 # baseline +23 % -> +19 %, progressive +19 % -> +16 %.
+# Then (7a68b78) the other qualities are judged by the sampled bands' bytes
+# against theirs at the draft's quality, times the draft's bytes: 2 x 128
+# rows encoded instead of 512, and within 3 % instead of 7 % on the corpus
+# (Pillow's encoder, the same libjpeg-turbo, on each picture scaled to
+# 4096 px: the photograph, the 108 MP one and the eight illustrations).
+# The copies of both photographs, the 72 MP one and every illustration are
+# the same bytes as before. The copy's CPU a job (user + sys of
+# `orvane_compose --repeat 5 --keep yes`, with minus without, over 6) is
+# too noisy here to show it: 145 to 192 ms for one and the same build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 corpus="$(bench/setup.sh)"
