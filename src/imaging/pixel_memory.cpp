@@ -136,8 +136,8 @@ PageHandover::PageHandover(uint8_t* giver, size_t giver_bytes, uint8_t* taker, s
 
 void PageHandover::advance(uint8_t* read, const uint8_t* written, const uint8_t* next) noexcept {
     // Whole huge pages move; the one the reading is in waits for the next
-    // call, unless the giver was read to its end. The taker's take pages
-    // only just before they are written, so that no more memory is held.
+    // call, unless the giver was read to its end. The taker gets pages only
+    // just before they are written, so that no more memory is held.
     uint8_t* const end = read >= giver_end_ ? giver_end_ : round_down(read, HUGE_PAGE);
     if (end <= read_from_) return;
     uint8_t* const first = std::min(round_up(read_from_, HUGE_PAGE), end);
