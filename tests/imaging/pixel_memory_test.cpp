@@ -43,7 +43,9 @@ TEST(PageHandover, ReadPagesGoToTheRowsWrittenNextAndReadAsZeros) {
 #ifdef __linux__
     EXPECT_TRUE(all_bytes(giver.get(), 8 * MB, 0)) << "what was read reads as zeros";
     const long before = faults_of_this_thread();
+#endif
     std::memset(taker.get() + 2 * MB, 0x11, 4 * MB);
+#ifdef __linux__
     EXPECT_EQ(faults_of_this_thread(), before) << "the rows written next have the giver's pages";
 #endif
     EXPECT_TRUE(all_bytes(giver.get() + 9 * MB, 4 * MB, 0xA7)) << "what was not read stays";
