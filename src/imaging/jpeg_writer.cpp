@@ -48,8 +48,6 @@ void next_room(j_compress_ptr info) {
     to.manager.free_in_buffer = to.room.size();
 }
 
-void start_bytes(j_compress_ptr info) { next_room(info); }
-
 // libjpeg asks for more only once the room it had is full.
 boolean more_bytes(j_compress_ptr info) {
     Destination& to = destination(info);
@@ -71,7 +69,7 @@ struct Compressor {
     explicit Compressor(jpeg::Errors& errors) {
         info.err = &errors.manager;
         jpeg_create_compress(&info);
-        to.manager.init_destination = start_bytes;
+        to.manager.init_destination = next_room;
         to.manager.empty_output_buffer = more_bytes;
         to.manager.term_destination = end_bytes;
         info.dest = &to.manager;

@@ -206,7 +206,7 @@ std::optional<Encoded> indexed_for_x(const Image& img) {
 
 // The JPEG is chosen before the full result's PNG size is known, which it
 // then waits for: a photograph's copy is ready about when its PNG is.
-Encoded encode_for_x(Picture& pic, double shrink, const std::function<uint64_t()>& saved_bytes, Rgb background,
+Encoded encode_for_x(const Picture& pic, double shrink, const std::function<uint64_t()>& saved_bytes, Rgb background,
                      XCopyDraft draft) {
     if (draft.few_colours)
         if (std::optional<Encoded> indexed = indexed_for_x(pic.whole())) return std::move(*indexed);
