@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct NoShell : orvane::Shell {
-    QString open_url(const QString&) override { return {}; }
+    void open_url(const QString&, std::function<void(const QString&)> done) override { done({}); }
     void open_folder(const QString&) override {}
 };
 

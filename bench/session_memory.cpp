@@ -51,7 +51,7 @@ void report(int n, double seconds) {
 }
 
 struct NoShell : Shell {
-    QString open_url(const QString&) override { return {}; }
+    void open_url(const QString&, std::function<void(const QString&)> done) override { done({}); }
     void open_folder(const QString&) override {}
 };
 struct NoClipboard : ImageClipboard {

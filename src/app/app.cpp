@@ -81,8 +81,16 @@ App::App(AppServices services, JobRunner::PayloadBuilder build_payloads)
     if (store.record()) remove_stale_temporaries(*store.record(), services_.clock);
     build_widgets();
     update_summary();
-    if (store.found_unreadable()) set_status("設定ファイルを読めなかったため config.json.bak に保存しました");
-    if (!store.is_set_up()) QTimer::singleShot(200, this, &App::open_settings);
+    if (store.unreadable()) set_status(qs(unreadable_settings_text(*store.unreadable())));
+    QTimer::singleShot(200, this, &App::tell_what_start_found);
+}
+
+// A settings file that could not be read is said in a box before the
+// settings dialog opens over the window, so that nobody sets up anew
+// without knowing where the old settings went.
+void App::tell_what_start_found() {
+    if (store.unreadable()) services_.prompts.warning(window, "設定ファイル", status->text());
+    if (!store.is_set_up()) open_settings();
 }
 
 App::~App() = default;
@@ -167,6 +175,7 @@ void App::on_drop(const QStringList& paths) {
     }
     if (processing()) {
         set_status("処理中です。完了をお待ちください。");
+        dropped_while_busy_ += int(paths.size());
         return;
     }
     for (const QString& path : paths) {
@@ -203,6 +212,8 @@ void App::process_one(const QString& path) {
 void App::start_async_processing(JobRequest request) {
     const QString name = qs_path(request.dropped.filename());
     skipped_.clear();
+    dropped_while_busy_ = 0;
+    ++jobs_started_;
     set_status("処理中: " + name + " ...");
     progress_ = new ProgressWindow(window, name);
     progress_->setAttribute(Qt::WA_DeleteOnClose);
@@ -232,7 +243,7 @@ void App::close_progress() {
 
 QString App::Completion::line() const {
     QStringList parts;
-    for (const QString& part : {done, x, x_copy, clipboard, browser, filing, skipped})
+    for (const QString& part : {done, x, x_copy, clipboard, browser, filing, skipped, dropped_while_busy})
         if (!part.isEmpty()) parts << part;
     return parts.join(" / ");
 }
@@ -247,6 +258,7 @@ void App::complete(JobOutcome outcome, const QString& name) {
         Completion failed;
         failed.done = "エラー: " + qs(outcome.error);
         failed.skipped = skipped_;
+        failed.dropped_while_busy = dropped_while_busy_text();
         set_status(failed.line());
         return;
     }
@@ -256,6 +268,7 @@ void App::complete(JobOutcome outcome, const QString& name) {
     completion_.x_copy = qs(x_copy_part(outcome));
     completion_.filing = qs(filing_part(outcome.moved_to));
     completion_.skipped = skipped_;
+    completion_.dropped_while_busy = dropped_while_busy_text();
     completion_.x_reason = qs(outcome.x_verdict.reason);
     // The live setting decides, also when it changed during the job.
     if (!live_switches().copy_to_clipboard) {
@@ -273,10 +286,28 @@ void App::complete(JobOutcome outcome, const QString& name) {
     });
 }
 
+// Files dropped while the job ran were refused; the line says so once the
+// job's own result replaces the refusal.
+QString App::dropped_while_busy_text() const {
+    if (dropped_while_busy_ == 0) return {};
+    return QString("処理中にドロップされた %1 件は処理していません").arg(dropped_while_busy_);
+}
+
 DropSwitches App::live_switches() const { return read_drop_switches(store.record().value_or(Config::object())); }
 
+// The browser part says whether the browser really opened, which may be
+// known only a moment later; a later job's line is never touched.
 void App::finish_completion() {
-    if (live_switches().open_url_on_done) completion_.browser = browser_part();
+    const std::optional<std::string> url = build_post_url(store.record().value_or(Config::object()));
+    if (live_switches().open_url_on_done && url) {
+        completion_.browser = "ブラウザ起動中…";
+        const int job = jobs_started_;
+        services_.shell.open_url(qs(*url), [self = QPointer<App>(this), job](const QString& failure) {
+            if (!self || self->jobs_started_ != job) return;
+            self->completion_.browser = failure.isEmpty() ? QString("ブラウザ起動") : "URLを開けませんでした: " + failure;
+            self->set_status(self->completion_.line(), self->completion_.x_reason);
+        });
+    }
     set_status(completion_.line(), completion_.x_reason);
 }
 
@@ -288,13 +319,6 @@ QString App::clipboard_part(BuiltPayloads built) {
     } catch (const std::exception& e) {
         return "クリップボードコピー失敗: " + qs(e.what());
     }
-}
-
-QString App::browser_part() {
-    const std::optional<std::string> url = build_post_url(store.record().value_or(Config::object()));
-    if (!url) return {};
-    const QString failure = services_.shell.open_url(qs(*url));
-    return failure.isEmpty() ? QString("ブラウザ起動") : "URLを開けませんでした: " + failure;
 }
 
 // --- placement memory -------------------------------------------------------

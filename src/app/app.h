@@ -65,12 +65,13 @@ public:
 private:
     // The completion line of the last job, filled in as its steps end.
     struct Completion {
-        QString done, x, x_copy, clipboard, browser, filing, skipped;
+        QString done, x, x_copy, clipboard, browser, filing, skipped, dropped_while_busy;
         QString x_reason;  // the status line's tooltip
         QString line() const;
     };
 
     void build_widgets();
+    void tell_what_start_found();
     void restore_geometry();
     void show_help();
     void close_progress();
@@ -79,7 +80,7 @@ private:
     void finish_completion();
     DropSwitches live_switches() const;
     QString clipboard_part(BuiltPayloads built);
-    QString browser_part();
+    QString dropped_while_busy_text() const;
 
     AppServices services_;
     RealDialogs dialogs_;
@@ -87,6 +88,8 @@ private:
     JobRunner runner_;
     QPointer<ProgressWindow> progress_;
     QString skipped_;  // the other files of the drop that started the job
+    int dropped_while_busy_ = 0;  // files refused because the job ran
+    int jobs_started_ = 0;        // which job's line a late browser answer belongs to
     Completion completion_;
     QList<QWidget*> buttons_;  // unusable while a job runs
     bool save_enabled_ = false;

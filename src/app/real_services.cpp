@@ -56,7 +56,9 @@ public:
 
 class SystemShell : public Shell {
 public:
-    QString open_url(const QString& url) override { return platform::open_url(url); }
+    void open_url(const QString& url, std::function<void(const QString&)> done) override {
+        platform::open_url(url, std::move(done));
+    }
     void open_folder(const QString& path) override { platform::open_folder(path); }
 };
 

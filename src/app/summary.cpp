@@ -37,9 +37,9 @@ std::pair<std::string, bool> head_chars(const std::string& text, size_t n) {
 }
 
 std::string watermark_part(const Config& cfg) {
-    // Unlike the job, which draws an image then, a kind the record does not
-    // name (null, say) reads as none.
-    const std::optional<WatermarkKind> kind = named_watermark_kind(cfg);
+    // What the job will draw: a kind the record does not name (null, a
+    // list, a misspelling) is an image there, so it is here too.
+    const WatermarkKind kind = watermark_kind(cfg);
     if (kind == WatermarkKind::Image) {
         const std::string path = string_or(cfg, key::WATERMARK_PATH, "");
         return path.empty() ? "画像" : "画像(" + last_component(path) + ")";

@@ -19,9 +19,42 @@ namespace {
 
 constexpr const char* USAGE = "使い方: orvane-batch [--config 設定ファイル] 画像...\n";
 
+// Exit statuses: every image done; some image failed; the arguments or the
+// settings unusable; every image saved, but some original not filed or some
+// X copy not made.
+enum Exit { ALL_DONE = 0, IMAGE_FAILED = 1, UNUSABLE = 2, PARTLY_DONE = 3 };
+
 int usage_error(const std::string& message) {
     std::fprintf(stderr, "%s\n%s", message.c_str(), USAGE);
-    return 2;
+    return UNUSABLE;
+}
+
+// One line per image, whatever the file names and library texts hold:
+// control characters are written as escapes ("\n" for a line break).
+std::string one_line(const std::string& text) {
+    std::string out;
+    for (const unsigned char c : text) {
+        if (c >= 0x20 && c != 0x7f) {
+            out += char(c);
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            out += escaped;
+        }
+    }
+    return out;
+}
+
+void print_line(const std::string& text) { std::printf("%s\n", one_line(text).c_str()); }
+
+bool partly_done(const JobOutcome& outcome) {
+    return std::holds_alternative<FilingError>(outcome.moved_to) || !outcome.x_copy_error.empty();
 }
 
 // The window's completion line, with X's verdict and its reason.
@@ -58,26 +91,28 @@ int main(int argc, char** argv) {
     std::error_code ec;
     if (!fs::exists(config_path, ec))
         return usage_error("設定ファイルがありません: " + platform::utf8_of(config_path));
-    const std::optional<Config> cfg = load_config(config_path);
-    if (!cfg) return usage_error("設定ファイルを読めません: " + platform::utf8_of(config_path));
+    ConfigProblem problem;
+    const std::optional<Config> cfg = load_config(config_path, &problem);
+    if (!cfg) return usage_error(unreadable_settings_text(problem) + " " + platform::utf8_of(config_path));
     if (cfg->empty()) return usage_error("設定ファイルが空です: " + platform::utf8_of(config_path));
     remove_stale_temporaries(*cfg);
 
-    bool all_ok = true;
+    Exit exit = ALL_DONE;
     for (const fs::path& image : images) {
         const std::string name = platform::utf8_of(image.filename());
         if (!is_supported_image(image)) {
-            std::printf("スキップ: %s\n", name.c_str());
+            print_line("スキップ: " + name);
             continue;
         }
         const JobOutcome outcome = run_job(image, *cfg, image, system_clock, KeepResult::no);
         if (outcome.ok) {
-            std::printf("%s\n", status_line(outcome).c_str());
+            print_line(status_line(outcome));
+            if (partly_done(outcome) && exit == ALL_DONE) exit = PARTLY_DONE;
         } else {
-            std::printf("エラー: %s: %s\n", name.c_str(), outcome.error.c_str());
-            all_ok = false;
+            print_line("エラー: " + name + ": " + outcome.error);
+            exit = IMAGE_FAILED;
         }
         std::fflush(stdout);
     }
-    return all_ok ? 0 : 1;
+    return exit;
 }

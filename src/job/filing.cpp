@@ -3,6 +3,8 @@
 #include "platform/base/error_text.h"
 #include "platform/base/paths.h"
 #include "settings/behaviour_view.h"
+#include "settings/config_values.h"
+#include "settings/keys.h"
 #include "settings/templates.h"
 #include "settings/text.h"
 
@@ -48,13 +50,29 @@ fs::path copy_then_delete(const fs::path& src, fs::path target, FreeNames& names
     std::error_code ec = copy.create(names.dst_dir);
     if (!ec) ec = ops.copy(src, copy);
     if (!ec) ec = copy.finish();
-    if (ec) throw platform::FileError(ec, "原本をコピーできません \"" + utf8_of(src) + "\"");
+    // Most often the archive's disk is full: name where the copy was going.
+    if (ec) throw platform::FileError(ec, "原本を \"" + utf8_of(names.dst_dir) + "\" にコピーできません");
     platform::copy_file_times(src, copy.path());  // times are a courtesy; the bytes are what count
     while ((ec = copy.publish(target, platform::TempFile::Replace::never)) == std::errc::file_exists)
         target = names.after_taken();
     if (ec) throw platform::FileError(ec, "原本をコピーできません \"" + utf8_of(target) + "\"");
     if ((ec = ops.remove(src))) throw platform::FileError(ec, "原本を削除できません \"" + utf8_of(src) + "\"");
     return target;
+}
+
+// A name made only of dots would name the folder itself or its parent, where
+// the move would end as a hidden "..\_1"; an empty one names nothing.
+std::optional<std::string> unusable_name(const std::string& name) {
+    if (name.find_first_not_of('.') != std::string::npos) return std::nullopt;
+    return "原本の新しい名前 \"" + name + "\" はファイル名に使えません（原本の名前の設定を確認してください）";
+}
+
+// Whatever kind of mark this job draws: the image stays where the settings
+// look for it.
+bool is_watermark_image(const Config& cfg, const fs::path& src) {
+    const std::string wm = string_or(cfg, key::WATERMARK_PATH, "");
+    std::error_code ec;
+    return !wm.empty() && fs::equivalent(path_from_utf8(wm), src, ec);
 }
 
 }  // namespace
@@ -109,13 +127,16 @@ MovedTo file_original(const Config& cfg, const fs::path& src, const Clock& clock
         const std::string& pattern = filing.pattern;
         const std::string new_name = expand_filename_placeholders(pattern, src, clock);
 
+        if (const std::optional<std::string> why = unusable_name(new_name)) return FilingError{*why};
         std::error_code ec;
         const bool src_exists = fs::exists(src, ec);
+        if (!src_exists)
+            return FilingError{"原本が見つかりません（ほかの処理が移動または削除しました） \"" + utf8_of(src) + "\""};
+        if (is_watermark_image(cfg, src)) return NotFiled{"原本は透かし画像として使われているため移動しません"};
         const bool same_folder = src_exists && fs::exists(dir, ec) &&
                                  platform::same_resolved_path(fs::canonical(fs::absolute(src).parent_path()),
                                                               fs::canonical(dir));
-        if (src_exists && (!same_folder || new_name != utf8_of(src.filename())))
-            return move_with_unique_name(src, dir, new_name, ops);
+        if (!same_folder || new_name != utf8_of(src.filename())) return move_with_unique_name(src, dir, new_name, ops);
         return std::monostate{};
     } catch (const fs::filesystem_error& e) {  // the library's own text is English
         return FilingError{"原本の移動先を確認できません \"" + utf8_of(e.path1()) + "\": " +

@@ -45,10 +45,20 @@ struct FilingError {
     bool operator==(const FilingError&) const = default;
 };
 
-// What became of the original: nothing, its new path, or why the move failed.
-using MovedTo = std::variant<std::monostate, std::filesystem::path, FilingError>;
+// Why an original the settings would file stays where it is.
+struct NotFiled {
+    std::string reason;
+    bool operator==(const NotFiled&) const = default;
+};
 
-// Files the dropped original after its result was saved. Never throws.
+// What became of the original: nothing, its new path, why the move failed,
+// or why it was left in place.
+using MovedTo = std::variant<std::monostate, std::filesystem::path, FilingError, NotFiled>;
+
+// Files the dropped original after its result was saved. The image the
+// watermark is made of is never filed: every later job would fail for want
+// of it. An original that is gone by then (another run filed it) is a
+// failure, not silence. Never throws.
 MovedTo file_original(const Config& cfg, const std::filesystem::path& src, const Clock& clock = system_clock,
                       const FileMoveOps& ops = real_file_ops());
 

@@ -265,6 +265,7 @@ std::string x_copy_part(const JobOutcome& outcome) {
 std::string filing_part(const MovedTo& moved_to) {
     if (const auto* path = std::get_if<fs::path>(&moved_to)) return "原本→" + platform::utf8_of(path->filename());
     if (const auto* err = std::get_if<FilingError>(&moved_to)) return "原本移動失敗: " + err->message;
+    if (const auto* kept = std::get_if<NotFiled>(&moved_to)) return kept->reason;
     return "";
 }
 

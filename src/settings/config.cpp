@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <system_error>
+#include <variant>
+#include <algorithm>
 
 #include "platform/base/error_text.h"
 #include "platform/base/file_io.h"
@@ -127,15 +129,29 @@ void write_value(std::string& out, const Config& v, int depth) {
 // exhaust the stack when the record is copied; and the keys of an ordered
 // record are found by a linear search, so a file of a million keys would
 // take many minutes to load. The program itself writes one flat object of
-// some fifty keys.
+// some fifty keys, a few kilobytes; a file of hundreds of megabytes would
+// keep the window from appearing for half a minute.
 constexpr int MAX_DEPTH = 64;
 constexpr size_t MAX_KEYS = 10'000;
+constexpr uintmax_t MAX_BYTES = 1 << 20;
+
+// Line and column (from 1) of the byte at `offset`, for telling the user
+// where a hand edit went wrong.
+std::string place_in_text(const std::string& bytes, size_t offset) {
+    offset = std::min(offset, bytes.size());
+    const size_t line = 1 + size_t(std::count(bytes.begin(), bytes.begin() + std::ptrdiff_t(offset), '\n'));
+    const size_t line_start = bytes.rfind('\n', offset == 0 ? 0 : offset - 1);
+    const size_t column = offset - (line_start == std::string::npos || offset == 0 ? 0 : line_start + 1) + 1;
+    return std::to_string(line) + " 行目 " + std::to_string(column) + " 文字目";
+}
 
 // Walks the JSON text without building anything and stops at the first
-// sign of an unusable record.
+// sign of an unusable record, saying what it is.
 struct ShapeCheck {
+    const std::string& bytes;
     int depth = 0;
     size_t keys = 0;
+    std::string problem;
 
     bool null() { return true; }
     bool boolean(bool) { return true; }
@@ -144,27 +160,58 @@ struct ShapeCheck {
     bool number_float(Config::number_float_t, const Config::string_t&) { return true; }
     bool string(Config::string_t&) { return true; }
     bool binary(Config::binary_t&) { return true; }
-    bool start_object(size_t) { return ++depth <= MAX_DEPTH; }
+    bool start_object(size_t) { return nest(); }
     bool end_object() { return --depth, true; }
-    bool start_array(size_t) { return ++depth <= MAX_DEPTH; }
+    bool start_array(size_t) { return nest(); }
     bool end_array() { return --depth, true; }
-    bool key(Config::string_t&) { return ++keys <= MAX_KEYS; }
-    bool parse_error(size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+    bool key(Config::string_t&) {
+        if (++keys <= MAX_KEYS) return true;
+        problem = "項目が多すぎます";
+        return false;
+    }
+    bool parse_error(size_t offset, const std::string&, const nlohmann::detail::exception& e) {
+        if (bytes.find_first_not_of(" \t\r\n") == std::string::npos)
+            problem = "ファイルが空です";
+        else if (std::string_view(e.what()).find("UTF-8") != std::string_view::npos)
+            problem = "UTF-8 ではない文字があります（" + place_in_text(bytes, offset - 1) + "）";
+        else
+            problem = "JSON の書き方に誤りがあります（" + place_in_text(bytes, offset - 1) + "）";
+        return false;
+    }
+
+    bool nest() {
+        if (++depth <= MAX_DEPTH) return true;
+        problem = "入れ子が深すぎます";
+        return false;
+    }
 };
 
-std::optional<Config> parse_record(const std::string& bytes) {
-    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) return std::nullopt;  // the parser would skip it silently
-    ShapeCheck shape;
-    if (!Config::sax_parse(bytes, &shape)) return std::nullopt;
+// The record in `bytes`, or why there is none.
+std::variant<Config, std::string> parse_record(const std::string& bytes) {
+    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) return std::string("先頭に BOM があります");  // the parser would skip it silently
+    ShapeCheck shape{bytes, 0, 0, {}};
+    if (!Config::sax_parse(bytes, &shape)) return shape.problem;
     Config parsed = Config::parse(bytes, nullptr, /*allow_exceptions=*/false);
-    if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
+    if (parsed.is_discarded()) return std::string("JSON として読めません");
+    if (!parsed.is_object()) return std::string("全体が { } で囲まれた設定の形ではありません");
     return parsed;
 }
 
-void keep_backup(const fs::path& path) {
+// The record at `path`, or why there is none.
+std::variant<Config, std::string> read_record(const fs::path& path) {
+    std::error_code ec;
+    if (const uintmax_t size = fs::file_size(path, ec); !ec && size > MAX_BYTES)
+        return "ファイルが大きすぎます（" + std::to_string(size / (1 << 20)) + " MB。設定は 1 MB までです）";
+    std::string bytes;
+    // A folder, a pipe or a failing disk under the name is unreadable like bad bytes.
+    if ((ec = platform::read_regular_file(path, bytes))) return platform::error_text(ec);
+    return parse_record(bytes);
+}
+
+fs::path backup_of(const fs::path& path) {
     fs::path backup = path;
     backup += ".bak";
-    platform::copy_file_with_times(path, backup);
+    return backup;
 }
 
 }  // namespace
@@ -175,14 +222,24 @@ std::string serialize_config(const Config& cfg) {
     return out;
 }
 
-std::optional<Config> load_config(const fs::path& path) {
+std::optional<Config> load_config(const fs::path& path, ConfigProblem* problem) {
     std::error_code ec;
     if (!fs::exists(path, ec)) return std::nullopt;
-    std::string bytes;
-    // A folder, a pipe or a failing disk under the name is unreadable like bad bytes.
-    std::optional<Config> cfg = platform::read_regular_file(path, bytes) ? std::nullopt : parse_record(bytes);
-    if (!cfg) keep_backup(path);
-    return cfg;
+    std::variant<Config, std::string> read = read_record(path);
+    if (Config* cfg = std::get_if<Config>(&read)) return std::move(*cfg);
+    const fs::path backup = backup_of(path);
+    ec = platform::copy_file_with_times(path, backup);
+    if (problem) *problem = {std::get<std::string>(read), backup, ec};
+    return std::nullopt;
+}
+
+std::string unreadable_settings_text(const ConfigProblem& problem) {
+    const std::string head = "設定ファイルを読めませんでした（" + problem.reason + "）。";
+    const std::string backup = platform::utf8_of(problem.backup.filename());
+    if (problem.backup_error)
+        return head + "元のファイルを " + backup + " に保存できませんでした（" +
+               platform::error_text(problem.backup_error) + "）。";
+    return head + "元のファイルは " + backup + " に保存しました。";
 }
 
 namespace {
@@ -210,6 +267,9 @@ void save_config(const Config& cfg, const fs::path& link) {
     if (fs::exists(previous) && (previous.permissions() & fs::perms::owner_write) == fs::perms::none)
         throw platform::FileError(std::make_error_code(std::errc::permission_denied),
                                   name + " は読み取り専用のため保存できません");
+    // A link to a device or a folder: replacing it would put a file in their place.
+    if (fs::exists(previous) && !fs::is_regular_file(previous))
+        throw platform::FileError(std::make_error_code(std::errc::invalid_argument), name + " を保存できません");
     platform::TempFile tmp;
     ec = tmp.create(path.parent_path());
     if (!ec) ec = tmp.write(serialize_config(cfg));

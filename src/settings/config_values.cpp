@@ -1,5 +1,6 @@
 #include "settings/config_values.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
@@ -36,6 +37,8 @@ double required_number(const Config& cfg, const std::string& key) {
     if (!value.is_number()) throw std::runtime_error("設定 \"" + key + "\" が数値ではありません: " + value.dump());
     return value.get<double>();
 }
+
+double within(double value, defaults::Range range) { return std::clamp(value, range.lo, range.hi); }
 
 const Config& required_value(const Config& cfg, const std::string& key) {
     auto it = cfg.find(key);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "settings/config.h"
+#include "settings/keys.h"
 
 namespace orvane {
 
@@ -17,6 +18,9 @@ std::optional<double> number_or_text_at(const Config& cfg, const std::string& ke
 // The number at `key`; throws std::runtime_error naming the key when it is
 // absent or not a number.
 double required_number(const Config& cfg, const std::string& key);
+
+// `value` held to `range`.
+double within(double value, defaults::Range range);
 
 // Throws std::runtime_error naming the key when `key` is absent.
 const Config& required_value(const Config& cfg, const std::string& key);

@@ -8,7 +8,7 @@ namespace orvane {
 namespace {
 
 double number_in(const Config& cfg, const char* key, double fallback, defaults::Range range) {
-    return std::clamp(number_or(cfg, key, fallback), range.lo, range.hi);
+    return within(number_or(cfg, key, fallback), range);
 }
 
 }  // namespace

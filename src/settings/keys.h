@@ -102,11 +102,16 @@ inline constexpr double ROUND_CORNERS_RADIUS_PCT = 8;
 inline constexpr std::string_view BORDER_COLOR = "#ffffff";
 inline constexpr double BORDER_WIDTH_PCT = 2;
 
-// The ranges of the crop dialog's controls. Values read from the file are
-// clamped to them, so that a hand-edited record shows what it will do.
+// The ranges the dialogs' controls allow. Every number read from the file is
+// held to its key's range, so that a hand-edited record does in the job what
+// its dialog shows.
 struct Range {
     double lo, hi;
 };
+inline constexpr Range SIZE_PERCENT_RANGE{1, 100};
+inline constexpr Range OPACITY_RANGE{0, 100};
+inline constexpr Range RATIO_RANGE{0, 1};  // x_ratio, y_ratio
+inline constexpr Range OUTLINE_WIDTH_PCT_RANGE{0.5, 50};
 inline constexpr Range BLUR_RADIUS_RANGE{5, 150};
 inline constexpr Range FEATHER_PCT_RANGE{0, 30};
 inline constexpr Range SOFT_OPACITY_RANGE{0, 100};

@@ -11,8 +11,11 @@ namespace orvane {
 // The live settings record and the one way to write it to its file. Loading
 // follows load_config (an unreadable file is kept as a backup and counts as
 // none), after removing what saves killed midway left beside the file.
-// Every writer changes the record in memory and then saves the whole
-// record; a failed save leaves the change in memory for the next save.
+// Every writer changes the record in memory and then saves. A save writes
+// only what this store changed since it last read or wrote the file, into
+// the record as the file holds it now, so that a second window's changes
+// survive the first one's saves; an unreadable or missing file gets the
+// whole record. A failed save leaves the change in memory for the next save.
 class SettingsStore {
 public:
     explicit SettingsStore(std::filesystem::path path);
@@ -26,8 +29,8 @@ public:
     // A record that says which watermark to use: one that holds only, say,
     // the window's place was never set up.
     bool is_set_up() const;
-    // Whether loading found a file it could not read (and kept it as a backup).
-    bool found_unreadable() const { return unreadable_; }
+    // Why loading found a file it could not use (and kept it as a backup).
+    const std::optional<ConfigProblem>& unreadable() const { return problem_; }
     // The live record, created empty when there is none yet.
     Config& live();
 
@@ -40,9 +43,12 @@ public:
     void replace(Config record);
 
 private:
+    void write(const Config& next);
+
     std::filesystem::path path_;
     std::optional<Config> cfg_;
-    bool unreadable_ = false;
+    std::optional<Config> written_;  // the record as this store last read or wrote it
+    std::optional<ConfigProblem> problem_;
 };
 
 }  // namespace orvane

@@ -33,7 +33,7 @@ bool stored_tile(const Config& cfg) {
 TileGrid read_tile_grid(const Config& cfg) {
     TileGrid grid;
     const defaults::Range gap = defaults::TILE_GAP_PCT_RANGE;
-    grid.gap_pct = std::clamp(number_or_text_at(cfg, key::TILE_GAP_PCT).value_or(grid.gap_pct), gap.lo, gap.hi);
+    grid.gap_pct = within(number_or_text_at(cfg, key::TILE_GAP_PCT).value_or(grid.gap_pct), gap);
     grid.row_offset = truthy(cfg, key::TILE_ROW_OFFSET, grid.row_offset);
     return grid;
 }
@@ -111,7 +111,8 @@ WatermarkStyle read_style(const Config& cfg) {
     if (auto it = cfg.find(key::WM_COLOR); it != cfg.end() && it->is_string()) style.color = it->get<std::string>();
     style.outline_enabled = is_true(cfg, key::OUTLINE_ENABLED);
     style.outline_color = string_or(cfg, key::OUTLINE_COLOR, std::string(defaults::OUTLINE_COLOR));
-    style.outline_width_pct = number_or_text_at(cfg, key::OUTLINE_WIDTH_PCT).value_or(defaults::OUTLINE_WIDTH_PCT);
+    style.outline_width_pct = within(number_or_text_at(cfg, key::OUTLINE_WIDTH_PCT).value_or(defaults::OUTLINE_WIDTH_PCT),
+                                     defaults::OUTLINE_WIDTH_PCT_RANGE);
     style.rotation_deg = normalized_degrees(number_or(cfg, key::WM_ROTATION_DEG, 0));
     style.flip_h = is_true(cfg, key::WM_FLIP_H);
     style.flip_v = is_true(cfg, key::WM_FLIP_V);
@@ -135,7 +136,18 @@ Anchor anchor_of(std::string_view label) {
     return Anchor::Custom;
 }
 
-Placement read_placement(const Config& cfg, PlacementReader reader) {
+namespace {
+
+// Every number held to the range its control allows.
+Placement within_ranges(Placement p) {
+    p.size_percent = within(p.size_percent, defaults::SIZE_PERCENT_RANGE);
+    p.opacity = within(p.opacity, defaults::OPACITY_RANGE);
+    p.x_ratio = within(p.x_ratio, defaults::RATIO_RANGE);
+    p.y_ratio = within(p.y_ratio, defaults::RATIO_RANGE);
+    return p;
+}
+
+Placement read_numbers(const Config& cfg, PlacementReader reader) {
     Placement p;
     p.style = read_style(cfg);
     p.tiles = read_tile_grid(cfg);
@@ -159,6 +171,10 @@ Placement read_placement(const Config& cfg, PlacementReader reader) {
     p.y_ratio = number_or(cfg, key::Y_RATIO, job ? defaults::JOB_Y_RATIO : defaults::PLACER_Y_RATIO);
     return p;
 }
+
+}  // namespace
+
+Placement read_placement(const Config& cfg, PlacementReader reader) { return within_ranges(read_numbers(cfg, reader)); }
 
 void write_placement(Config& cfg, const Placement& p, PlacementKeys keys) {
     cfg[key::X_RATIO] = p.x_ratio;

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <filesystem>
+#include <functional>
 
 #include "platform/base/clipboard_formats.h"
 #include "settings/local_time.h"
@@ -31,8 +32,9 @@ public:
 class Shell {
 public:
     virtual ~Shell() = default;
-    // Empty on success, otherwise why the URL could not be opened.
-    virtual QString open_url(const QString& url) = 0;
+    // Tells `done`, once, empty on success, otherwise why the URL could not
+    // be opened.
+    virtual void open_url(const QString& url, std::function<void(const QString& failure)> done) = 0;
     virtual void open_folder(const QString& path) = 0;
 };
 

@@ -266,7 +266,8 @@ TEST_F(AppFixture, OneDropStartsOneJobAndSkipsTheRest) {
     EXPECT_EQ(fake.copies, 1);
     EXPECT_EQ(fake.urls, QStringList{"https://x.com/intent/post?text=a%20b"});
     EXPECT_TRUE(status().startsWith("完了: b_wm.png (")) << status().toStdString();
-    EXPECT_TRUE(status().endsWith("s) / X: そのまま / クリップボードコピー済 (Ctrl+V) / ブラウザ起動 / 他 2 件は処理中のためスキップ"))
+    EXPECT_TRUE(status().endsWith("s) / X: そのまま / クリップボードコピー済 (Ctrl+V) / ブラウザ起動 / 他 2 件は処理中のためスキップ"
+                                  " / 処理中にドロップされた 3 件は処理していません"))
         << status().toStdString();
 }
 
@@ -566,11 +567,22 @@ TEST_F(AppFixture, RecordWithoutWatermarkKindIsNotSetUp) {
     EXPECT_FALSE(app->processing());
 }
 
-TEST_F(AppFixture, UnreadableSettingsAreReportedOnceInTheStatus) {
-    write_bytes(dir / "config.json", "{ broken");
+// Said in a box before the settings dialog opens, with the reason, and kept
+// in the status line.
+TEST_F(AppFixture, UnreadableSettingsAreToldWithTheirReasonBeforeTheSettingsDialog) {
+    write_bytes(dir / "config.json", "{\n  \"a\": 1,\n  broken");
     start(std::nullopt);
-    EXPECT_EQ(status(), "設定ファイルを読めなかったため config.json.bak に保存しました");
-    EXPECT_EQ(read_bytes(dir / "config.json.bak"), "{ broken");
+    const QString told = "設定ファイルを読めませんでした（JSON の書き方に誤りがあります（3 行目 3 文字目））。"
+                         "元のファイルは config.json.bak に保存しました。";
+    EXPECT_EQ(status(), told);
+    QStringList seen_when_settings_opened;
+    when_settings_open([&](SettingsDialog& d) {
+        seen_when_settings_opened = fake.prompts;
+        d.reject();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen_when_settings_opened.isEmpty(); }, 3000));
+    EXPECT_EQ(seen_when_settings_opened, QStringList{"warning|設定ファイル|" + told});
+    EXPECT_EQ(read_bytes(dir / "config.json.bak"), "{\n  \"a\": 1,\n  broken");
 }
 
 // The program's own dialogs, through the flow: the placement dialog is

@@ -22,11 +22,13 @@ TEST(Summary, DigestsTheSettings) {
         {Config{{"wm_type", "text"}, {"wm_text", "あいうえおかきくけこさし\n2行目"}},
          "WM: テキスト(\"あいうえおかきくけこさし\")  |  出力: (未設定)  |  " + all_flags},
         {Config{{"wm_type", "text"}, {"wm_text", "\r\nsecond"}}, "WM: テキスト  |  出力: (未設定)  |  " + all_flags},
-        {Config{{"wm_type", nullptr}}, "WM: なし  |  出力: (未設定)  |  " + all_flags},
+        // Unnamed kinds read as the image the job draws.
+        {Config{{"wm_type", nullptr}}, "WM: 画像  |  出力: (未設定)  |  " + all_flags},
+        {Config{{"wm_type", {"image"}}, {"watermark_path", "a/sign.png"}}, "WM: 画像(sign.png)  |  出力: (未設定)  |  " + all_flags},
         {Config{{"wm_type", "text"}, {"wm_text", "ab\u2028cd"}}, "WM: テキスト(\"ab\")  |  出力: (未設定)  |  " + all_flags},
         {Config{{"wm_type", "text"}, {"wm_text", nullptr}}, "WM: テキスト  |  出力: (未設定)  |  " + all_flags},
         {Config{{"wm_type", "none"}}, "WM: なし  |  出力: (未設定)  |  " + all_flags},
-        {Config{{"wm_type", "video"}}, "WM: なし  |  出力: (未設定)  |  " + all_flags},
+        {Config{{"wm_type", "video"}}, "WM: 画像  |  出力: (未設定)  |  " + all_flags},
     };
     for (const auto& c : cases) EXPECT_EQ(orvane::summary_line(c.cfg), c.expected);
 }

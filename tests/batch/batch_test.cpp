@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -51,6 +52,26 @@ TEST(Batch, ProcessesEachImageAndReportsOneLineEach) {
     EXPECT_EQ(run_batch("--config " + d + "cfg.json " + d + "b.png").status, 0);
 }
 
+// Saved but not filed is neither success nor failure: its own exit status.
+// A line break in a file name does not start a second line.
+TEST(Batch, SavedButNotFiledExitsWithThreeOneLinePerImage) {
+    TempDir dir;
+    write_test_png(dir / "two\nlines.png");
+    write_bytes(dir / "blocker", "a file where the archive folder should be");
+    orvane::save_config({{"wm_type", "none"},
+                         {"output_dir", (dir / "out").string()},
+                         {"move_original_enabled", true},
+                         {"original_dir", (dir / "blocker" / "sub").string()}},
+                        dir / "cfg.json");
+    const std::string d = dir.path().string() + "/";
+    const BatchRun run = run_batch("--config " + d + "cfg.json '" + d + "two\nlines.png'");
+    EXPECT_EQ(run.status, 3) << run.out;
+    EXPECT_TRUE(run.out.starts_with("完了: two\\nlines_wm.png (")) << run.out;
+    EXPECT_NE(run.out.find(" / 原本移動失敗: "), std::string::npos) << run.out;
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
+    EXPECT_TRUE(fs::exists(dir / "out" / "two\nlines_wm.png"));
+}
+
 TEST(Batch, UnusableArgumentsOrSettingsExitWithTwo) {
     TempDir dir;
     write_bytes(dir / "empty.json", "{}");
@@ -62,8 +83,10 @@ TEST(Batch, UnusableArgumentsOrSettingsExitWithTwo) {
         {"--config", "--config"},
         {"--config " + d + "missing.json x.png", "設定ファイルがありません"},
         {"--config " + d + "empty.json x.png", "設定ファイルが空です"},
-        {"--config " + d + "broken.json x.png", "設定ファイルを読めません"},
-        {"--config " + d + "folder.json x.png", "設定ファイルを読めません"},
+        {"--config " + d + "broken.json x.png",
+         "設定ファイルを読めませんでした（JSON の書き方に誤りがあります（1 行目"},
+        {"--config " + d + "broken.json x.png", "元のファイルは broken.json.bak に保存しました。"},
+        {"--config " + d + "folder.json x.png", "設定ファイルを読めませんでした（使えない名前か、通常のファイルではありません）"},
     };
     for (const auto& [args, message] : cases) {
         const BatchRun run = run_batch(args);

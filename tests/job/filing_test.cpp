@@ -128,6 +128,9 @@ TEST(MoveWithUniqueName, AcrossVolumesFailedCopyLeavesOnlyTheOriginalAndSaysWhy)
         ADD_FAILURE() << "the move succeeded";
     } catch (const std::system_error& e) {
         EXPECT_NE(std::string(e.what()).find("ディスクの空き容量が足りません"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("原本を \"" + (dir / "other").string() + "\" にコピーできません"),
+                  std::string::npos)
+            << "names the full disk's folder: " << e.what();
     }
     EXPECT_TRUE(fs::is_empty(dir / "other"));
     EXPECT_EQ(read_bytes(dir / "a.png"), "pixels");
@@ -229,10 +232,40 @@ TEST(FileOriginal, FailuresBecomeTheErrorPair) {
     EXPECT_TRUE(fs::exists(dir / "a.jpg"));
 }
 
-TEST(FileOriginal, VanishedOriginalIsNotAnError) {
-    TempDir dir;
-    const Config cfg = {{"move_original_enabled", true}, {"original_dir", (dir / "out").string()}};
-    EXPECT_TRUE(std::holds_alternative<std::monostate>(orvane::file_original(cfg, dir / "gone.jpg", may7)));
+// Originals the filing must leave where they are, each with its reason in
+// the status: the image the watermark is made of (every later job would
+// fail without it), one another run already filed, and a name pattern that
+// names no file.
+TEST(FileOriginal, OriginalsLeftInPlaceSayWhy) {
+    const struct {
+        const char* what;
+        const char* dropped;  // inside the test folder
+        const char* pattern;
+        bool failure;         // FilingError, else NotFiled
+        const char* says;
+    } cases[] = {
+        {"the watermark image", "in/logo.png", "{NAME}.{EXT}", false, "透かし画像として使われているため移動しません"},
+        {"the watermark image by another spelling", "in/../in/logo.png", "{NAME}.{EXT}", false, "透かし画像"},
+        {"gone before the filing", "in/gone.jpg", "{NAME}.{EXT}", true, "原本が見つかりません"},
+        {"a pattern of two dots", "in/a.jpg", "..", true, "原本の新しい名前 \"..\" はファイル名に使えません"},
+        {"a pattern of one dot", "in/a.jpg", ".", true, "はファイル名に使えません"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        touch(dir / "in" / "logo.png");
+        touch(dir / "in" / "a.jpg");
+        const Config cfg = {{"wm_type", "text"}, {"watermark_path", (dir / "in" / "logo.png").string()},
+                            {"move_original_enabled", true}, {"original_dir", (dir / "out").string()},
+                            {"original_filename_pattern", c.pattern}};
+        const MovedTo result = orvane::file_original(cfg, dir / c.dropped, may7);
+        const std::string said = c.failure ? std::get_if<FilingError>(&result) ? std::get<FilingError>(result).message : ""
+                                 : std::get_if<orvane::NotFiled>(&result) ? std::get<orvane::NotFiled>(result).reason : "";
+        EXPECT_NE(said.find(c.says), std::string::npos) << c.what << ": " << said;
+        EXPECT_TRUE(fs::exists(dir / "in" / "logo.png")) << c.what;
+        EXPECT_TRUE(fs::exists(dir / "in" / "a.jpg")) << c.what;
+        EXPECT_FALSE(fs::exists(dir / "out") && !fs::is_empty(dir / "out")) << c.what;
+        EXPECT_FALSE(fs::exists(dir / ".._1")) << c.what;
+    }
 }
 
 TEST(Trim, StripsUnicodeWhiteSpaceOnly) {

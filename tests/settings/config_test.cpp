@@ -86,17 +86,22 @@ TEST(ConfigFile, EmptyObjectLoadsAsEmptyRecord) {
     EXPECT_TRUE(cfg->empty());
 }
 
-TEST(ConfigFile, UnusableFileGivesNoneAndExactBackup) {
-    const std::pair<const char*, std::string> cases[] = {
-        {"empty", ""},
-        {"byte-order mark", "\xEF\xBB\xBF{\"a\": 1}"},
-        {"invalid UTF-8", "{\"a\": \"\xff\xfe\"}"},
-        {"invalid JSON", "{\"a\": 1,}"},
-        {"truncated", "{\"a\": "},
-        {"list at top", "[1, 2]"},
-        {"number at top", "42"},
+TEST(ConfigFile, UnusableFileGivesNoneAndExactBackupAndSaysWhy) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"empty", "", "ファイルが空です"},
+        {"blanks only", " \r\n", "ファイルが空です"},
+        {"byte-order mark", "\xEF\xBB\xBF{\"a\": 1}", "先頭に BOM があります"},
+        {"invalid UTF-8", "{\n\"a\": \"\xff\xfe\"}", "UTF-8 ではない文字があります（2 行目 7 文字目）"},
+        {"invalid JSON", "{\"a\": 1,}", "JSON の書き方に誤りがあります（1 行目 9 文字目）"},
+        {"truncated", "{\"a\": ", "JSON の書き方に誤りがあります（1 行目 7 文字目）"},
+        {"list at top", "[1, 2]", "全体が { } で囲まれた設定の形ではありません"},
+        {"number at top", "42", "全体が { } で囲まれた設定の形ではありません"},
     };
-    for (const auto& [what, bytes] : cases) {
+    for (const auto& [what, bytes, reason] : cases) {
         TempDir dir;
         const fs::path path = dir / "config.json", backup = dir / "config.json.bak";
         write_bytes(backup, "an older backup");
@@ -105,7 +110,10 @@ TEST(ConfigFile, UnusableFileGivesNoneAndExactBackup) {
         const auto stamp = std::chrono::file_clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(1'600'000'000)));
         fs::last_write_time(path, stamp);
 
-        EXPECT_FALSE(orvane::load_config(path)) << what;
+        orvane::ConfigProblem problem;
+        EXPECT_FALSE(orvane::load_config(path, &problem)) << what;
+        EXPECT_EQ(problem.reason, reason) << what;
+        EXPECT_FALSE(problem.backup_error) << what;
         EXPECT_EQ(read_bytes(backup), bytes) << what;
         EXPECT_EQ(fs::last_write_time(backup), stamp) << what;
         EXPECT_EQ(read_bytes(path), bytes) << what << ": the original stays as it was";
@@ -127,20 +135,29 @@ std::string many_keys(int count) {
 // Files that would crash the program at every start (a stack overflow when
 // the record is copied) or keep it loading for many minutes are unusable.
 TEST(ConfigFile, AbsurdlyDeepOrLargeFilesAreUnusable) {
-    const std::pair<const char*, std::string> cases[] = {
-        {"nested 100 000 deep", nested(100'000)},
-        {"nested 65 deep", nested(64)},
-        {"a million keys", many_keys(1'000'000)},
-        {"10 001 keys", many_keys(10'001)},
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"nested 100 000 deep", nested(100'000), "入れ子が深すぎます"},
+        {"nested 65 deep", nested(64), "入れ子が深すぎます"},
+        {"a million keys", many_keys(1'000'000), "ファイルが大きすぎます（11 MB。設定は 1 MB までです）"},
+        {"10 001 keys", many_keys(10'001), "項目が多すぎます"},
+        {"over 1 MB of text", "{\"wm_text\": \"" + std::string(1 << 20, 'x') + "\"}",
+         "ファイルが大きすぎます（1 MB。設定は 1 MB までです）"},
     };
-    for (const auto& [what, bytes] : cases) {
+    for (const auto& [what, bytes, reason] : cases) {
         TempDir dir;
         write_bytes(dir / "config.json", bytes);
-        EXPECT_FALSE(orvane::load_config(dir / "config.json")) << what;
+        orvane::ConfigProblem problem;
+        EXPECT_FALSE(orvane::load_config(dir / "config.json", &problem)) << what;
+        EXPECT_EQ(problem.reason, reason) << what;
         EXPECT_EQ(fs::file_size(dir / "config.json.bak"), bytes.size()) << what;
     }
     TempDir dir;
-    for (const std::string& usable : {nested(63), many_keys(10'000)}) {
+    for (const std::string& usable :
+         {nested(63), many_keys(10'000), "{\"wm_text\": \"" + std::string((1 << 20) - 15, 'x') + "\"}"}) {
         write_bytes(dir / "config.json", usable);
         EXPECT_TRUE(orvane::load_config(dir / "config.json")) << usable.substr(0, 40);
     }
@@ -160,7 +177,7 @@ TEST(ConfigFile, NameThatIsNoReadableFileGivesNone) {
         EXPECT_FALSE(orvane::load_config(dir / name)) << name;
         const orvane::SettingsStore store(dir / name);
         EXPECT_FALSE(store.has_settings()) << name;
-        EXPECT_FALSE(store.found_unreadable()) << name << ": nothing was kept as a backup";
+        EXPECT_FALSE(store.unreadable()) << name << ": nothing was kept as a backup";
     }
 }
 
@@ -299,6 +316,55 @@ TEST(ConfigFile, SaveWritesThroughSymbolicLinks) {
     EXPECT_TRUE(fs::is_symlink(dir / "config.json"));
     EXPECT_TRUE(fs::is_symlink(dir / "hop.json"));
     EXPECT_EQ(read_bytes(dir / "sync" / "settings.json"), "{\r\n  \"new\": 1\r\n}");
+}
+
+#ifndef _WIN32
+// A settings file linked to a device (or a folder) is not replaced by a plain file.
+TEST(ConfigFile, SaveThroughALinkToSomethingThatIsNoFileIsRefused) {
+    TempDir dir;
+    fs::create_symlink("/dev/null", dir / "config.json");
+    EXPECT_THROW(orvane::save_config(Config{{"new", 1}}, dir / "config.json"), std::system_error);
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_TRUE(fs::is_symlink(dir / "config.json"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+#endif
+
+// Two windows over one file: each save writes only what its own window
+// changed, into the record as the file holds it then.
+TEST(SettingsStore, SavesOnlyWhatItChangedIntoTheFileAsItIsNow) {
+    TempDir dir;
+    const fs::path path = dir / "config.json";
+    write_bytes(path, R"({"wm_type": "image", "output_dir": "old", "opacity": 70, "gone": 1})");
+    orvane::SettingsStore first(path), second(path);
+
+    second.update([](Config& c) {
+        c["output_dir"] = "new";
+        c.erase("gone");
+    });
+    first.update([](Config& c) { c["window_geometry"] = "480x320+10+10"; });
+    EXPECT_EQ(*orvane::load_config(path), (Config{{"wm_type", "image"},
+                                                  {"output_dir", "new"},
+                                                  {"opacity", 70},
+                                                  {"window_geometry", "480x320+10+10"}}));
+    EXPECT_EQ((*first.record())["output_dir"], "old") << "a window keeps what it read";
+
+    // The settings dialog hands back a whole record; keys it did not change
+    // leave the other window's values alone, a changed key wins.
+    Config dialog = *first.record();
+    dialog["opacity"] = 50.0;
+    first.replace(dialog);
+    EXPECT_EQ((*orvane::load_config(path))["output_dir"], "new");
+    EXPECT_EQ((*orvane::load_config(path))["opacity"], 50.0);
+
+    // A file that went away, or that cannot be read, gets the whole record.
+    fs::remove(path);
+    first.save();
+    EXPECT_EQ(*orvane::load_config(path), *first.record());
+    write_bytes(path, "{ broken");
+    second.save();
+    EXPECT_EQ(*orvane::load_config(path), *second.record());
+    EXPECT_EQ(read_bytes(dir / "config.json.bak"), "{ broken");
 }
 
 TEST(FolderTemplates, ExpandWithTheDateReadOnce) {

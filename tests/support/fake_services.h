@@ -46,9 +46,9 @@ struct FakeServices : orvane::Prompts, orvane::Shell, orvane::ImageClipboard {
         picker_calls << t + "|" + initial;
         return picks.isEmpty() ? QString() : picks.takeFirst();
     }
-    QString open_url(const QString& url) override {
+    void open_url(const QString& url, std::function<void(const QString&)> done) override {
         urls << url;
-        return url_failure;
+        done(url_failure);
     }
     void open_folder(const QString& path) override { folders << path; }
     void copy_payloads(orvane::ClipboardPayloads payloads) override {

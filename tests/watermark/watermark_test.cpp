@@ -63,7 +63,7 @@ TEST_F(Watermark, LandsWhereThePositionSays) {
         {"どこか", 1000, 800, {{"x_ratio", 0.9}}, {900, 400, 100, 100}},
         {"カスタム", 1000, 800, {{"x_ratio", 1.0}}, {}},
         {"カスタム", 1000, 800, {{"x_ratio", -2}, {"y_ratio", 0}}, {0, 0, 200, 100}},
-        {"右下", 1000, 800, {{"size_percent", 150}}, {0, 30, 1000, 750}},
+        {"右下", 1000, 800, {{"size_percent", 150}}, {0, 280, 1000, 500}},  // held to 100 %
         {"右下", 1000, 800, {{"wm_rotation_deg", 90}}, {880, 580, 100, 200}},
         {"右下", 1000, 800, {{"outline_enabled", true}, {"outline_width_pct", 3}}, {768, 668, 212, 112}},
         {"右下", 1000, 800, {{"outline_enabled", true}, {"outline_width_pct", 0}}, {778, 678, 202, 102}},
@@ -224,7 +224,7 @@ TEST_F(Watermark, ScalingToNothingNamesTheSizes) {
         double percent;
         const char* sizes;
     };
-    for (const Case c : {Case{99, 1, "0 x 0"}, {1000, 0.1, "1 x 0"}}) {
+    for (const Case c : {Case{99, 1, "0 x 0"}, {150, 1, "1 x 0"}}) {
         Config cfg = settings();
         cfg["size_percent"] = c.percent;
         try {
@@ -470,23 +470,25 @@ TEST_F(Watermark, TilesWithoutAGapCoverThePictureToItsEdges) {
 }
 
 // Hand-edited sizes far beyond the dialog's (an outline of 10 000 %, a size
-// of 5 000 %) cost what lands on the picture, not what the whole would.
-TEST_F(Watermark, HugeHandEditedSizesCostOnlyWhatLands) {
-    Config cfg = settings();
-    cfg["outline_enabled"] = true;
-    cfg["outline_width_pct"] = 10'000.0;  // a 48 240 x 48 120 canvas on 240 x 120 pixels
-    const Image out = apply_watermark(Image(1200, 900, rgba(9, 9, 9)), cfg);
-    EXPECT_EQ(pixel(out, 0, 0), rgba(255, 255, 255));  // the picture lies inside the outline
-    cfg["size_percent"] = 5'000.0;
-    cfg["outline_enabled"] = false;
-    EXPECT_EQ(pixel(apply_watermark(Image(1200, 900, rgba(9, 9, 9)), cfg), 1199, 899), BLUE);
-    cfg["outline_enabled"] = true;
-    cfg["outline_width_pct"] = 1e9;
-    try {
-        apply_watermark(Image(1200, 900, rgba(9, 9, 9)), cfg);
-        ADD_FAILURE() << "an outline beyond any size was drawn";
-    } catch (const std::invalid_argument& e) {
-        EXPECT_NE(std::string(e.what()).find("縁取りの太さを小さくしてください"), std::string::npos) << e.what();
+// of 5 000 %) are held to what the dialogs allow: the picture is the one the
+// placement preview shows, at the cost of a mark that fits.
+TEST_F(Watermark, HugeHandEditedSizesAreHeldToTheDialogsRange) {
+    const Image base(1200, 900, rgba(9, 9, 9));
+    auto with = [&](const Config& extra) {
+        Config cfg = settings();
+        cfg.update(extra);
+        return apply_watermark(base.clone(), cfg);
+    };
+    const struct {
+        Config edited, allowed;
+    } cases[] = {
+        {{{"outline_enabled", true}, {"outline_width_pct", 10'000.0}}, {{"outline_enabled", true}, {"outline_width_pct", 50.0}}},
+        {{{"outline_enabled", true}, {"outline_width_pct", 1e9}}, {{"outline_enabled", true}, {"outline_width_pct", 50.0}}},
+        {{{"size_percent", 5'000.0}}, {{"size_percent", 100.0}}},
+    };
+    for (const auto& c : cases) {
+        const Image edited = with(c.edited), allowed = with(c.allowed);
+        EXPECT_TRUE(std::equal(edited.data(), edited.data() + edited.byte_size(), allowed.data())) << c.edited.dump();
     }
 }
 

@@ -20,8 +20,8 @@ namespace orvane {
 // the grid's phase. The dialog draws what this holds.
 class PlacementEditor {
 public:
-    static constexpr double MIN_SIZE = 1.0;
-    static constexpr double MAX_SIZE = 100.0;
+    static constexpr double MIN_SIZE = defaults::SIZE_PERCENT_RANGE.lo;
+    static constexpr double MAX_SIZE = defaults::SIZE_PERCENT_RANGE.hi;
 
     enum class Change { Nothing, Size, Opacity };
 

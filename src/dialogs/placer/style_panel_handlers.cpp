@@ -16,7 +16,7 @@
 namespace orvane {
 namespace {
 
-constexpr double MIN_OUTLINE_W = 0.5, MAX_OUTLINE_W = 50.0;
+constexpr double MIN_OUTLINE_W = defaults::OUTLINE_WIDTH_PCT_RANGE.lo, MAX_OUTLINE_W = defaults::OUTLINE_WIDTH_PCT_RANGE.hi;
 
 // An empty colour tints nothing either.
 bool has_tint(const WatermarkStyle& style) { return style.color && !style.color->empty(); }

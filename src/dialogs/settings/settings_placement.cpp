@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 
+#include "imaging/supported_files.h"
 #include "ui/qt_text.h"
 #include "settings/config_values.h"
 #include "settings/keys.h"
@@ -11,7 +12,7 @@
 namespace orvane {
 namespace {
 
-const char* const SAMPLE_FILTERS = "画像 (*.png *.jpg *.jpeg *.webp *.bmp);;All (*.*)";
+const QString SAMPLE_FILTERS = QString("画像 (%1);;All (*.*)").arg(IMAGE_FILE_PATTERNS);
 
 }  // namespace
 

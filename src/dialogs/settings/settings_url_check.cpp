@@ -46,8 +46,7 @@ void SettingsDialog::test_url() {
     UrlProbe probe;
     {
         const CheckingSign sign(url_check_line);
-        probe = probe_url(QUrl(url), HttpMethod::Head, url_timeout_ms);
-        if (!probe.reachable()) probe = probe_url(QUrl(url), HttpMethod::Get, url_timeout_ms);
+        probe = check_url(QUrl(url), url_timeout_ms);
     }
     if (probe.reachable()) {
         services_.prompts.info(this, "接続OK", QString("URLは到達可能です (HTTP %1)\n%2").arg(QString::number(probe.status), url));

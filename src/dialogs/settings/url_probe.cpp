@@ -20,6 +20,7 @@ struct Hop {
     int status = 0;
     QUrl location;  // set for a redirect
     QString error;
+    bool out_of_time = false;
 };
 
 QString timed_out_text(int timeout_ms) {
@@ -83,20 +84,18 @@ Hop request_once(QNetworkAccessManager& manager, const QUrl& url, HttpMethod met
 
     if (answered || take_status()) return hop;
     hop.error = timed_out ? timed_out_text(timeout_ms) : network_error_text(reply->error());
+    hop.out_of_time = timed_out;
     return hop;
 }
 
-}  // namespace
-
-UrlProbe probe_url(const QUrl& url, HttpMethod method, int timeout_ms) {
+UrlProbe probe_until(const QUrl& url, HttpMethod method, QDeadlineTimer deadline, int timeout_ms) {
     QNetworkAccessManager manager;
-    const QDeadlineTimer deadline(timeout_ms);
     QSet<QUrl> requested;
     QUrl next = url;
     for (int redirects = 0;; ++redirects) {
         requested.insert(next.adjusted(QUrl::RemoveFragment));
         const Hop hop = request_once(manager, next, method, deadline, timeout_ms);
-        if (!hop.error.isEmpty()) return {hop.status, hop.error};
+        if (!hop.error.isEmpty()) return {hop.status, hop.error, hop.out_of_time};
         if (hop.location.isEmpty()) {
             if (hop.status >= 200 && hop.status <= 299) return {hop.status, {}};
             return {hop.status, QString("サーバーが HTTP %1 を返しました").arg(hop.status)};
@@ -108,9 +107,22 @@ UrlProbe probe_url(const QUrl& url, HttpMethod method, int timeout_ms) {
             return {hop.status, "リダイレクトが循環しています (" + hop_text + ")"};
         if (redirects == MAX_REDIRECTS)
             return {hop.status, QString("リダイレクトが %1 回を超えました").arg(MAX_REDIRECTS)};
-        if (deadline.hasExpired()) return {hop.status, timed_out_text(timeout_ms)};
+        if (deadline.hasExpired()) return {hop.status, timed_out_text(timeout_ms), true};
         next = hop.location;
     }
+}
+
+}  // namespace
+
+UrlProbe probe_url(const QUrl& url, HttpMethod method, int timeout_ms) {
+    return probe_until(url, method, QDeadlineTimer(timeout_ms), timeout_ms);
+}
+
+UrlProbe check_url(const QUrl& url, int timeout_ms) {
+    const QDeadlineTimer deadline(timeout_ms);
+    const UrlProbe head = probe_until(url, HttpMethod::Head, deadline, timeout_ms);
+    if (head.reachable() || head.out_of_time) return head;
+    return probe_until(url, HttpMethod::Get, deadline, timeout_ms);
 }
 
 }  // namespace orvane

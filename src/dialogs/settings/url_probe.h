@@ -12,6 +12,7 @@ enum class HttpMethod { Head, Get };
 struct UrlProbe {
     int status = 0;
     QString error;  // empty when a 2xx status arrived; in Japanese otherwise
+    bool out_of_time = false;  // the deadline passed before an answer
     bool reachable() const { return error.isEmpty(); }
 };
 
@@ -27,5 +28,9 @@ inline constexpr int MAX_REDIRECTS = 10;
 // for the whole chain are failures. Blocks user input meanwhile; other
 // events, painting included, keep running.
 UrlProbe probe_url(const QUrl& url, HttpMethod method, int timeout_ms);
+
+// A HEAD request and, when that finds nothing, a GET (servers that refuse
+// HEAD), both within one `timeout_ms` in all.
+UrlProbe check_url(const QUrl& url, int timeout_ms);
 
 }  // namespace orvane

@@ -5,8 +5,13 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
+
+#include <memory>
+#include <utility>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -43,18 +48,41 @@ bool shell_execute(const wchar_t* verb, const QString& target) {
 
 }  // namespace
 
-QString open_url(const QString& url) {
+void open_url(const QString& url, UrlOpened done, int grace_ms) {
     const QUrl parsed(url, QUrl::TolerantMode);
-    if (!parsed.isValid()) return parsed.errorString();
+    if (!parsed.isValid()) return done(parsed.errorString());
     // The system would run a program or open a file for other schemes.
     if (parsed.scheme() != "http" && parsed.scheme() != "https")
-        return QStringLiteral("http または https の URL ではありません: %1").arg(url);
+        return done(QStringLiteral("http または https の URL ではありません: %1").arg(url));
 #ifdef _WIN32
-    if (!shell_execute(L"open", parsed.toString(QUrl::FullyEncoded))) return last_error_text();
+    (void)grace_ms;
+    done(shell_execute(L"open", parsed.toString(QUrl::FullyEncoded)) ? QString() : last_error_text());
 #else
-    if (!QDesktopServices::openUrl(parsed)) return QStringLiteral("ブラウザを起動できません: %1").arg(url);
+    // xdg-open's own exit status tells whether a browser was found, which a
+    // detached start cannot.
+    auto* opener = new QProcess;
+    opener->setProgram("xdg-open");
+    opener->setArguments({parsed.toString(QUrl::FullyEncoded)});
+    opener->setStandardOutputFile(QProcess::nullDevice());
+    opener->setStandardErrorFile(QProcess::nullDevice());
+    auto told = std::make_shared<bool>(false);
+    auto tell = [told, done](const QString& failure) {
+        if (std::exchange(*told, true)) return;
+        done(failure);
+    };
+    QObject::connect(opener, &QProcess::errorOccurred, opener, [opener, tell](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;
+        tell("ブラウザを起動できません (xdg-open がありません)");
+        opener->deleteLater();
+    });
+    QObject::connect(opener, &QProcess::finished, opener, [opener, tell](int code, QProcess::ExitStatus status) {
+        const bool opened = status == QProcess::NormalExit && code == 0;
+        tell(opened ? QString() : QStringLiteral("ブラウザを起動できません (xdg-open の終了コード %1)").arg(code));
+        opener->deleteLater();
+    });
+    QTimer::singleShot(grace_ms, opener, [tell] { tell({}); });
+    opener->start();
 #endif
-    return {};
 }
 
 void open_folder(const QString& path) {

@@ -541,7 +541,7 @@ TEST_F(SettingsDialogTest, SamplePlacementTakesBackPlaceSizeOpacityAndStyleButNo
     EXPECT_EQ(start.style.rotation_deg, 30);
     EXPECT_TRUE(start.style.flip_v);
     EXPECT_EQ(start.style.outline_width_pct, 4);
-    EXPECT_EQ(fake.picker_calls.last(), "位置決めに使うサンプル画像を選択|画像 (*.png *.jpg *.jpeg *.webp *.bmp);;All (*.*)|");
+    EXPECT_EQ(fake.picker_calls.last(), "位置決めに使うサンプル画像を選択|画像 (*.png *.jpg *.jpeg *.webp *.bmp *.tif *.tiff);;All (*.*)|");
     EXPECT_EQ(fake.prompts, QStringList{"info|OK|プレビュー設定を保存しました\n位置 x=0.750, y=0.126\nサイズ=20.0%, 不透明度=70%"});
     EXPECT_FALSE(fs::exists(config_path));  // only OK writes
 

@@ -122,8 +122,9 @@ TEST_F(SettingsUrlCheck, AnswersAndFailuresAreReported) {
          "/old", {"HEAD /old Mozilla/5.0", "HEAD /new Mozilla/5.0"}, "info|接続OK|URLは到達可能です (HTTP 200)\n"},
         {"both fail", [](auto, auto) { return response(404, "Not Found"); }, "/gone",
          {"HEAD /gone Mozilla/5.0", "GET /gone Mozilla/5.0"}, "warning|接続失敗|URLに接続できませんでした\n"},
+        // The time is up once HEAD has waited it out: no GET after it.
         {"never answers", [](auto, auto) { return QByteArray(); }, "/silent",
-         {"HEAD /silent Mozilla/5.0", "GET /silent Mozilla/5.0"}, "warning|接続失敗|URLに接続できませんでした\n"},
+         {"HEAD /silent Mozilla/5.0"}, "warning|接続失敗|URLに接続できませんでした\n"},
     };
     for (const Case& c : cases) {
         fake.prompts.clear();

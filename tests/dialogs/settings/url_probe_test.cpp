@@ -67,3 +67,20 @@ TEST(UrlProbe, RedirectLoopsAndEndlessChainsAreReportedAsSuch) {
             EXPECT_EQ(server.requests, expected) << c.path << " " << name;
         }
 }
+
+// HEAD first and GET where HEAD finds nothing, but one deadline for both: a
+// server that never answers HEAD uses up the time, and no GET follows.
+TEST(UrlCheck, HeadThenGetShareOneDeadline) {
+    LoopbackServer silent_to_head([](const QByteArray& method, const QByteArray&) {
+        return method == "HEAD" ? QByteArray() : response(200, "OK");
+    });
+    EXPECT_EQ(orvane::check_url(QUrl(silent_to_head.url("/")), 300).error, "0.3 秒以内に応答がありませんでした");
+    EXPECT_EQ(silent_to_head.requests, QStringList{"HEAD / Mozilla/5.0"});
+
+    LoopbackServer refuses_head([](const QByteArray& method, const QByteArray&) {
+        return method == "HEAD" ? response(405, "Method Not Allowed") : response(200, "OK");
+    });
+    const UrlProbe answer = orvane::check_url(QUrl(refuses_head.url("/")), 300);
+    EXPECT_TRUE(answer.reachable()) << answer.error.toStdString();
+    EXPECT_EQ(refuses_head.requests, (QStringList{"HEAD / Mozilla/5.0", "GET / Mozilla/5.0"}));
+}
