@@ -109,7 +109,7 @@ RowsDecoded decode_progressive_rows(std::span<const uint8_t> file, Image& into,
     const std::optional<ScanSplit> split = split_scans(file);
     if (!split) return {};
     SharedCoefficients coefficients;  // outlives the decompressors it serves
-    Decompressor main;
+    Decompressor main(harmless_warning);
     coefficients.serve(main);
     // The luma's refinements follow right behind the scans they refine.
     // It outlives the threads that report and wait there.

@@ -1,5 +1,6 @@
 // Progressive JPEGs decoded on several threads, the rows after every scan,
-// beside libvips' decode of the same file: the same bytes, the same errors.
+// beside libvips' decode of the same file: the same bytes; and the same
+// errors as the general decode's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -98,8 +99,8 @@ std::string load_error(const fs::path& file) {
 
 // Rows told rise and end at the height, each as libvips decodes it; told
 // by our own decode (on the calling thread) or by libvips' threads, as
-// `own` says where it is given.
-void expect_same_as_libvips(const fs::path& file, const std::string& name, std::optional<bool> own = {}) {
+// `own` says.
+void expect_same_as_libvips(const fs::path& file, const std::string& name, bool own) {
     const Image want = load_image(file);
     const Banded got = decode_in_bands(file, {want.width(), want.height()});
     ASSERT_EQ(got.error, "") << name;
@@ -108,9 +109,7 @@ void expect_same_as_libvips(const fs::path& file, const std::string& name, std::
     ASSERT_FALSE(got.calls.empty()) << name;
     for (size_t i = 1; i < got.calls.size(); ++i) EXPECT_LT(got.calls[i - 1], got.calls[i]) << name;
     EXPECT_EQ(got.calls.back(), want.height()) << name;
-    if (own) {
-        EXPECT_EQ(got.told_here, *own) << name << (*own ? ": not our own decode" : ": not libvips'");
-    }
+    EXPECT_EQ(got.told_here, own) << name << (own ? ": not our own decode" : ": not libvips'");
 }
 
 TEST(ProgressiveRows, TheSameBytesAsLibvipsDecodes) {
@@ -205,10 +204,11 @@ TEST(ProgressiveRows, OtherFilesAreLibvipsOwn) {
     }
 }
 
-// A fault anywhere gives libvips' verdict: its error, or its picture where
-// it only warns. Every scan and the markers to EOI are read before the
-// first row, so no row is told before a fault.
-TEST(ProgressiveRows, FaultsGetLibvipsVerdict) {
+// A fault anywhere is refused, by our own decode and by the general one
+// alike, also where libjpeg only warns and libvips would take its guess:
+// the same message either way. Every scan and the markers to EOI are read
+// before the first row, so no row is told before a fault.
+TEST(ProgressiveRows, FaultsAreRefusedBeforeAnyRow) {
     TempDir dir;
     const fs::path file = dir.path() / "p.jpg";
     const std::string whole = progressive_jpeg({640, 480, {}});
@@ -225,18 +225,17 @@ TEST(ProgressiveRows, FaultsGetLibvipsVerdict) {
     struct Case {
         const char* name;
         std::string bytes;
-        bool fails;
     };
     const Case cases[] = {
-        {"cut in a chroma scan", whole.substr(0, (scans[2] + scans[3]) / 2), true},
-        {"cut in the last scan", whole.substr(0, (last + eoi) / 2), true},
-        {"no EOI", whole.substr(0, eoi), true},
-        {"a chroma scan stops short", stopped_short(scans[2], scans[3]), false},
-        {"the luma detail scan stops short", stopped_short(scans[4], scans[5]), false},
-        {"the first refinement stops short", stopped_short(scans[5], scans[6]), false},
-        {"the last scan stops short", stopped_short(last, eoi), false},
-        {"a broken table at the end", with_broken_table_at_end(whole), true},
-        {"a broken table at the end, grey", with_broken_table_at_end(progressive_jpeg({640, 480, {.grey = true, .luma_h = 1, .luma_v = 1, .scans = grey_one_band}})), true},
+        {"cut in a chroma scan", whole.substr(0, (scans[2] + scans[3]) / 2)},
+        {"cut in the last scan", whole.substr(0, (last + eoi) / 2)},
+        {"no EOI", whole.substr(0, eoi)},
+        {"a chroma scan stops short", stopped_short(scans[2], scans[3])},
+        {"the luma detail scan stops short", stopped_short(scans[4], scans[5])},
+        {"the first refinement stops short", stopped_short(scans[5], scans[6])},
+        {"the last scan stops short", stopped_short(last, eoi)},
+        {"a broken table at the end", with_broken_table_at_end(whole)},
+        {"a broken table at the end, grey", with_broken_table_at_end(progressive_jpeg({640, 480, {.grey = true, .luma_h = 1, .luma_v = 1, .scans = grey_one_band}}))},
     };
     for (const Case& c : cases) {
         write_bytes(file, c.bytes);
@@ -245,12 +244,10 @@ TEST(ProgressiveRows, FaultsGetLibvipsVerdict) {
         EXPECT_FALSE(rows.complete) << c.name;
         EXPECT_EQ(rows.told, 0) << c.name;
         const std::string error = load_error(file);
-        EXPECT_EQ(!error.empty(), c.fails) << c.name;
-        if (c.fails) {
-            EXPECT_EQ(decode_in_bands(file, {640, 480}).error, error) << c.name;
-        } else {
-            expect_same_as_libvips(file, c.name);
-        }
+        EXPECT_NE(error, "") << c.name;
+        const Banded banded = decode_in_bands(file, {640, 480});
+        EXPECT_EQ(banded.error, error) << c.name;
+        EXPECT_TRUE(banded.calls.empty()) << c.name;
     }
 }
 
