@@ -14,6 +14,12 @@
 
 #include <vips/vips8>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "imaging/decode.h"
 #include "imaging/jpeg/progressive_rows.h"
 #include "imaging/jpeg/scan_split.h"
@@ -50,6 +56,11 @@ const Scans luma_whole_then_chroma{{3, {0, 1, 2}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0
                                    {1, {2}, 1, 63, 0, 0}};
 // Grey: the DC, then all of the AC at once.
 const Scans grey_one_band{{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0}};
+// The luma's AC in seven bits: six refinements, each a stream of its own.
+const Scans luma_in_seven_bits{{3, {0, 1, 2}, 0, 0, 0, 0}, {1, {1}, 1, 63, 0, 0}, {1, {2}, 1, 63, 0, 0},
+                               {1, {0}, 1, 63, 0, 6},       {1, {0}, 1, 63, 6, 5}, {1, {0}, 1, 63, 5, 4},
+                               {1, {0}, 1, 63, 4, 3},       {1, {0}, 1, 63, 3, 2}, {1, {0}, 1, 63, 2, 1},
+                               {1, {0}, 1, 63, 1, 0}};
 // The luma's lowest bit never sent: libjpeg smooths the blocks.
 const Scans luma_unrefined{{3, {0, 1, 2}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 1}, {1, {1}, 1, 63, 0, 0},
                            {1, {2}, 1, 63, 0, 0}};
@@ -153,6 +164,37 @@ TEST(ProgressiveRows, TheSameBytesAsLibvipsDecodes) {
         expect_same_as_libvips(file, c.name, true);
     }
 }
+
+#ifndef _WIN32
+// Where no thread can be started (a process limit), the calling thread
+// reads every stream itself: the same bytes, not a failure.
+TEST(ProgressiveRows, WithoutThreadsTheCallingThreadDecodes) {
+    const std::string bytes = progressive_jpeg({333, 250, {.scans = luma_in_seven_bits}});
+    ASSERT_EQ(jpeg::split_scans(span_of(bytes))->luma_refinements.size(), 6u);
+    Image want(333, 250);
+    ASSERT_TRUE(jpeg::decode_progressive_rows(span_of(bytes), want, [](int) {}).complete);
+    enum Outcome { same = 0, differs = 1, not_limited = 2 };
+    const pid_t child = fork();
+    if (child == 0) {
+        // The limit holds for no process of root's: the child becomes nobody.
+        const rlimit none{0, 0};
+        if ((geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) || setrlimit(RLIMIT_NPROC, &none) != 0) _exit(not_limited);
+        try {
+            std::thread([] {}).join();
+            _exit(not_limited);
+        } catch (const std::system_error&) {
+        }
+        Image got(333, 250);
+        const bool complete = jpeg::decode_progressive_rows(span_of(bytes), got, [](int) {}).complete;
+        _exit(complete && testing::same_pixels(got, want) ? same : differs);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == not_limited) GTEST_SKIP() << "threads could not be limited here";
+    EXPECT_EQ(WEXITSTATUS(status), same);
+}
+#endif
 
 // Bytes read for the decode alone are given back before the rows come; the
 // decode must not give back what it has still to read.
