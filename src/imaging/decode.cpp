@@ -8,9 +8,11 @@
 #include <cstring>
 #include <exception>
 #include <fstream>
+#include <future>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <vips/vips8>
@@ -351,16 +353,57 @@ int usable_shrink(Size full, int shrink) {
     return shrink;
 }
 
-// libvips lets libjpeg's warnings through, and with them its guesses past
-// damaged data: libjpeg's own verdict (jpeg/soundness.h) comes first. Our
-// own decoder of progressive files gives it where it reads a file through.
-void check_jpeg_data(const Input& in) {
-    if (in.format != Format::jpeg) return;
-    const FileContents read = in.bytes.empty() ? read_whole(in.path) : FileContents{};
-    const std::optional<jpeg::Damage> damage = jpeg::find_damage(in.bytes.empty() ? read.view() : in.bytes);
-    if (damage)
-        fail_with_detail(in.path, damage->truncated ? "JPEG のデータが途中で切れています" : "JPEG のデータが壊れています",
-                         damage->detail);
+// libjpeg's verdict on a JPEG's data (jpeg/soundness.h): libvips lets
+// libjpeg's warnings through, and with them its guesses past damaged data.
+// The check reads the data through as a decode does, at up to half the
+// decode's time: a sequential file's is heard on a thread of its own while
+// libvips decodes, where one can be started. A progressive file's holds
+// all its coefficients meanwhile, as libvips' decode does, so it is heard
+// before that decode starts. Our own decoder of progressive files gives
+// its verdict itself where it reads a file through.
+class JpegVerdict {
+public:
+    JpegVerdict(const Input& in, const VImage& img) : in_(in) {
+        if (in.format != Format::jpeg) return;
+        if (in.bytes.empty()) read_ = read_whole(in.path);
+        if (!img.get_typeof("interlaced")) try {
+                damage_ = std::async(std::launch::async, [this] { return jpeg::find_damage(bytes()); });
+                return;
+            } catch (const std::system_error&) {  // no thread to be had: heard here and now
+            }
+        tell(jpeg::find_damage(bytes()));
+    }
+    JpegVerdict(const JpegVerdict&) = delete;
+    JpegVerdict& operator=(const JpegVerdict&) = delete;
+
+    // Waits for the verdict where it is still to come; throws where the data is damaged.
+    void heard() {
+        if (damage_.valid()) tell(damage_.get());
+    }
+
+private:
+    std::span<const uint8_t> bytes() const { return in_.bytes.empty() ? read_.view() : in_.bytes; }
+    void tell(const std::optional<jpeg::Damage>& damage) const {
+        if (damage)
+            fail_with_detail(in_.path, damage->truncated ? "JPEG のデータが途中で切れています" : "JPEG のデータが壊れています",
+                             damage->detail);
+    }
+
+    const Input& in_;
+    FileContents read_;  // the file's bytes where `in_` holds none
+    std::future<std::optional<jpeg::Damage>> damage_;  // last: waited for before the bytes go
+};
+
+// libvips' decode, with libjpeg's verdict heard after it: where both find
+// fault, the verdict is what the user hears.
+void decode_heard(VImage img, Destination to, JpegVerdict& verdict) {
+    try {
+        decode_rgba(img, to);
+    } catch (const vips::VError&) {
+        verdict.heard();
+        throw;
+    }
+    verdict.heard();
 }
 
 Image load(const Input& in, bool upright, int shrink) {
@@ -380,8 +423,9 @@ Image load(const Input& in, bool upright, int shrink) {
         VImage img = open_vips(in, shrink);
         check_pixel_limit(path, img);
         const int orientation = upright ? orientation_of(img) : 1;
-        check_jpeg_data(in);
-        Image pixels = decode_rgba(to_srgb_rgba8(img));
+        JpegVerdict verdict(in, img);
+        Image pixels(img.width(), img.height());
+        decode_heard(to_srgb_rgba8(img), {pixels, nullptr, {}}, verdict);
         if (orientation == 1) return pixels;
         return turn_upright(pixels, orientation);
     } catch (const vips::VError&) {
@@ -451,8 +495,8 @@ bool decode_in_bands(const Input& in, Image& into, const std::function<void(int 
         const bool own_rows = in.format == Format::jpeg && img.get_typeof("interlaced") && !img.get_typeof(VIPS_META_ICC_NAME);
         const int told = own_rows ? progressive_rows(in, into, decoded) : 0;
         if (told == into.height()) return true;
-        check_jpeg_data(in);
-        decode_rgba(to_srgb_rgba8(img), {into, &decoded, {}, told});
+        JpegVerdict verdict(in, img);
+        decode_heard(to_srgb_rgba8(img), {into, &decoded, {}, told}, verdict);
         return true;
     } catch (const vips::VError&) {
         fail_decoding(in);

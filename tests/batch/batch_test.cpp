@@ -67,7 +67,7 @@ TEST(Batch, ADamagedJpegIsAnError) {
     const std::string d = dir.path().string() + "/";
     const BatchRun run = run_batch("--config " + d + "cfg.json " + d + "cut.jpg");
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(run.out.starts_with("エラー: cut.jpg: 画像を読めません")) << run.out;
+    EXPECT_NE(run.out.find("エラー: cut.jpg: 画像を読めません"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("JPEG のデータが壊れています (Corrupt JPEG data: premature end of data segment)"), std::string::npos) << run.out;
     EXPECT_FALSE(fs::exists(dir / "out" / "cut_wm.png"));
     EXPECT_TRUE(fs::exists(dir / "cut.jpg"));

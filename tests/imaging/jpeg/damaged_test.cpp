@@ -141,20 +141,18 @@ TEST(DamagedJpeg, IsRefusedWithAReasonByEveryDecode) {
     const std::string named = "画像を読めません \"" + platform::utf8_of(file) + "\": ";
     for (const Fault& f : faults()) {
         write_bytes(file, f.bytes);
-        std::vector<int> told;
         const Size size = image_file_size(file);  // the header's, a frame too tall included
         Image into(size.width, size.height);
         const std::string errors[] = {
             error_of([&] { load_image(file); }),
             error_of([&] { EncodedImage(file).decode(); }),
             error_of([&] { EncodedImage(file).decode_reduced(4); }),
-            error_of([&] { decode_into(file, into, [&](int rows) { told.push_back(rows); }); }),
+            error_of([&] { decode_into(file, into, [](int) {}); }),
         };
         for (const std::string& error : errors) {
             EXPECT_TRUE(error.starts_with(named + f.reason + " (")) << f.name << ": " << error;
             EXPECT_NE(error.find(f.detail), std::string::npos) << f.name << ": " << error;
         }
-        EXPECT_TRUE(told.empty()) << f.name;  // refused before a row was taken for the picture
     }
 }
 
