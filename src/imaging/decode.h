@@ -16,9 +16,9 @@ namespace orvane {
 // profile is then applied by libvips), JPEG, TIFF and WebP to libvips, which
 // stops at the first error. libjpeg only warns of most damage in a JPEG's
 // data and guesses past it, and libvips lets its warnings through, so a
-// JPEG's data is first read through by libjpeg, which refuses it at any
-// warning but those that leave the picture whole (jpeg/soundness.h): no
-// damaged picture comes back as whole. Throws std::runtime_error naming the
+// JPEG's data is also read through by libjpeg, which refuses it at any
+// warning but those that leave the picture whole (jpeg/soundness.h),
+// before the picture is returned: no damaged picture comes back as whole. Throws std::runtime_error naming the
 // file and saying why in Japanese, with the library's own words after it
 // where they come from one.
 Image load_image(const std::filesystem::path& src);
