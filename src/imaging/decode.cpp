@@ -8,9 +8,11 @@
 #include <cstring>
 #include <exception>
 #include <fstream>
+#include <future>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <vips/vips8>
@@ -19,6 +21,7 @@
 #include "imaging/format_error.h"
 #include "imaging/jpeg/first_scan.h"
 #include "imaging/jpeg/progressive_rows.h"
+#include "imaging/jpeg/soundness.h"
 #include "imaging/kernels/resize.h"
 #include "imaging/kernels/rotate.h"
 #include "imaging/png/reader.h"
@@ -70,11 +73,30 @@ struct VipsErrorScope {
     VipsErrorScope& operator=(const VipsErrorScope&) = delete;
 };
 
+// What libvips said last, in its own words (English), on one line, for
+// after ours.
 std::string vips_message() {
     std::string text = vips_error_buffer();
     vips_error_clear();
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-    return text.empty() ? "デコードに失敗しました" : text;
+    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at)) text.replace(at, 1, "; ");
+    return text;
+}
+
+const char* format_name(Format format) {
+    switch (format) {
+        case Format::jpeg: return "JPEG";
+        case Format::png: return "PNG";
+        case Format::webp: return "WebP";
+        case Format::tiff: return "TIFF";
+        default: return "BMP";
+    }
+}
+
+// The user reads why in Japanese first; the library's own words follow for
+// whoever looks further.
+[[noreturn]] void fail_with_detail(const fs::path& path, const std::string& why, const std::string& detail) {
+    fail(path, detail.empty() ? why : why + " (" + detail + ")");
 }
 
 // The first `limit` bytes of the file, or all of it when it is shorter, in
@@ -123,6 +145,33 @@ Input file_input(const fs::path& path) {
 
 // Bytes that EncodedImage has read and checked.
 Input bytes_input(const fs::path& path, const FileContents& bytes) { return {path, sniff(bytes.view()), bytes.view()}; }
+
+// libvips' texts where a JPEG or TIFF file ends too soon.
+bool says_truncated(const std::string& text) {
+    for (const char* words : {"Premature end", "bad seek", "Seek error", "Read error"})
+        if (text.find(words) != std::string::npos) return true;
+    return false;
+}
+
+// A WebP file's header holds its length, which libvips' text does not tell.
+bool shorter_than_told(const Input& in) {
+    if (in.format != Format::webp) return false;
+    const FileContents read = in.bytes.empty() ? read_start(in.path, 12) : FileContents{};
+    const std::span<const uint8_t> h = in.bytes.empty() ? read.view() : in.bytes;
+    std::error_code ec;
+    const uintmax_t size = in.bytes.empty() ? fs::file_size(in.path, ec) : in.bytes.size();
+    const uintmax_t told = uintmax_t(h[4] | h[5] << 8 | h[6] << 16) + (uintmax_t(h[7]) << 24) + 8;
+    return !ec && size < told;
+}
+
+// A failure of libvips while it decodes the file.
+[[noreturn]] void fail_decoding(const Input& in) {
+    const std::string detail = vips_message();
+    const bool cut = says_truncated(detail) || shorter_than_told(in);
+    fail_with_detail(in.path,
+                     std::string(format_name(in.format)) + (cut ? " のデータが途中で切れています" : " のデータを読み込めませんでした"),
+                     detail);
+}
 
 // Opens the header only; pixels are decoded later, top to bottom, while they
 // are copied out, and the first error ends the decoding. `shrink` reduces
@@ -208,16 +257,17 @@ int copy_region(VipsRegion* region, VipsRect* area, void* target) {
 }
 
 // Decodes into our own buffer: libvips computes strips on its threads and
-// each finished strip is copied once, in order.
-void decode_rgba(const fs::path& path, VImage img, Destination to) {
+// each finished strip is copied once, in order. Where libvips fails, its
+// message stays in its buffer for the VError thrown.
+void decode_rgba(VImage img, Destination to) {
     const int failed = vips_sink_disc(img.get_image(), copy_region, &to);
     if (to.failure) std::rethrow_exception(to.failure);
-    if (failed) fail(path, vips_message());
+    if (failed) throw vips::VError();
 }
 
-Image decode_rgba(const fs::path& path, VImage img) {
+Image decode_rgba(VImage img) {
     Image out(img.width(), img.height());
-    decode_rgba(path, img, {out, nullptr, {}});
+    decode_rgba(img, {out, nullptr, {}});
     return out;
 }
 
@@ -253,9 +303,9 @@ Image with_profile(const fs::path& path, Image pixels, const std::vector<uint8_t
                          VImage::option()->set("interpretation", VIPS_INTERPRETATION_B_W))
                    : img.copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
         vips_image_set_blob_copy(img.get_image(), VIPS_META_ICC_NAME, profile.data(), profile.size());
-        return decode_rgba(path, to_srgb_rgba8(img));
+        return decode_rgba(to_srgb_rgba8(img));
     } catch (const vips::VError&) {
-        fail(path, vips_message());
+        fail_with_detail(path, "カラープロファイルを適用できません", vips_message());
     }
 }
 
@@ -303,6 +353,59 @@ int usable_shrink(Size full, int shrink) {
     return shrink;
 }
 
+// libjpeg's verdict on a JPEG's data (jpeg/soundness.h): libvips lets
+// libjpeg's warnings through, and with them its guesses past damaged data.
+// The check reads the data through as a decode does, at up to half the
+// decode's time: a sequential file's is heard on a thread of its own while
+// libvips decodes, where one can be started. A progressive file's holds
+// all its coefficients meanwhile, as libvips' decode does, so it is heard
+// before that decode starts. Our own decoder of progressive files gives
+// its verdict itself where it reads a file through.
+class JpegVerdict {
+public:
+    JpegVerdict(const Input& in, const VImage& img) : in_(in) {
+        if (in.format != Format::jpeg) return;
+        if (in.bytes.empty()) read_ = read_whole(in.path);
+        if (!img.get_typeof("interlaced")) try {
+                damage_ = std::async(std::launch::async, [this] { return jpeg::find_damage(bytes()); });
+                return;
+            } catch (const std::system_error&) {  // no thread to be had: heard here and now
+            }
+        tell(jpeg::find_damage(bytes()));
+    }
+    JpegVerdict(const JpegVerdict&) = delete;
+    JpegVerdict& operator=(const JpegVerdict&) = delete;
+
+    // Waits for the verdict where it is still to come; throws where the data is damaged.
+    void heard() {
+        if (damage_.valid()) tell(damage_.get());
+    }
+
+private:
+    std::span<const uint8_t> bytes() const { return in_.bytes.empty() ? read_.view() : in_.bytes; }
+    void tell(const std::optional<jpeg::Damage>& damage) const {
+        if (damage)
+            fail_with_detail(in_.path, damage->truncated ? "JPEG のデータが途中で切れています" : "JPEG のデータが壊れています",
+                             damage->detail);
+    }
+
+    const Input& in_;
+    FileContents read_;  // the file's bytes where `in_` holds none
+    std::future<std::optional<jpeg::Damage>> damage_;  // last: waited for before the bytes go
+};
+
+// libvips' decode, with libjpeg's verdict heard after it: where both find
+// fault, the verdict is what the user hears.
+void decode_heard(VImage img, Destination to, JpegVerdict& verdict) {
+    try {
+        decode_rgba(img, to);
+    } catch (const vips::VError&) {
+        verdict.heard();
+        throw;
+    }
+    verdict.heard();
+}
+
 Image load(const Input& in, bool upright, int shrink) {
     const fs::path& path = in.path;
     if (in.format == Format::png || in.format == Format::bmp) {
@@ -320,11 +423,13 @@ Image load(const Input& in, bool upright, int shrink) {
         VImage img = open_vips(in, shrink);
         check_pixel_limit(path, img);
         const int orientation = upright ? orientation_of(img) : 1;
-        Image pixels = decode_rgba(path, to_srgb_rgba8(img));
+        JpegVerdict verdict(in, img);
+        Image pixels(img.width(), img.height());
+        decode_heard(to_srgb_rgba8(img), {pixels, nullptr, {}}, verdict);
         if (orientation == 1) return pixels;
         return turn_upright(pixels, orientation);
     } catch (const vips::VError&) {
-        fail(path, vips_message());
+        fail_decoding(in);
     }
 }
 
@@ -342,7 +447,7 @@ Header vips_header(const Input& in) {
         check_pixel_limit(in.path, img);
         return {{img.width(), img.height()}, orientation_of(img)};
     } catch (const vips::VError&) {
-        fail(in.path, vips_message());
+        fail_decoding(in);
     }
 }
 
@@ -370,8 +475,9 @@ Size upright_size(const Input& in) {
 
 // A progressive JPEG without a colour profile decodes faster on several
 // threads, mostly by our own decoder (jpeg/progressive_rows.h); the rows it
-// has told are returned, and libvips takes over from there where it
-// stopped, for its verdict on a fault and the rest of the rows.
+// has told are returned, and where it stopped, libjpeg's verdict on the
+// file's data is heard and libvips takes over from there for the rest of
+// the rows.
 int progressive_rows(const Input& in, Image& into, const std::function<void(int rows)>& decoded) {
     const jpeg::RowsDecoded rows =
         in.bytes.empty() ? jpeg::decode_progressive_rows(read_whole(in.path).view(), into, decoded, jpeg::FileBytes::let_go)
@@ -388,10 +494,12 @@ bool decode_in_bands(const Input& in, Image& into, const std::function<void(int 
         if (orientation_of(img) != 1 || img.width() != into.width() || img.height() != into.height()) return false;
         const bool own_rows = in.format == Format::jpeg && img.get_typeof("interlaced") && !img.get_typeof(VIPS_META_ICC_NAME);
         const int told = own_rows ? progressive_rows(in, into, decoded) : 0;
-        if (told < into.height()) decode_rgba(in.path, to_srgb_rgba8(img), {into, &decoded, {}, told});
+        if (told == into.height()) return true;
+        JpegVerdict verdict(in, img);
+        decode_heard(to_srgb_rgba8(img), {into, &decoded, {}, told}, verdict);
         return true;
     } catch (const vips::VError&) {
-        fail(in.path, vips_message());
+        fail_decoding(in);
     }
 }
 

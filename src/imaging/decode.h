@@ -14,8 +14,13 @@ namespace orvane {
 // Decodes the first frame of an image file to 8-bit RGBA, turned upright by
 // its EXIF orientation. PNG and BMP go to our own readers (a PNG's colour
 // profile is then applied by libvips), JPEG, TIFF and WebP to libvips, which
-// stops at the first error; no damaged picture comes back as whole. Throws
-// std::runtime_error naming the file and saying why.
+// stops at the first error. libjpeg only warns of most damage in a JPEG's
+// data and guesses past it, and libvips lets its warnings through, so a
+// JPEG's data is also read through by libjpeg, which refuses it at any
+// warning but those that leave the picture whole (jpeg/soundness.h),
+// before the picture is returned: no damaged picture comes back as whole. Throws std::runtime_error naming the
+// file and saying why in Japanese, with the library's own words after it
+// where they come from one.
 Image load_image(const std::filesystem::path& src);
 // An image is taken as it is (a copy).
 Image load_image(const Image& src);

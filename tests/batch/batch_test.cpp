@@ -6,6 +6,8 @@
 
 #include "settings/config.h"
 #include "support/fixtures.h"
+#include "support/image_fixtures.h"
+#include "support/libjpeg_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -70,6 +72,26 @@ TEST(Batch, SavedButNotFiledExitsWithThreeOneLinePerImage) {
     EXPECT_NE(run.out.find(" / 原本移動失敗: "), std::string::npos) << run.out;
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
     EXPECT_TRUE(fs::exists(dir / "out" / "two\nlines_wm.png"));
+}
+
+// A JPEG whose data stops short of its EOI is an error, in Japanese, not a
+// picture of libjpeg's guess; its original stays where it was.
+TEST(Batch, ADamagedJpegIsAnError) {
+    TempDir dir;
+    const std::string whole = orvane::testing::progressive_jpeg(orvane::testing::photo_like(320, 240), {.baseline = true});
+    write_bytes(dir / "cut.jpg", whole.substr(0, whole.size() * 2 / 3) + "\xFF\xD9");
+    orvane::save_config({{"wm_type", "none"},
+                         {"output_dir", (dir / "out").string()},
+                         {"move_original_enabled", true},
+                         {"original_dir", (dir / "done").string()}},
+                        dir / "cfg.json");
+    const std::string d = dir.path().string() + "/";
+    const BatchRun run = run_batch("--config " + d + "cfg.json " + d + "cut.jpg");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("エラー: cut.jpg: 画像を読めません"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("JPEG のデータが壊れています (Corrupt JPEG data: premature end of data segment)"), std::string::npos) << run.out;
+    EXPECT_FALSE(fs::exists(dir / "out" / "cut_wm.png"));
+    EXPECT_TRUE(fs::exists(dir / "cut.jpg"));
 }
 
 TEST(Batch, UnusableArgumentsOrSettingsExitWithTwo) {

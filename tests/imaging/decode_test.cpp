@@ -371,9 +371,9 @@ TEST(DecodeImage, UnreadableFilesFailWithAMessageNamingThem) {
         {"text named .png", "notes.png", [](const fs::path& p) { write_bytes(p, "just some text\n"); }, "いずれでもありません"},
         {"empty file", "empty.jpg", [](const fs::path& p) { write_bytes(p, ""); }, "いずれでもありません"},
         {"truncated png", "cut.png", [](const fs::path& p) { write_bytes(p, truncated(encoded(".png"))); }, ""},
-        {"truncated jpeg", "cut.jpg", [](const fs::path& p) { write_bytes(p, truncated(encoded(".jpg[Q=95]"))); }, ""},
-        {"truncated webp", "cut.webp", [](const fs::path& p) { write_bytes(p, truncated(encoded(".webp"))); }, ""},
-        {"truncated tiff", "cut.tif", [](const fs::path& p) { write_bytes(p, truncated(encoded(".tif"))); }, ""},
+        {"truncated jpeg", "cut.jpg", [](const fs::path& p) { write_bytes(p, truncated(encoded(".jpg[Q=95]"))); }, "JPEG のデータが途中で切れています ("},
+        {"truncated webp", "cut.webp", [](const fs::path& p) { write_bytes(p, truncated(encoded(".webp"))); }, "WebP のデータが途中で切れています ("},
+        {"truncated tiff", "cut.tif", [](const fs::path& p) { write_bytes(p, truncated(encoded(".tif"))); }, "TIFF のデータが途中で切れています ("},
         {"truncated bmp", "cut.bmp", [](const fs::path& p) { write_bytes(p, truncated(bmp24(pattern()))); }, ""},
     };
     TempDir dir;

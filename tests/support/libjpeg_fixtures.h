@@ -10,13 +10,14 @@
 
 namespace orvane::testing {
 
-// How libjpeg writes a progressive JPEG of an opaque image.
+// How libjpeg writes a progressive (or a baseline) JPEG of an opaque image.
 struct ProgressiveJpeg {
     int quality = 88;
     bool grey = false;
     int luma_h = 2, luma_v = 2;             // the luma's sampling; chroma at 1 x 1
     std::span<const jpeg_scan_info> scans = {};  // empty: libjpeg's own script
     int restart_rows = 0;                   // a restart interval of this many MCU rows
+    bool baseline = false;                  // without `scans`: one sequential scan instead
 };
 
 inline std::string progressive_jpeg(const Image& img, const ProgressiveJpeg& how) {
@@ -37,11 +38,11 @@ inline std::string progressive_jpeg(const Image& img, const ProgressiveJpeg& how
     info.comp_info[0].h_samp_factor = how.luma_h;
     info.comp_info[0].v_samp_factor = how.luma_v;
     info.restart_in_rows = how.restart_rows;
-    if (how.scans.empty()) {
-        jpeg_simple_progression(&info);
-    } else {
+    if (!how.scans.empty()) {
         info.scan_info = how.scans.data();
         info.num_scans = int(how.scans.size());
+    } else if (!how.baseline) {
+        jpeg_simple_progression(&info);
     }
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {

@@ -1,5 +1,7 @@
 #include "imaging/jpeg/errors.h"
 
+#include <jerror.h>
+
 namespace orvane::jpeg {
 namespace {
 
@@ -16,6 +18,10 @@ void on_message(j_common_ptr info, int level) {
 }
 
 }  // namespace
+
+bool harmless_warning(const jpeg_error_mgr& errors) {
+    return errors.msg_code == JWRN_EXTRANEOUS_DATA || errors.msg_code == JWRN_JFIF_MAJOR;
+}
 
 jpeg_error_mgr* jumping_errors(Errors& errors) {
     jpeg_error_mgr* manager = jpeg_std_error(&errors.manager);

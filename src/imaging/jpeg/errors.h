@@ -26,4 +26,11 @@ struct Errors {
 // returns what goes into a libjpeg object's `err`.
 jpeg_error_mgr* jumping_errors(Errors& errors);
 
+// The warnings that leave the picture whole, for `Errors::expected`: bytes
+// that no segment holds before a marker (JWRN_EXTRANEOUS_DATA, as some
+// cameras pad a scan's data: every block was read before them) and a JFIF
+// version this libjpeg does not know (JWRN_JFIF_MAJOR, a number in a
+// header). Every other warning is damaged data that libjpeg guesses past.
+bool harmless_warning(const jpeg_error_mgr& errors);
+
 }  // namespace orvane::jpeg

@@ -1,7 +1,9 @@
 #include "imaging/jpeg/progressive_rows.h"
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -16,27 +18,61 @@
 namespace orvane::jpeg {
 namespace {
 
-// A stream of AC scans read on a thread of its own into the shared coefficients.
-class Apart {
+// The streams of AC scans, read into the shared coefficients by at most as
+// many threads as there are cores (a file may hold hundreds of streams),
+// each stream taken whole in the order they were added. A refinement waits
+// only for scans of streams added before its own, which a thread has taken
+// already: whatever the number of threads, the first stream not yet read
+// through always has what it waits for. Where no thread can be started,
+// the calling thread reads them all in finish().
+class Streams {
 public:
+    explicit Streams(SharedCoefficients& into) : into_(into) {}
+    Streams(const Streams&) = delete;
+    Streams& operator=(const Streams&) = delete;
+    ~Streams() { finish(); }
+
     // With `progress`, which counts it as a writer if it has scans, its
     // scans say there how far they have got, and its refinements wait there
-    // for the scans they refine.
-    void start(const Pieces& stream, SharedCoefficients& into, ScansPassed* progress = nullptr) {
-        if (stream.empty()) return;
-        thread_ = std::jthread([this, &stream, &into, progress] {
-            read_ = decode_ac_scans(stream, into, progress);
-            if (progress) progress->writer_ended(read_);
-        });
+    // for the scans they refine. Before start().
+    void add(const Pieces& stream, ScansPassed* progress = nullptr) {
+        if (!stream.empty()) streams_.push_back({&stream, progress});
     }
+    void start() {
+        const size_t threads = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), streams_.size());
+        try {
+            while (threads_.size() < threads) threads_.emplace_back([this] { read_left(); });
+        } catch (const std::system_error&) {  // no thread to be had: those started, or this one, do the work
+        }
+    }
+    // Reads what no thread has taken, waits for the threads; true where
+    // every stream was read through.
     bool finish() {
-        if (thread_.joinable()) thread_.join();
-        return read_;
+        read_left();
+        for (std::jthread& t : threads_)
+            if (t.joinable()) t.join();
+        return all_read_;
     }
 
 private:
-    bool read_ = true;
-    std::jthread thread_;
+    struct Stream {
+        const Pieces* pieces;
+        ScansPassed* progress;
+    };
+    void read_left() {
+        for (size_t i; (i = next_++) < streams_.size();) {
+            const Stream& s = streams_[i];
+            const bool read = decode_ac_scans(*s.pieces, into_, s.progress);
+            if (s.progress) s.progress->writer_ended(read);
+            if (!read) all_read_ = false;
+        }
+    }
+
+    SharedCoefficients& into_;
+    std::vector<Stream> streams_;
+    std::atomic<size_t> next_ = 0;
+    std::atomic<bool> all_read_ = true;
+    std::vector<std::jthread> threads_;  // last: joined before the rest goes
 };
 
 bool takes(const jpeg_decompress_struct& info) {
@@ -109,22 +145,20 @@ RowsDecoded decode_progressive_rows(std::span<const uint8_t> file, Image& into,
     const std::optional<ScanSplit> split = split_scans(file);
     if (!split) return {};
     SharedCoefficients coefficients;  // outlives the decompressors it serves
-    Decompressor main;
+    Decompressor main(harmless_warning);
     coefficients.serve(main);
     // The luma's refinements follow right behind the scans they refine.
     // It outlives the threads that report and wait there.
     ScansPassed luma_in(!split->luma_low.empty() + !split->luma_detail.empty() + int(split->luma_refinements.size()));
-    Apart chroma, luma_low, luma_detail;
-    std::vector<Apart> luma_refinements(split->luma_refinements.size());
-    luma_low.start(split->luma_low, coefficients, &luma_in);
-    luma_detail.start(split->luma_detail, coefficients, &luma_in);
-    for (size_t i = 0; i < luma_refinements.size(); ++i)
-        luma_refinements[i].start(split->luma_refinements[i], coefficients, &luma_in);
-    chroma.start(split->chroma, coefficients);
-    // This thread reads the DC meanwhile.
+    Streams streams(coefficients);
+    streams.add(split->luma_low, &luma_in);
+    streams.add(split->chroma);
+    streams.add(split->luma_detail, &luma_in);
+    for (const Pieces& refinement : split->luma_refinements) streams.add(refinement, &luma_in);
+    streams.start();
+    // This thread reads the DC meanwhile, then what streams are left.
     const bool read = start_main(main, split->main, {into.width(), into.height()}) && read_all(main, split->main_scans);
-    bool all_read = luma_low.finish() && luma_detail.finish() && chroma.finish();
-    for (Apart& refinement : luma_refinements) all_read = refinement.finish() && all_read;
+    const bool all_read = streams.finish();
     if (!read || !all_read || !start_output(main, split->main_scans)) return {};
     // The output reads nothing of the file, nor the blocks it has passed.
     if (bytes == FileBytes::let_go) release_pages(const_cast<uint8_t*>(file.data()), file.size());

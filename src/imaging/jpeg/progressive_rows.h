@@ -23,9 +23,10 @@ struct RowsDecoded {
 // rows [0, rows) are in, in bands; what it throws is passed on.
 //
 // Not complete, with the rows told so far, for every other file (nothing
-// told) and for the first warning or error of libjpeg or refusal of our own
-// decoder: the general decoder is then the one to give its verdict and the
-// rows after those told. The file is read to its end before the first row,
+// told) and for the first error of libjpeg, its first warning but the
+// harmless ones (jpeg/errors.h), or a refusal of our own decoder: the
+// general decoder is then the one to give its verdict and the rows after
+// those told. The file is read to its end before the first row,
 // so a fault in it comes before any row is told.
 //
 // With FileBytes::let_go the memory of the file's bytes is given back once

@@ -1,5 +1,6 @@
 // Progressive JPEGs decoded on several threads, the rows after every scan,
-// beside libvips' decode of the same file: the same bytes, the same errors.
+// beside libvips' decode of the same file: the same bytes; and the same
+// errors as the general decode's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,12 @@
 #include <vector>
 
 #include <vips/vips8>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "imaging/decode.h"
 #include "imaging/jpeg/progressive_rows.h"
@@ -49,6 +56,11 @@ const Scans luma_whole_then_chroma{{3, {0, 1, 2}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0
                                    {1, {2}, 1, 63, 0, 0}};
 // Grey: the DC, then all of the AC at once.
 const Scans grey_one_band{{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0}};
+// The luma's AC in seven bits: six refinements, each a stream of its own.
+const Scans luma_in_seven_bits{{3, {0, 1, 2}, 0, 0, 0, 0}, {1, {1}, 1, 63, 0, 0}, {1, {2}, 1, 63, 0, 0},
+                               {1, {0}, 1, 63, 0, 6},       {1, {0}, 1, 63, 6, 5}, {1, {0}, 1, 63, 5, 4},
+                               {1, {0}, 1, 63, 4, 3},       {1, {0}, 1, 63, 3, 2}, {1, {0}, 1, 63, 2, 1},
+                               {1, {0}, 1, 63, 1, 0}};
 // The luma's lowest bit never sent: libjpeg smooths the blocks.
 const Scans luma_unrefined{{3, {0, 1, 2}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 1}, {1, {1}, 1, 63, 0, 0},
                            {1, {2}, 1, 63, 0, 0}};
@@ -98,8 +110,8 @@ std::string load_error(const fs::path& file) {
 
 // Rows told rise and end at the height, each as libvips decodes it; told
 // by our own decode (on the calling thread) or by libvips' threads, as
-// `own` says where it is given.
-void expect_same_as_libvips(const fs::path& file, const std::string& name, std::optional<bool> own = {}) {
+// `own` says.
+void expect_same_as_libvips(const fs::path& file, const std::string& name, bool own) {
     const Image want = load_image(file);
     const Banded got = decode_in_bands(file, {want.width(), want.height()});
     ASSERT_EQ(got.error, "") << name;
@@ -108,9 +120,7 @@ void expect_same_as_libvips(const fs::path& file, const std::string& name, std::
     ASSERT_FALSE(got.calls.empty()) << name;
     for (size_t i = 1; i < got.calls.size(); ++i) EXPECT_LT(got.calls[i - 1], got.calls[i]) << name;
     EXPECT_EQ(got.calls.back(), want.height()) << name;
-    if (own) {
-        EXPECT_EQ(got.told_here, *own) << name << (*own ? ": not our own decode" : ": not libvips'");
-    }
+    EXPECT_EQ(got.told_here, own) << name << (own ? ": not our own decode" : ": not libvips'");
 }
 
 TEST(ProgressiveRows, TheSameBytesAsLibvipsDecodes) {
@@ -154,6 +164,37 @@ TEST(ProgressiveRows, TheSameBytesAsLibvipsDecodes) {
         expect_same_as_libvips(file, c.name, true);
     }
 }
+
+#ifndef _WIN32
+// Where no thread can be started (a process limit), the calling thread
+// reads every stream itself: the same bytes, not a failure.
+TEST(ProgressiveRows, WithoutThreadsTheCallingThreadDecodes) {
+    const std::string bytes = progressive_jpeg({333, 250, {.scans = luma_in_seven_bits}});
+    ASSERT_EQ(jpeg::split_scans(span_of(bytes))->luma_refinements.size(), 6u);
+    Image want(333, 250);
+    ASSERT_TRUE(jpeg::decode_progressive_rows(span_of(bytes), want, [](int) {}).complete);
+    enum Outcome { same = 0, differs = 1, not_limited = 2 };
+    const pid_t child = fork();
+    if (child == 0) {
+        // The limit holds for no process of root's: the child becomes nobody.
+        const rlimit none{0, 0};
+        if ((geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) || setrlimit(RLIMIT_NPROC, &none) != 0) _exit(not_limited);
+        try {
+            std::thread([] {}).join();
+            _exit(not_limited);
+        } catch (const std::system_error&) {
+        }
+        Image got(333, 250);
+        const bool complete = jpeg::decode_progressive_rows(span_of(bytes), got, [](int) {}).complete;
+        _exit(complete && testing::same_pixels(got, want) ? same : differs);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == not_limited) GTEST_SKIP() << "threads could not be limited here";
+    EXPECT_EQ(WEXITSTATUS(status), same);
+}
+#endif
 
 // Bytes read for the decode alone are given back before the rows come; the
 // decode must not give back what it has still to read.
@@ -205,10 +246,11 @@ TEST(ProgressiveRows, OtherFilesAreLibvipsOwn) {
     }
 }
 
-// A fault anywhere gives libvips' verdict: its error, or its picture where
-// it only warns. Every scan and the markers to EOI are read before the
-// first row, so no row is told before a fault.
-TEST(ProgressiveRows, FaultsGetLibvipsVerdict) {
+// A fault anywhere is refused, by our own decode and by the general one
+// alike, also where libjpeg only warns and libvips would take its guess:
+// the same message either way. Every scan and the markers to EOI are read
+// before the first row, so no row is told before a fault.
+TEST(ProgressiveRows, FaultsAreRefusedBeforeAnyRow) {
     TempDir dir;
     const fs::path file = dir.path() / "p.jpg";
     const std::string whole = progressive_jpeg({640, 480, {}});
@@ -225,18 +267,17 @@ TEST(ProgressiveRows, FaultsGetLibvipsVerdict) {
     struct Case {
         const char* name;
         std::string bytes;
-        bool fails;
     };
     const Case cases[] = {
-        {"cut in a chroma scan", whole.substr(0, (scans[2] + scans[3]) / 2), true},
-        {"cut in the last scan", whole.substr(0, (last + eoi) / 2), true},
-        {"no EOI", whole.substr(0, eoi), true},
-        {"a chroma scan stops short", stopped_short(scans[2], scans[3]), false},
-        {"the luma detail scan stops short", stopped_short(scans[4], scans[5]), false},
-        {"the first refinement stops short", stopped_short(scans[5], scans[6]), false},
-        {"the last scan stops short", stopped_short(last, eoi), false},
-        {"a broken table at the end", with_broken_table_at_end(whole), true},
-        {"a broken table at the end, grey", with_broken_table_at_end(progressive_jpeg({640, 480, {.grey = true, .luma_h = 1, .luma_v = 1, .scans = grey_one_band}})), true},
+        {"cut in a chroma scan", whole.substr(0, (scans[2] + scans[3]) / 2)},
+        {"cut in the last scan", whole.substr(0, (last + eoi) / 2)},
+        {"no EOI", whole.substr(0, eoi)},
+        {"a chroma scan stops short", stopped_short(scans[2], scans[3])},
+        {"the luma detail scan stops short", stopped_short(scans[4], scans[5])},
+        {"the first refinement stops short", stopped_short(scans[5], scans[6])},
+        {"the last scan stops short", stopped_short(last, eoi)},
+        {"a broken table at the end", with_broken_table_at_end(whole)},
+        {"a broken table at the end, grey", with_broken_table_at_end(progressive_jpeg({640, 480, {.grey = true, .luma_h = 1, .luma_v = 1, .scans = grey_one_band}}))},
     };
     for (const Case& c : cases) {
         write_bytes(file, c.bytes);
@@ -245,12 +286,10 @@ TEST(ProgressiveRows, FaultsGetLibvipsVerdict) {
         EXPECT_FALSE(rows.complete) << c.name;
         EXPECT_EQ(rows.told, 0) << c.name;
         const std::string error = load_error(file);
-        EXPECT_EQ(!error.empty(), c.fails) << c.name;
-        if (c.fails) {
-            EXPECT_EQ(decode_in_bands(file, {640, 480}).error, error) << c.name;
-        } else {
-            expect_same_as_libvips(file, c.name);
-        }
+        EXPECT_NE(error, "") << c.name;
+        const Banded banded = decode_in_bands(file, {640, 480});
+        EXPECT_EQ(banded.error, error) << c.name;
+        EXPECT_TRUE(banded.calls.empty()) << c.name;
     }
 }
 
