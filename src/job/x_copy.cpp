@@ -104,6 +104,7 @@ private:
 // bytes only within 7 %. Whole 8-row blocks, so that the bands code as they
 // do in place.
 constexpr int SAMPLE_BANDS = 8, BAND_ROWS = 16;
+// A quality judged this close over the limit may still fit: it is made.
 constexpr double SAMPLED_ERROR = 1.03;
 // Pictures of fewer rows are made whole at each quality judged: that costs
 // little, and is exact.
