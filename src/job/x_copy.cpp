@@ -181,10 +181,11 @@ struct Jpeg {
 
 // The picture's JPEGs, with the standard Huffman tables, as the search for
 // the highest quality within X's byte limit asks for them. Fitted tables
-// would keep about 5 % of the bytes, a step of quality where the steps are
-// 1, for five times an encoding's time (Pillow on the 4096 x 4096
-// wallpaper pixels-d: 0.84 against 0.12 s) and the picture's coefficients
-// in memory.
+// would keep about 5 % of the bytes, one step of quality near 90 and up to
+// three lower down (gnome-backgrounds' pixels-l: 80 against 77), for five
+// times an encoding's time (Pillow on the 4096 x 4096 pixels-d: 0.84
+// against 0.12 s) and the picture's coefficients in memory (6 bytes a
+// pixel).
 class JpegSearch {
 public:
     JpegSearch(const Picture& pic, Rgb background, ByteBlocks draft)
