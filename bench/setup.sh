@@ -7,7 +7,7 @@
 set -euo pipefail
 
 # Standard output carries only the corpus folder.
-"$(dirname "$0")/../scripts/deps.sh" hyperfine python3-pil mate-backgrounds time optipng desktop-base librsvg2-bin >&2
+"$(dirname "$0")/../scripts/deps.sh" hyperfine python3-pil mate-backgrounds gnome-backgrounds time optipng desktop-base librsvg2-bin >&2
 
 corpus="${ORVANE_BENCH_CORPUS:-${XDG_CACHE_HOME:-$HOME/.cache}/orvane-bench}"
 mkdir -p "$corpus/art"
@@ -37,6 +37,13 @@ render() {  # OUT SVG rsvg-convert-options...
 render emerald_5120x2880.png emerald-theme/wallpaper/contents/images/5120x2880.svg
 render spacefun_3840x2160.png spacefun-theme/wallpaper/contents/images/3840x2160.svg
 render softwaves_4800x2700.png softwaves-theme/wallpaper/contents/images/3840x2160.svg -w 4800
+# A detailed 4096 x 4096 wallpaper whose X copy fits 5 MB only below JPEG
+# quality 95 (at 91): gnome-backgrounds' pixels-d, its WebP decoded once.
+if [ ! -s "$corpus/pixels-d.png" ]; then
+  /usr/bin/python3 -c 'import sys; from PIL import Image; Image.open(sys.argv[1]).convert("RGB").save(sys.argv[2])' \
+    "$(dpkg -L gnome-backgrounds | grep -m1 '/pixels-d\.webp$')" "$corpus/pixels-d.png.tmp.png"
+  mv "$corpus/pixels-d.png.tmp.png" "$corpus/pixels-d.png"
+fi
 # Clip art on a transparent background.
 render logo_transparent_3000.png debian-logos/logo.svg -w 3000
 # A line-art page: the strokes of every shape, none of the fills.

@@ -94,6 +94,18 @@
 # the same bytes as before. The copy's CPU a job (user + sys of
 # `orvane_compose --repeat 5 --keep yes`, with minus without, over 6) is
 # too noisy here to show it: 145 to 192 ms for one and the same build.
+# Then the JPEG's quality chosen to the step of 1 with the standard tables
+# (95 judged first, then the draft's 90, then halves of the range left, on
+# the sampled bands against the nearest quality made; the one found made,
+# and its neighbour above when judged within 3 % of the limit), fitted
+# tables no longer made. The baseline photograph's copy is now quality 93
+# (5.06 MB) where it was 90 (4.25 MB), pixels-d's (PHOTO=pixels-d.png,
+# from gnome-backgrounds) 91 (5.02 MB) where it was 90. The batch with the
+# copy against 2f0980f, in turn, 9 runs each, on two cores kept at load 8
+# to 12 by other builds (so wall times swing by a third): baseline
+# photograph 2.02 -> 2.11 s, CPU (user + sys) 1.06 -> 1.12 s, peak 166 MB
+# both; pixels-d 1.94 -> 2.54 s, CPU 0.89 -> 1.15 s (two encodings of the
+# whole picture, at 91 and 92, beside the draft), peak 195 -> 201 MB.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 corpus="$(bench/setup.sh)"

@@ -278,8 +278,8 @@ void App::complete(JobOutcome outcome, const QString& name) {
     completion_.clipboard = "クリップボード準備中…";
     set_status(completion_.line(), completion_.x_reason);
     // With a PNG copy for X, that copy is what the user is about to post.
-    XCopy* posted = outcome.x_copy && outcome.x_copy->png ? &*outcome.x_copy : nullptr;
-    Image pasted = posted && !posted->scaled.empty() ? std::move(posted->scaled) : std::move(outcome.result);
+    XCopy* posted = outcome.x_copy && outcome.x_copy->kind == XCopyKind::png ? &*outcome.x_copy : nullptr;
+    Image pasted = posted && !posted->pixels.empty() ? std::move(posted->pixels) : std::move(outcome.result);
     runner_.build_payloads(std::move(pasted), posted ? posted->path : outcome.out_path, [this](BuiltPayloads built) {
         completion_.clipboard = clipboard_part(std::move(built));
         finish_completion();

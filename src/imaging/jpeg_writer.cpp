@@ -84,42 +84,6 @@ struct Compressor {
 // background, into a band of its own.
 constexpr int BAND_ROWS = 16;
 
-bool opaque(const uint8_t* row, int width) {
-    // The AND of every pixel: its alpha byte is 255 only if every alpha is.
-    // Four pixels a step, in two words: the compiler keeps that in vector
-    // registers, where a pixel a step is a row's worth of loads and ANDs.
-    uint64_t all[2] = {~uint64_t(0), ~uint64_t(0)};
-    int x = 0;
-    for (; x + 4 <= width; x += 4)
-        for (int i = 0; i < 2; ++i) {
-            uint64_t two;
-            std::memcpy(&two, row + 4 * size_t(x) + 8 * size_t(i), 8);
-            all[i] &= two;
-        }
-    uint32_t px = 0xFFFFFFFFu;
-    for (const uint64_t w : all) px &= uint32_t(w) & uint32_t(w >> 32);
-    for (; x < width; ++x) {
-        uint32_t one;
-        std::memcpy(&one, row + 4 * size_t(x), 4);
-        px &= one;
-    }
-    uint8_t bytes[4];
-    std::memcpy(bytes, &px, 4);
-    return bytes[3] == 255;
-}
-
-void flatten(const uint8_t* p, int width, Rgb bg, uint8_t* out) {
-    for (int x = 0; x < width; ++x, p += 4, out += 4) {
-        if (p[3] == 255) {  // most pixels of most pictures: the blend would give the colour itself
-            out[0] = p[0], out[1] = p[1], out[2] = p[2];
-            continue;
-        }
-        out[0] = over_opaque(p[0], p[3], bg.r);
-        out[1] = over_opaque(p[1], p[3], bg.g);
-        out[2] = over_opaque(p[2], p[3], bg.b);
-    }
-}
-
 void set_up(jpeg_compress_struct& info, Size size, int quality, HuffmanTables tables) {
     info.image_width = JDIMENSION(size.width);
     info.image_height = JDIMENSION(size.height);
@@ -174,12 +138,12 @@ void JpegEncoder::add(const Image& from, int first, int count) {
         const int n = std::min(BAND_ROWS, first + count - y);
         for (int i = 0; i < n; ++i) {
             const uint8_t* row = from.row(y + i);
-            if (opaque(row, from.width())) {
+            if (opaque_row(row, from.width())) {
                 s.rows[size_t(i)] = const_cast<uint8_t*>(row);  // libjpeg only reads its input
                 continue;
             }
             s.rows[size_t(i)] = s.band.data() + size_t(i) * size_t(from.width()) * 4;
-            flatten(row, from.width(), s.background, s.rows[size_t(i)]);
+            flatten_row(row, from.width(), s.background, s.rows[size_t(i)]);
         }
         jpeg_write_scanlines(&s.jpeg->info, s.rows.data(), JDIMENSION(n));
     }

@@ -23,6 +23,9 @@ namespace fs = std::filesystem;
 namespace orvane {
 namespace {
 
+// The X copy's JPEG quality is named in the status line below this.
+constexpr int NAMED_BELOW_QUALITY = 80;
+
 // The result's PNG file, written into a temporary file in the output folder
 // while the picture is still being made, and published once complete under
 // the first free name: a name taken by someone else meanwhile moves on to
@@ -110,7 +113,7 @@ public:
     XCopyInFlight(const Config& settings, ResultRows result_rows) {
         const XCopySettings x_settings = read_x_copy_settings(settings);
         if (!x_settings.enabled) return;
-        background_ = rgb_or_white(x_settings.background);
+        background_ = {rgb_or_white(x_settings.background), x_settings.png_transparent};
         start_.emplace(background_, result_rows);
     }
     XCopyInFlight(const XCopyInFlight&) = delete;
@@ -146,7 +149,7 @@ public:
     }
 
 private:
-    Rgb background_;
+    XCopyBackground background_;
     std::optional<XCopyStart> start_;
     std::promise<uint64_t> saved_;
     bool told_ = false;
@@ -250,7 +253,7 @@ std::string completion_text(const JobOutcome& outcome) {
 std::string x_verdict_part(const JobOutcome& outcome) {
     switch (outcome.x_verdict.fate) {
     case x::Fate::Kept: return "X: そのまま";
-    case x::Fate::Recompressed: return "X: 再圧縮 (" + x::megabytes(outcome.out_bytes) + ")";
+    case x::Fate::Recompressed: return "X: 再圧縮 (" + x::size_text(outcome.out_bytes) + ")";
     case x::Fate::Refused: return "X: 投稿不可";
     }
     return {};
@@ -259,7 +262,12 @@ std::string x_verdict_part(const JobOutcome& outcome) {
 std::string x_copy_part(const JobOutcome& outcome) {
     if (!outcome.x_copy_error.empty()) return "X用コピー失敗: " + outcome.x_copy_error;
     if (!outcome.x_copy) return {};
-    return "X用: " + platform::utf8_of(outcome.x_copy->path.filename()) + " " + x::megabytes(outcome.x_copy->bytes);
+    const XCopy& copy = *outcome.x_copy;
+    if (copy.kind == XCopyKind::result) return "X用: そのまま (_wm.png)";
+    std::string part = "X用: " + platform::utf8_of(copy.path.filename()) + " " + x::size_text(copy.bytes);
+    // Below 80 the loss shows: the line says what was given up for X's limit.
+    if (copy.kind == XCopyKind::jpeg && copy.quality < NAMED_BELOW_QUALITY) part += " (品質 " + std::to_string(copy.quality) + ")";
+    return part;
 }
 
 std::string filing_part(const MovedTo& moved_to) {

@@ -74,7 +74,9 @@ void remove_stale_temporaries(const Config& cfg, const Clock& clock = system_clo
 std::string completion_text(const JobOutcome& outcome);
 // "X: そのまま", "X: 再圧縮 (36.8 MB)" or "X: 投稿不可" for the saved PNG.
 std::string x_verdict_part(const JobOutcome& outcome);
-// "X用: photo_x.jpg 3.2 MB", or why the copy failed; empty without a copy.
+// "X用: photo_x.jpg 3.2 MB" (with "(品質 75)" for a JPEG below quality 80),
+// "X用: そのまま (_wm.png)" when X keeps the saved PNG, which the copy would
+// repeat, or why the copy failed; empty without a copy.
 std::string x_copy_part(const JobOutcome& outcome);
 // The status part for the filing, empty when nothing was moved.
 std::string filing_part(const MovedTo& moved_to);

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <vector>
+#include <map>
 #include <optional>
 
 #include "imaging/jpeg_writer.h"
@@ -27,10 +28,10 @@ namespace {
 // the picture, would come near what X keeps: a photograph never does, and
 // its PNG would cost as much as the JPEG itself.
 constexpr double PNG_TRY_MARGIN = 1.25;
-constexpr int FIRST_QUALITY = 95, QUALITY_STEP = 5, LAST_QUALITY = 5;
+constexpr int FIRST_QUALITY = 95, LAST_QUALITY = 5;
 // The quality made while the result is: where a detailed photograph lands,
-// and where most other pictures fit; whether the step above fits too is
-// told by sampled bands at the end.
+// and where most other pictures fit; the others are judged by sampled bands
+// at the end.
 constexpr int DRAFT_QUALITY = 90;
 
 Size size_for_x(const Image& result) {
@@ -84,8 +85,8 @@ public:
 
     // The picture whole; a scaled one only where it was given.
     const Image& whole() const { return scaled() ? whole_ : result_; }
-    // The scaled picture given, taken away.
-    Image take_scaled() { return std::move(whole_); }
+    // The scaled picture given, to change in place; none when not scaled.
+    Image* own() { return whole_.empty() ? nullptr : &whole_; }
 
 private:
     bool scaled_rows() const { return scaled() && whole_.empty(); }
@@ -103,6 +104,8 @@ private:
 // bytes only within 7 %. Whole 8-row blocks, so that the bands code as they
 // do in place.
 constexpr int SAMPLE_BANDS = 8, BAND_ROWS = 16;
+// A quality judged this close over the limit may still fit: it is made.
+constexpr double SAMPLED_ERROR = 1.03;
 // Pictures of fewer rows are made whole at each quality judged: that costs
 // little, and is exact.
 constexpr int SAMPLED_FROM_ROWS = 2048;
@@ -119,105 +122,212 @@ double sampled_bytes(const Picture& pic, Rgb background, int quality) {
     return double(encoder.finish().size());
 }
 
-ByteBlocks jpeg_of(const Picture& pic, Rgb background, int quality, HuffmanTables tables) {
-    JpegEncoder encoder(pic.size(), background, quality, tables);
+ByteBlocks jpeg_of(const Picture& pic, Rgb background, int quality) {
+    JpegEncoder encoder(pic.size(), background, quality, HuffmanTables::standard);
     pic.rows(0, pic.size().height, [&](const Image& src, int first, int count) { encoder.add(src, first, count); });
     return encoder.finish();
 }
 
+// The colours a PNG copy would have, and whether the picture is opaque,
+// from its rows as they come.
+class PngLook {
+public:
+    PngLook(XCopyBackground background, int width)
+        : background_(background), colours_(x::RULES.palette_colours), line_(size_t(width) * 4) {}
+
+    void add(const Image& src, int first, int count) {
+        for (int y = first; y < first + count; ++y) {
+            const uint8_t* row = src.row(y);
+            if (!opaque_row(row, src.width())) {
+                opaque_ = false;
+                if (!background_.png_transparent) {
+                    flatten_row(row, src.width(), background_.colour, line_.data());
+                    row = line_.data();
+                }
+            }
+            colours_.add(row, src.width(), 1);
+        }
+    }
+    bool few_colours() const { return colours_.palette().has_value(); }
+    bool opaque() const { return opaque_; }
+
+private:
+    XCopyBackground background_;
+    png::ColourGather colours_;
+    std::vector<uint8_t> line_;
+    bool opaque_ = true;
+};
+
 // The draft, from the result's rows read once in order as they become
 // final: made(n, scaled) follows each band of a scaled picture, its rows
 // [0, n) being made.
-XCopyDraft draft_of(const Picture& pic, Rgb background, const std::function<void(int)>& ready = {},
+XCopyDraft draft_of(const Picture& pic, XCopyBackground background, const std::function<void(int)>& ready = {},
                     const std::function<void(int, Image&)>& made = {}) {
-    png::ColourGather colours(x::RULES.palette_colours);
-    JpegEncoder encoder(pic.size(), background, DRAFT_QUALITY, HuffmanTables::standard);
+    PngLook look(background, pic.size().width);
+    JpegEncoder encoder(pic.size(), background.colour, DRAFT_QUALITY, HuffmanTables::standard);
     Image scaled = pic.scaled() ? Image(pic.size().width, pic.size().height) : Image();
     pic.rows(0, pic.size().height, [&](const Image& src, int first, int count) {
         encoder.add(src, first, count);
-        colours.add(src.row(first), src.width(), count);
+        look.add(src, first, count);
         if (made && !scaled.empty()) made(first + count, scaled);
     }, ready, scaled.empty() ? nullptr : &scaled);
-    return {encoder.finish(), colours.palette().has_value(), std::move(scaled)};
+    return {encoder.finish(), look.few_colours(), look.opaque(), std::move(scaled)};
 }
 
-// Standard Huffman tables, unless the quality step above was refused by
-// less than fitted tables save: those cost three times the time and the
-// whole picture's coefficients in memory, for about 5 % fewer bytes, which
-// matter only where they keep a step of quality.
-constexpr double FITTED_GAIN = 1.08;
+struct Jpeg {
+    ByteBlocks bytes;
+    int quality = 0;
+};
 
-// `jpeg` at `quality` fits; the step above, which did not with the
-// standard tables at `above` bytes, may with fitted ones.
-ByteBlocks with_step_above(const Picture& pic, Rgb background, int quality, double above, ByteBlocks jpeg) {
-    const double limit = double(x::RULES.max_bytes);
-    if (quality < FIRST_QUALITY && double(jpeg.size()) <= limit && above <= FITTED_GAIN * limit) {
-        ByteBlocks fitted = jpeg_of(pic, background, quality + QUALITY_STEP, HuffmanTables::fitted);
-        if (double(fitted.size()) <= limit) return fitted;
+// The picture's JPEGs, with the standard Huffman tables, as the search for
+// the highest quality within X's byte limit asks for them. Fitted tables
+// would keep about 5 % of the bytes, one step of quality near 90 and up to
+// three lower down (gnome-backgrounds' pixels-l: 80 against 77), for five
+// times an encoding's time (Pillow on the 4096 x 4096 pixels-d: 0.84
+// against 0.12 s) and the picture's coefficients in memory (6 bytes a
+// pixel).
+class JpegSearch {
+public:
+    JpegSearch(const Picture& pic, Rgb background, ByteBlocks draft)
+        : pic_(pic), background_(background), sampled_(pic.size().height >= SAMPLED_FROM_ROWS) {
+        keep(DRAFT_QUALITY, std::move(draft));
     }
-    return jpeg;
-}
 
-// The highest of the qualities 95, 90, ... 5 whose JPEG stays within X's
-// byte limit (the lowest when none does), the draft's JPEG being the one at
-// its quality. Each other quality is first judged on the sampled bands (the
-// draft's bytes, times the bands' at that quality over theirs at the
-// draft's), with a little room for their error, and made on the whole
-// picture only where they say it may fit: most pictures cost no encoding
-// beyond the draft's, or one.
-ByteBlocks highest_fitting_jpeg(const Picture& pic, Rgb background, ByteBlocks draft_jpeg) {
-    const double limit = double(x::RULES.max_bytes), draft_bytes = double(draft_jpeg.size());
-    const bool sampled = pic.size().height >= SAMPLED_FROM_ROWS;
-    constexpr double ROOM = 0.95;
-    double draft_sampled = 0;  // the bands' bytes at the draft's quality, once needed
-    double above = 0;          // the bytes, made or predicted, of the step above
-    for (int quality = FIRST_QUALITY;; quality -= QUALITY_STEP) {
-        const bool last = quality <= LAST_QUALITY;
-        if (quality != DRAFT_QUALITY && sampled && !last) {
-            if (draft_sampled == 0) draft_sampled = sampled_bytes(pic, background, DRAFT_QUALITY);
-            const double predicted = draft_bytes * sampled_bytes(pic, background, quality) / draft_sampled;
-            if (predicted > ROOM * limit) {
-                above = predicted;
-                continue;
-            }
-        }
-        ByteBlocks jpeg = quality == DRAFT_QUALITY ? std::move(draft_jpeg) : jpeg_of(pic, background, quality, HuffmanTables::standard);
-        if (double(jpeg.size()) <= limit || last) return with_step_above(pic, background, quality, above, std::move(jpeg));
-        above = double(jpeg.size());
+    // The bytes at `quality`: exact once made; otherwise, for a sampled
+    // picture, the bands' bytes at it over theirs at the quality made
+    // nearest to it, times that one's bytes.
+    double bytes(int quality) {
+        if (const auto it = made_.find(quality); it != made_.end()) return it->second;
+        if (!sampled_) return make(quality);
+        auto near = made_.lower_bound(quality);
+        if (near == made_.end() || (near != made_.begin() && quality - std::prev(near)->first < near->first - quality)) --near;
+        return near->second * band_bytes(quality) / band_bytes(near->first);
     }
+    bool fits(int quality) { return bytes(quality) <= LIMIT; }
+    // Makes the JPEG at `quality` (once); its bytes.
+    double make(int quality) {
+        if (const auto it = made_.find(quality); it != made_.end()) return it->second;
+        return keep(quality, jpeg_of(pic_, background_, quality));
+    }
+    // The JPEG of the highest quality made within the limit, or the last
+    // quality's when none is.
+    Jpeg take() { return std::move(chosen_); }
+
+private:
+    static constexpr double LIMIT = double(x::RULES.max_bytes);
+
+    double keep(int quality, ByteBlocks jpeg) {
+        const double size = double(jpeg.size());
+        made_[quality] = size;
+        if ((size <= LIMIT && quality > chosen_.quality) || (quality == LAST_QUALITY && chosen_.quality == 0))
+            chosen_ = {std::move(jpeg), quality};
+        return size;
+    }
+    double band_bytes(int quality) {
+        double& bytes = bands_[quality];
+        if (bytes == 0) bytes = sampled_bytes(pic_, background_, quality);
+        return bytes;
+    }
+
+    const Picture& pic_;
+    const Rgb background_;
+    const bool sampled_;
+    std::map<int, double> made_, bands_;
+    Jpeg chosen_;
+};
+
+// The highest of the qualities 95, 94, ... 5 whose JPEG stays within X's
+// byte limit (the lowest when none does). 95 is judged first (most
+// pictures fit there), then the draft's, then halves of what is left, each
+// judged on the sampled bands; the quality found is made, then the one
+// below while it does not fit, or the one above while it is judged within
+// the bands' error of the limit and fits. Most pictures cost no encoding
+// beyond the draft's, or one or two.
+Jpeg highest_fitting_jpeg(const Picture& pic, Rgb background, ByteBlocks draft_jpeg) {
+    JpegSearch search(pic, background, std::move(draft_jpeg));
+    int fits = LAST_QUALITY - 1, over = FIRST_QUALITY + 1;  // judged to fit, and not to
+    for (int quality : {FIRST_QUALITY, DRAFT_QUALITY})
+        if (fits < quality && quality < over) (search.fits(quality) ? fits : over) = quality;
+    while (over - fits > 1) {
+        const int quality = (fits + over) / 2;
+        (search.fits(quality) ? fits : over) = quality;
+    }
+    int quality = std::max(fits, LAST_QUALITY);
+    while (search.make(quality) > double(x::RULES.max_bytes) && quality > LAST_QUALITY) --quality;
+    while (quality < FIRST_QUALITY && search.bytes(quality + 1) <= SAMPLED_ERROR * double(x::RULES.max_bytes) &&
+           search.make(quality + 1) <= double(x::RULES.max_bytes))
+        ++quality;
+    return search.take();
 }
 
 struct Encoded {
     ByteBlocks bytes;
-    bool png = false;
+    XCopyKind kind = XCopyKind::png;
+    int quality = 0;
 };
 
 Encoded png_bytes(const std::string& png) {
-    Encoded e{{}, true};
+    Encoded e;
     e.bytes.append(png);
     return e;
 }
 
-std::optional<Encoded> indexed_for_x(const Image& img) {
-    std::optional<std::string> indexed = png::encode_indexed_png(img);
-    if (!indexed || indexed->size() > x::RULES.max_bytes) return std::nullopt;
-    return png_bytes(*indexed);
+bool kept_by_x(Size size, uint64_t bytes, bool few_colours) {
+    return x::png_verdict(size, bytes, [few_colours] { return few_colours; }).fate == x::Fate::Kept;
 }
 
-// The JPEG is chosen before the full result's PNG size is known, which it
-// then waits for: a photograph's copy is ready about when its PNG is.
-Encoded encode_for_x(const Picture& pic, double shrink, const std::function<uint64_t()>& saved_bytes, Rgb background,
-                     XCopyDraft draft) {
-    if (draft.few_colours)
-        if (std::optional<Encoded> indexed = indexed_for_x(pic.whole())) return std::move(*indexed);
-    ByteBlocks jpeg = highest_fitting_jpeg(pic, background, std::move(draft.jpeg));
-    const uint64_t pixels = uint64_t(pic.size().width) * uint64_t(pic.size().height);
-    const uint64_t kept = std::min<uint64_t>(x::RULES.max_bytes, pixels - 1);
-    if (double(saved_bytes()) * shrink <= kept * PNG_TRY_MARGIN) {
-        std::string png = encode_png(pic.whole());
-        if (png.size() <= kept) return png_bytes(png);
+// The pixels of a PNG copy: the picture's own, or laid on the background's
+// colour (the scaled picture in place, the result in a copy of its own,
+// made only once asked for).
+class PngPixels {
+public:
+    PngPixels(Picture& pic, XCopyBackground background, bool opaque)
+        : pic_(pic), background_(background.colour), laid_(!background.png_transparent && !opaque),
+          channels_(opaque || laid_ ? png::Channels::rgb : png::Channels::rgba) {
+        if (Image* own = laid_ ? pic.own() : nullptr) lay(*own);
     }
-    return {std::move(jpeg), false};
+    // Whether the copy would be the result's own PNG, byte for byte.
+    bool result_itself() const { return !pic_.scaled() && channels_ == png::Channels::rgba; }
+    const Image& image() {
+        if (!laid_ || pic_.scaled()) return pic_.whole();
+        if (laid_copy_.empty()) lay(laid_copy_ = pic_.whole().clone());
+        return laid_copy_;
+    }
+    std::string png() { return encode_png(image(), channels_); }
+    // The pixels to hand on with a PNG copy: none where they are the result's.
+    Image take() { return pic_.own() ? std::move(*pic_.own()) : std::move(laid_copy_); }
+
+private:
+    void lay(Image& img) const {
+        for (int y = 0; y < img.height(); ++y)
+            if (!opaque_row(img.row(y), img.width())) flatten_row(img.row(y), img.width(), background_, img.row(y));
+    }
+
+    Picture& pic_;
+    const Rgb background_;
+    const bool laid_;
+    const png::Channels channels_;
+    Image laid_copy_;
+};
+
+// The JPEG is chosen before the full result's PNG size is known, which it
+// then waits for: a photograph's copy is ready about when its PNG is. Where
+// the copy may be the result's own PNG, its size is asked for first.
+Encoded encode_for_x(Picture& pic, PngPixels& png, double shrink, const std::function<uint64_t()>& saved_bytes,
+                     Rgb background, XCopyDraft draft) {
+    if (draft.few_colours)
+        if (std::optional<std::string> indexed = png::encode_indexed_png(png.image());
+            indexed && kept_by_x(pic.size(), indexed->size(), true))
+            return png_bytes(*indexed);
+    if (png.result_itself() && kept_by_x(pic.size(), saved_bytes(), draft.few_colours))
+        return {{}, XCopyKind::result, 0};
+    Jpeg jpeg = highest_fitting_jpeg(pic, background, std::move(draft.jpeg));
+    const uint64_t pixels = uint64_t(pic.size().width) * uint64_t(pic.size().height);
+    if (!png.result_itself() && double(saved_bytes()) * shrink <= std::min(x::RULES.max_bytes, pixels) * PNG_TRY_MARGIN) {
+        std::string bytes = png.png();
+        if (kept_by_x(pic.size(), bytes.size(), false)) return png_bytes(bytes);
+    }
+    return {std::move(jpeg.bytes), XCopyKind::jpeg, jpeg.quality};
 }
 
 // Writes the bytes under the first free name; never replaces a file.
@@ -234,7 +344,7 @@ fs::path save_unique_bytes(const ByteBlocks& bytes, const fs::path& dir, const f
 }  // namespace
 
 struct XCopyStart::Thread {
-    Rgb background;
+    XCopyBackground background;
     ResultRows result_rows;
     std::mutex lock;
     std::condition_variable more;
@@ -268,7 +378,7 @@ struct XCopyStart::Thread {
     }
 };
 
-XCopyStart::XCopyStart(Rgb background, ResultRows rows) : thread_(std::make_unique<Thread>()) {
+XCopyStart::XCopyStart(XCopyBackground background, ResultRows rows) : thread_(std::make_unique<Thread>()) {
     thread_->background = background;
     thread_->result_rows = rows;
 }
@@ -298,16 +408,22 @@ XCopyDraft XCopyStart::finish() {
 }
 
 XCopy save_x_copy(const Image& result, const std::function<uint64_t()>& saved_bytes, const fs::path& dir,
-                  const fs::path& dropped, Rgb background, XCopyStart* start) {
+                  const fs::path& dropped, XCopyBackground background, XCopyStart* start) {
     XCopyDraft draft = start ? start->finish() : draft_of(Picture(result), background);
     Picture pic(result, std::move(draft.scaled));
+    PngPixels png(pic, background, draft.opaque);
     const double shrink = double(pic.size().width) * pic.size().height / (double(result.width()) * result.height());
-    Encoded encoded = encode_for_x(pic, shrink, saved_bytes, background, std::move(draft));
+    Encoded encoded = encode_for_x(pic, png, shrink, saved_bytes, background.colour, std::move(draft));
     XCopy copy;
-    copy.png = encoded.png;
+    copy.kind = encoded.kind;
+    copy.quality = encoded.quality;
+    if (encoded.kind == XCopyKind::result) {
+        copy.bytes = saved_bytes();
+        return copy;
+    }
     copy.bytes = encoded.bytes.size();
-    copy.path = save_unique_bytes(encoded.bytes, dir, dropped, encoded.png ? ".png" : ".jpg");
-    if (copy.png) copy.scaled = pic.take_scaled();
+    copy.path = save_unique_bytes(encoded.bytes, dir, dropped, encoded.kind == XCopyKind::png ? ".png" : ".jpg");
+    if (encoded.kind == XCopyKind::png) copy.pixels = png.take();
     return copy;
 }
 

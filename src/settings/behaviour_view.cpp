@@ -23,7 +23,8 @@ FilingSettings read_filing_settings(const Config& cfg) {
 std::string read_output_dir(const Config& cfg) { return string_or(cfg, key::OUTPUT_DIR, ""); }
 
 XCopySettings read_x_copy_settings(const Config& cfg) {
-    return {is_true(cfg, key::X_COPY_ENABLED), string_or(cfg, key::X_COPY_BACKGROUND, std::string(defaults::X_COPY_BACKGROUND))};
+    return {is_true(cfg, key::X_COPY_ENABLED), string_or(cfg, key::X_COPY_BACKGROUND, std::string(defaults::X_COPY_BACKGROUND)),
+            is_true(cfg, key::X_COPY_PNG_TRANSPARENT)};
 }
 
 std::string read_timeline_layout(const Config& cfg) {

@@ -28,8 +28,9 @@ std::string read_output_dir(const Config& cfg);
 
 // The copy made for posting to X, beside the full result.
 struct XCopySettings {
-    bool enabled = false;     // only a JSON true switches it on
-    std::string background;   // "#rrggbb" under transparent parts of a JPEG copy
+    bool enabled = false;          // only a JSON true switches it on
+    std::string background;        // "#rrggbb" under the copy's transparent parts
+    bool png_transparent = false;  // a PNG copy keeps them instead; only a JSON true
 };
 XCopySettings read_x_copy_settings(const Config& cfg);
 

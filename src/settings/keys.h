@@ -61,7 +61,8 @@ inline constexpr const char* BORDER_OUTSET = "border_outset";
 // Posting to X.
 inline constexpr const char* X_TIMELINE_LAYOUT = "x_timeline_layout";  // the placement preview's timeline frame
 inline constexpr const char* X_COPY_ENABLED = "x_copy_enabled";        // also save an X-ready copy
-inline constexpr const char* X_COPY_BACKGROUND = "x_copy_background";  // under transparent parts of a JPEG copy
+inline constexpr const char* X_COPY_BACKGROUND = "x_copy_background";  // under the copy's transparent parts
+inline constexpr const char* X_COPY_PNG_TRANSPARENT = "x_copy_png_transparent";  // a PNG copy keeps them instead
 
 // Window places.
 inline constexpr const char* WINDOW_GEOMETRY = "window_geometry";
@@ -124,6 +125,7 @@ inline constexpr std::string_view POST_URL = "https://x.com/intent/post";
 inline constexpr std::string_view X_TIMELINE_LAYOUT = "none";
 inline constexpr bool X_COPY_ENABLED = false;
 inline constexpr std::string_view X_COPY_BACKGROUND = "#ffffff";
+inline constexpr bool X_COPY_PNG_TRANSPARENT = false;
 
 // How a moved original is named when no pattern is set.
 inline constexpr std::string_view ORIGINAL_PATTERN = "{NAME}.{EXT}";

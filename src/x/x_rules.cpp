@@ -45,9 +45,13 @@ std::optional<Shown> timeline_shown(double width, double height, TimelineLayout 
     return std::nullopt;
 }
 
-std::string megabytes(uint64_t bytes) {
+std::string size_text(uint64_t bytes) {
+    constexpr uint64_t MB = 1024 * 1024;
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f MB", double(bytes) / (1024 * 1024));
+    if (bytes * 10 < MB)
+        std::snprintf(text, sizeof text, "%.1f kB", double(bytes) / 1024);
+    else
+        std::snprintf(text, sizeof text, "%.1f MB", double(bytes) / MB);
     return text;
 }
 
@@ -57,8 +61,8 @@ Verdict png_verdict(Size size, uint64_t bytes, const std::function<bool()>& few_
         return {Fate::Refused, "長辺が " + std::to_string(RULES.refused_long_side) + " px を超える画像は X が受け付けません (" +
                                    std::to_string(long_side) + " px)"};
     if (bytes > RULES.max_bytes)
-        return {Fate::Recompressed, megabytes(RULES.max_bytes) + " を超える PNG は X が JPEG (品質 85) に変換します (" +
-                                        megabytes(bytes) + ")"};
+        return {Fate::Recompressed, size_text(RULES.max_bytes) + " を超える PNG は X が JPEG (品質 85) に変換します (" +
+                                        size_text(bytes) + ")"};
     if (long_side > RULES.kept_long_side)
         return {Fate::Recompressed, "長辺が " + std::to_string(RULES.kept_long_side) + " px を超える画像は X が縮小して JPEG に変換します (" +
                                         std::to_string(long_side) + " px)"};

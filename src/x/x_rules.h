@@ -79,7 +79,9 @@ struct Verdict {
 // RULES.palette_colours colours.
 Verdict png_verdict(Size size, uint64_t bytes, const std::function<bool()>& few_colours);
 
-// "12.3 MB": megabytes of 2^20 bytes, one decimal.
-std::string megabytes(uint64_t bytes);
+// A file's size for the status line: "12.3 MB" (megabytes of 2^20 bytes,
+// one decimal), or below 0.1 MB "12.3 kB" (kilobytes of 2^10 bytes, one
+// decimal), so that a small file never reads "0.0 MB".
+std::string size_text(uint64_t bytes);
 
 }  // namespace orvane::x

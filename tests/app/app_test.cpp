@@ -358,7 +358,10 @@ TEST_F(AppFixture, TheXCopyIsWhatIsCopiedWhenItIsAPng) {
     ASSERT_TRUE(fs::exists(dir / "out" / "p_x.png"));
     EXPECT_EQ(fake.copied_png, read_bytes(dir / "out" / "p_x.png"));
     EXPECT_NE(fake.copied_png, read_bytes(dir / "out" / "p_wm.png"));  // an indexed PNG of one colour
-    EXPECT_TRUE(status().contains(" / X: そのまま / X用: p_x.png 0.0 MB / クリップボードコピー済")) << status().toStdString();
+    const std::string size = orvane::x::size_text(fs::file_size(dir / "out" / "p_x.png"));
+    EXPECT_TRUE(status().contains(QString::fromStdString(" / X: そのまま / X用: p_x.png " + size + " / クリップボードコピー済")))
+        << status().toStdString();
+    EXPECT_TRUE(size.ends_with(" kB")) << size;
 }
 
 TEST_F(AppFixture, FailuresOfClipboardAndBrowserBecomeParts) {

@@ -68,5 +68,17 @@ TEST(XRules, TheTimelineShowsTheCentreAtEachLayoutsShape) {
 TEST(XRules, LayoutsReadBackFromTheirStoredNames) {
     for (const auto& n : orvane::x::LAYOUTS) EXPECT_EQ(orvane::x::layout_of(n.stored), n.layout) << n.stored;
     EXPECT_EQ(orvane::x::layout_of("5"), TimelineLayout::None);
-    EXPECT_EQ(orvane::x::megabytes(38'587'596), "36.8 MB");
+}
+
+// Sizes read in megabytes down to 0.1 MB and in kilobytes below, one
+// decimal each: a small file never reads "0.0 MB".
+TEST(XRules, SizesReadInMegabytesOrBelowATenthInKilobytes) {
+    const struct {
+        uint64_t bytes;
+        const char* text;
+    } cases[] = {
+        {38'587'596, "36.8 MB"}, {5 * 1024 * 1024, "5.0 MB"}, {104'858, "0.1 MB"},  // the first byte at 0.1 MB
+        {104'857, "102.4 kB"},   {12'595, "12.3 kB"},         {1'024, "1.0 kB"},    {0, "0.0 kB"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(orvane::x::size_text(c.bytes), c.text) << c.bytes;
 }

@@ -225,23 +225,27 @@ QWidget* SettingsDialog::build_behaviour_tab() {
     return page;
 }
 
-// The copy for posting to X, and the colour under its transparent parts
-// when it becomes a JPEG.
+// The copy for posting to X, and what its transparent parts become: X shows
+// a PNG's on black or white by the viewer's theme, so they are laid on a
+// colour unless a PNG copy keeps them (a JPEG always takes the colour).
 QWidget* SettingsDialog::build_x_copy_box(QWidget* page) {
     auto* box = new QGroupBox("X 投稿用のコピー", page);
     auto* grid = field_grid(box);
     x_copy_check = new QCheckBox("X 用のコピー (_x) も保存する（長辺 4096px・5MB 以内）", box);
-    grid->addWidget(x_copy_check, 0, 0, 1, 3);
-    grid->addWidget(new QLabel("JPEG の透明部分の色", box), 1, 0);
+    grid->addWidget(x_copy_check, 0, 0, 1, 4);
+    grid->addWidget(new QLabel("透明部分の色", box), 1, 0);
     x_background_swatch = new ColorSwatch(box, 6);
     connect(x_background_swatch, &ColorSwatch::clicked, this, &SettingsDialog::pick_x_background);
     grid->addWidget(x_background_swatch, 1, 1, Qt::AlignLeft);
     grid->addWidget(button("選択", &SettingsDialog::pick_x_background), 1, 2);
+    x_transparent_check = new QCheckBox("透過のまま", box);
+    x_transparent_check->setToolTip("PNG のコピーは透明部分をそのまま残します（JPEG は上の色を敷きます）");
+    grid->addWidget(x_transparent_check, 1, 3);
     return box;
 }
 
 void SettingsDialog::pick_x_background() {
-    const QString chosen = services_.prompts.choose_color(this, "JPEG の透明部分の色", x_background_swatch->color());
+    const QString chosen = services_.prompts.choose_color(this, "透明部分の色", x_background_swatch->color());
     if (!chosen.isEmpty()) x_background_swatch->set_color(chosen);
 }
 
@@ -299,6 +303,7 @@ void SettingsDialog::set_initial_values() {
     const XCopySettings x_copy = read_x_copy_settings(c);
     x_copy_check->setChecked(x_copy.enabled);
     x_background_swatch->set_color(qs(x_copy.background));
+    x_transparent_check->setChecked(x_copy.png_transparent);
     const fs::path originals = platform::path_from_utf8(output_dir) / "originals";
     filing_dir_field->setText(qs(string_or(c, key::ORIGINAL_DIR, platform::utf8_of(originals))));
     filing_pattern_field->setText(qs(string_or(c, key::ORIGINAL_FILENAME_PATTERN, std::string(defaults::ORIGINAL_PATTERN))));

@@ -67,6 +67,7 @@ public:
     QLineEdit* post_url_field = nullptr;
     QCheckBox* x_copy_check = nullptr;
     ColorSwatch* x_background_swatch = nullptr;
+    QCheckBox* x_transparent_check = nullptr;  // a PNG copy keeps its transparency
     QLabel* url_check_line = nullptr;  // says that the URL test is running
     QPlainTextEdit* post_text_field = nullptr;
 

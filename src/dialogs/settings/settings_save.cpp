@@ -39,10 +39,12 @@ void keep_placement_keys(Config& merged) {
 
 // The X copy's keys appear once the user sets them, so that the record of
 // someone who never does stays as it always was.
-void keep_x_copy_keys(Config& merged, bool enabled, const std::string& background) {
+void keep_x_copy_keys(Config& merged, bool enabled, const std::string& background, bool png_transparent) {
     if (enabled || merged.contains(key::X_COPY_ENABLED)) merged[key::X_COPY_ENABLED] = enabled;
     if (background != defaults::X_COPY_BACKGROUND || merged.contains(key::X_COPY_BACKGROUND))
         merged[key::X_COPY_BACKGROUND] = background;
+    if (png_transparent != defaults::X_COPY_PNG_TRANSPARENT || merged.contains(key::X_COPY_PNG_TRANSPARENT))
+        merged[key::X_COPY_PNG_TRANSPARENT] = png_transparent;
 }
 
 }  // namespace
@@ -106,7 +108,8 @@ Config SettingsDialog::merged_record(const std::string& output_template) const {
     merged[key::ORIGINAL_FILENAME_PATTERN] = pattern;
     merged[key::POST_URL] = trim(post_url_field->text().toStdString());
     merged[key::DEFAULT_TWEET] = area_value(post_text_field, key::DEFAULT_TWEET);
-    keep_x_copy_keys(merged, x_copy_check->isChecked(), x_background_swatch->color().toStdString());
+    keep_x_copy_keys(merged, x_copy_check->isChecked(), x_background_swatch->color().toStdString(),
+                     x_transparent_check->isChecked());
     return merged;
 }
 

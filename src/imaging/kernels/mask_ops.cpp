@@ -31,12 +31,6 @@ void blend_row(uint8_t* __restrict a, const uint8_t* __restrict b, const uint8_t
     }
 }
 
-bool opaque_row(const uint8_t* px, int width) {
-    uint8_t all = 255;
-    for (int x = 0; x < width; ++x) all &= px[x * 4 + 3];
-    return all == 255;
-}
-
 // One row of colour_over where base is opaque: a plain blend that vectorises.
 void colour_over_opaque_row(uint8_t* __restrict out, const uint8_t* __restrict base,
                             const uint8_t* __restrict alpha, const uint8_t* __restrict layer, int width) {

@@ -12,9 +12,9 @@
 namespace orvane::png {
 namespace {
 
-constexpr size_t BPP = 4;
-
 // Filters one row below the first; `prev` is the row above (unused by Sub).
+// BPP, the bytes a pixel, is the distance to the left neighbour.
+template <size_t BPP>
 void filter_row(Filter filter, const uint8_t* cur, const uint8_t* prev, uint8_t* out, size_t n) {
     switch (filter) {
         case Filter::none:
@@ -46,6 +46,7 @@ void filter_row(Filter filter, const uint8_t* cur, const uint8_t* prev, uint8_t*
 // The first row, whose row above counts as zeros: Up leaves the bytes as
 // they are, Average subtracts half the left neighbour, and Paeth predicts
 // from the left neighbour alone, as Sub does.
+template <size_t BPP>
 void filter_first_row(Filter filter, const uint8_t* cur, uint8_t* out, size_t n) {
     switch (filter) {
         case Filter::none:
@@ -54,12 +55,24 @@ void filter_first_row(Filter filter, const uint8_t* cur, uint8_t* out, size_t n)
             return;
         case Filter::sub:
         case Filter::paeth:
-            filter_row(Filter::sub, cur, nullptr, out, n);
+            filter_row<BPP>(Filter::sub, cur, nullptr, out, n);
             return;
         case Filter::average:
             std::memcpy(out, cur, BPP);
             for (size_t i = BPP; i < n; ++i) out[i] = uint8_t(cur[i] - (cur[i - BPP] >> 1));
             return;
+    }
+}
+
+template <size_t BPP>
+void filter_rows_of(const Rows& src, int y0, int y1, Filter filter, uint8_t* out) {
+    const size_t n = src.stride;
+    for (int y = y0; y < y1; ++y, out += n + 1) {
+        out[0] = uint8_t(filter);
+        if (y > 0)
+            filter_row<BPP>(filter, src.row(y), src.row(y - 1), out + 1, n);
+        else
+            filter_first_row<BPP>(filter, src.row(y), out + 1, n);
     }
 }
 
@@ -128,14 +141,8 @@ BandCoder::~BandCoder() = default;
 BandCoding BandCoder::choose(const Rows& src, int band) { return trials_->choose(src, band); }
 
 void filter_rows(const Rows& src, int y0, int y1, Filter filter, uint8_t* out) {
-    const size_t n = src.stride;
-    for (int y = y0; y < y1; ++y, out += n + 1) {
-        out[0] = uint8_t(filter);
-        if (y > 0)
-            filter_row(filter, src.row(y), src.row(y - 1), out + 1, n);
-        else
-            filter_first_row(filter, src.row(y), out + 1, n);
-    }
+    if (src.pixel == 3) return filter_rows_of<3>(src, y0, y1, filter, out);
+    filter_rows_of<4>(src, y0, y1, filter, out);
 }
 
 std::vector<BandCoding> band_coding(const Image& img) {

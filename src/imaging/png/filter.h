@@ -12,20 +12,22 @@ namespace orvane::png {
 // The five PNG row filters (filter method 0), numbered as in the format.
 enum class Filter : uint8_t { none = 0, sub = 1, up = 2, average = 3, paeth = 4 };
 
-// Consecutive rows of an 8-bit RGBA image lying in memory, packed: image
-// rows [first, first + count) from `data` on and, when first > 0, the row
-// above them just before `data`, since filters look one row up.
+// Consecutive rows of an 8-bit image lying in memory, packed: image rows
+// [first, first + count) from `data` on and, when first > 0, the row above
+// them just before `data`, since filters look one row up. Pixels are RGBA,
+// or RGB with `pixel` 3.
 struct Rows {
     const uint8_t* data = nullptr;
     size_t stride = 0;
     int first = 0, count = 0;
+    size_t pixel = 4;  // bytes a pixel
     const uint8_t* row(int y) const { return data + ptrdiff_t(y - first) * ptrdiff_t(stride); }
 };
 
 inline Rows rows_of(const Image& img) { return {img.data(), img.stride(), 0, img.height()}; }
 
 // Image rows [y0, y1) as PNG scanlines: each row's filter-type byte followed
-// by its filtered bytes, written to `out` (1 + 4 x width per row).
+// by its filtered bytes, written to `out` (1 + stride bytes per row).
 void filter_rows(const Rows& src, int y0, int y1, Filter filter, uint8_t* out);
 inline void filter_rows(const Image& img, int y0, int y1, Filter filter, uint8_t* out) {
     filter_rows(rows_of(img), y0, y1, filter, out);

@@ -46,18 +46,20 @@ std::string_view view(const uint8_t* at, size_t size) { return {reinterpret_cast
 
 constexpr size_t HEADER = 8 + CHUNK_HEAD + 13 + CRC;  // signature and IHDR
 
-void write_header(Size size, const Sink& sink) {
+void write_header(Size size, Channels channels, const Sink& sink) {
     uint8_t head[HEADER];
     std::memcpy(head, "\x89PNG\r\n\x1A\n", 8);
     uint8_t* ihdr = head + 8 + CHUNK_HEAD;
     put_u32(ihdr, uint32_t(size.width));
     put_u32(ihdr + 4, uint32_t(size.height));
-    const uint8_t rgba8[5] = {8, 6, 0, 0, 0};  // 8 bits, RGBA; default compression and filtering, no interlace
-    std::memcpy(ihdr + 8, rgba8, 5);
+    // 8 bits, RGBA or RGB; default compression and filtering, no interlace
+    const uint8_t format[5] = {8, uint8_t(channels == Channels::rgba ? 6 : 2), 0, 0, 0};
+    std::memcpy(ihdr + 8, format, 5);
     sink(view(head, 8 + frame_chunk(head + 8, "IHDR", 13)));
 }
 
-size_t stride_of(Size size) { return size_t(size.width) * 4; }
+size_t pixel_bytes(Channels channels) { return channels == Channels::rgba ? 4 : 3; }
+size_t stride_of(Size size, Channels channels) { return size_t(size.width) * pixel_bytes(channels); }
 
 // Whole filter bands per part, so that each band's filter applies unchanged.
 // Smaller pictures are still cut in MIN_PARTS, so that both cores share
@@ -65,8 +67,8 @@ size_t stride_of(Size size) { return size_t(size.width) * 4; }
 // output the same everywhere.
 constexpr size_t MIN_PARTS = 2;
 
-int part_rows(Size size) {
-    const size_t band = (stride_of(size) + 1) * FILTER_BAND;
+int part_rows(Size size, Channels channels) {
+    const size_t band = (stride_of(size, channels) + 1) * FILTER_BAND;
     const size_t all_bands = (size_t(size.height) + FILTER_BAND - 1) / FILTER_BAND;
     const size_t by_size = std::max<size_t>(1, (PART_BYTES + band / 2) / band);
     const size_t bands = std::min(by_size, std::max<size_t>(1, (all_bands + MIN_PARTS - 1) / MIN_PARTS));
@@ -80,9 +82,9 @@ constexpr size_t CHUNK_EXTRA = CHUNK_HEAD + ZLIB_HEAD + ADLER + CRC;
 
 // Room for the deflate data of a part of `rows` rows, compressed as any runs
 // of whole bands, each joinable.
-size_t part_room(Size size, int rows) {
+size_t part_room(Size size, Channels channels, int rows) {
     const size_t bands = size_t((rows + FILTER_BAND - 1) / FILTER_BAND);
-    const size_t band_bytes = (stride_of(size) + 1) * FILTER_BAND;
+    const size_t band_bytes = (stride_of(size, channels) + 1) * FILTER_BAND;
     return bands * deflate::bound(band_bytes);
 }
 
@@ -119,9 +121,9 @@ struct Slot {
 // caller's thread, whenever it hands over rows or finishes.
 class RowEncoder::Encoder {
 public:
-    Encoder(Size size, const Sink& sink)
-        : size_(size), stride_(stride_of(size)), sink_(sink), rows_(part_rows(size)), parts_(part_count(size, rows_)),
-          last_row_(stride_) {
+    Encoder(Size size, Channels channels, const Sink& sink)
+        : size_(size), channels_(channels), stride_(stride_of(size, channels)), sink_(sink),
+          rows_(part_rows(size, channels)), parts_(part_count(size, rows_)), last_row_(stride_) {
         const int workers = std::min(core_count(), parts_);
         // One slot more than workers: a worker that finishes early starts on
         // the next part while its finished one waits for an earlier one.
@@ -140,15 +142,17 @@ public:
 
     void add(const uint8_t* rows, int count) {
         if (count > size_.height - next_row_) throw std::logic_error("more PNG rows than the image has");
+        const size_t in_stride = size_t(size_.width) * 4;
         while (count > 0) {
             Slot& s = filling();
             const int part_end = std::min(size_.height, (s.part + 1) * rows_);
             const int n = std::min(count, part_end - next_row_);
-            std::memcpy(s.copied.get() + stride_ * size_t(1 + next_row_ - s.part * rows_), rows, stride_ * size_t(n));
-            rows += stride_ * size_t(n), count -= n, next_row_ += n;
+            uint8_t* const into = s.copied.get() + stride_ * size_t(1 + next_row_ - s.part * rows_);
+            copy_rows(rows, n, into);
+            rows += in_stride * size_t(n), count -= n, next_row_ += n;
             if (next_row_ == part_end) {
-                std::memcpy(last_row_.data(), rows - stride_, stride_);
-                queue(s, {s.copied.get() + stride_, stride_, s.part * rows_, part_end - s.part * rows_});
+                std::memcpy(last_row_.data(), into + stride_ * size_t(n - 1), stride_);
+                queue(s, {s.copied.get() + stride_, stride_, s.part * rows_, part_end - s.part * rows_, pixel_bytes(channels_)});
             }
         }
         write_finished(false);
@@ -159,6 +163,10 @@ public:
     void add_from(const Image& img, int rows) {
         if (img.width() != size_.width || img.height() != size_.height || rows > size_.height)
             throw std::logic_error("PNG rows of another image");
+        if (channels_ == Channels::rgb) {
+            if (rows > next_row_) add(img.row(next_row_), rows - next_row_);
+            return;
+        }
         for (int k = next_row_ / rows_; k < parts_; ++k) {
             const int y0 = k * rows_, y1 = std::min(size_.height, y0 + rows_);
             if (y1 > rows) break;
@@ -178,6 +186,16 @@ public:
     }
 
 private:
+    // `count` packed RGBA rows as the file's rows.
+    void copy_rows(const uint8_t* rgba, int count, uint8_t* out) const {
+        if (channels_ == Channels::rgba) {
+            std::memcpy(out, rgba, stride_ * size_t(count));
+            return;
+        }
+        for (size_t i = 0, pixels = size_t(size_.width) * size_t(count); i < pixels; ++i, rgba += 4, out += 3)
+            out[0] = rgba[0], out[1] = rgba[1], out[2] = rgba[2];
+    }
+
     // The slot the next rows go into, a new one started for a new part.
     Slot& filling() {
         if (filling_) return *filling_;
@@ -287,7 +305,7 @@ private:
     // that the IDAT data of all parts together is one zlib stream.
     void compress(Slot& s, BandCoder& coder, Compressors& compressors) {
         const size_t line = stride_ + 1, most_lines = line * size_t(rows_);
-        const size_t room = part_room(size_, rows_);
+        const size_t room = part_room(size_, channels_, rows_);
         if (!s.lines) {
             s.lines = large_buffer<uint8_t>(most_lines);
             s.chunk = large_buffer<uint8_t>(room + CHUNK_EXTRA);
@@ -316,6 +334,7 @@ private:
     }
 
     const Size size_;
+    const Channels channels_;
     const size_t stride_;
     const Sink sink_;
     const int rows_, parts_;
@@ -331,10 +350,10 @@ private:
     uint32_t adler_ = 1;
 };
 
-RowEncoder::RowEncoder(Size size, const Sink& sink) {
+RowEncoder::RowEncoder(Size size, const Sink& sink, Channels channels) {
     if (size.width <= 0 || size.height <= 0) throw std::invalid_argument("cannot encode an empty image as PNG");
-    write_header(size, sink);
-    encoder_ = std::make_unique<Encoder>(size, sink);
+    write_header(size, channels, sink);
+    encoder_ = std::make_unique<Encoder>(size, channels, sink);
 }
 
 RowEncoder::~RowEncoder() = default;
@@ -345,17 +364,17 @@ void RowEncoder::add_from(const Image& img, int rows) { encoder_->add_from(img, 
 
 void RowEncoder::finish() { encoder_->finish(); }
 
-void write_png(const Image& img, const Sink& sink) {
-    RowEncoder encoder({img.width(), img.height()}, sink);
+void write_png(const Image& img, const Sink& sink, Channels channels) {
+    RowEncoder encoder({img.width(), img.height()}, sink, channels);
     encoder.add_from(img, img.height());
     encoder.finish();
 }
 
-size_t png_bound(const Image& img) {
+size_t png_bound(const Image& img, Channels channels) {
     if (img.empty()) return 0;
     const Size size{img.width(), img.height()};
-    const int rows = part_rows(size), parts = part_count(size, rows);
-    return HEADER + size_t(parts) * (part_room(size, rows) + CHUNK_EXTRA) + CHUNK_HEAD + CRC;
+    const int rows = part_rows(size, channels), parts = part_count(size, rows);
+    return HEADER + size_t(parts) * (part_room(size, channels, rows) + CHUNK_EXTRA) + CHUNK_HEAD + CRC;
 }
 
 }  // namespace orvane::png

@@ -19,10 +19,10 @@ namespace {
 
 }  // namespace
 
-std::string encode_png(const Image& img) {
+std::string encode_png(const Image& img, png::Channels channels) {
     std::string out;
-    out.reserve(png::png_bound(img));  // pages are touched only as they fill
-    png::write_png(img, [&out](std::string_view bytes) { out += bytes; });
+    out.reserve(png::png_bound(img, channels));  // pages are touched only as they fill
+    png::write_png(img, [&out](std::string_view bytes) { out += bytes; }, channels);
     return out;
 }
 

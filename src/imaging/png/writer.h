@@ -4,13 +4,14 @@
 #include <string>
 
 #include "imaging/image.h"
+#include "imaging/png/stream.h"
 
 namespace orvane {
 
-// The image as a PNG file in memory: 8-bit RGBA, no interlacing and no
-// ancillary chunks (IHDR, IDAT, IEND). Throws std::invalid_argument for an
-// empty image.
-std::string encode_png(const Image& img);
+// The image as a PNG file in memory: 8-bit RGBA (or RGB, leaving out the
+// alpha of an opaque picture), no interlacing and no ancillary chunks (IHDR,
+// IDAT, IEND). Throws std::invalid_argument for an empty image.
+std::string encode_png(const Image& img, png::Channels channels = png::Channels::rgba);
 
 // Saves the image as a PNG file at `path`. The bytes go to a temporary file in
 // the same folder that is renamed into place once complete, so a failed or

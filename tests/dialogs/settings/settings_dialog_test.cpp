@@ -414,24 +414,30 @@ TEST_F(SettingsDialogTest, XCopyKeysAppearOnlyOnceSet) {
     auto d = open(valid_record());
     EXPECT_FALSE(d->x_copy_check->isChecked());
     EXPECT_EQ(d->x_background_swatch->color(), "#ffffff");
+    EXPECT_FALSE(d->x_transparent_check->isChecked());
     d->ok();
-    EXPECT_FALSE(saved().contains("x_copy_enabled"));
-    EXPECT_FALSE(saved().contains("x_copy_background"));
+    for (const char* key : {"x_copy_enabled", "x_copy_background", "x_copy_png_transparent"})
+        EXPECT_FALSE(saved().contains(key)) << key;
 
     d = open(saved());
     d->x_copy_check->setChecked(true);
     fake.picks = {"#102030"};
     d->pick_x_background();
+    d->x_transparent_check->setChecked(true);
     d->ok();
     EXPECT_EQ(saved()["x_copy_enabled"], true);
     EXPECT_EQ(saved()["x_copy_background"], "#102030");
+    EXPECT_EQ(saved()["x_copy_png_transparent"], true);
 
     d = open(saved());
     EXPECT_TRUE(d->x_copy_check->isChecked());
     EXPECT_EQ(d->x_background_swatch->color(), "#102030");
+    EXPECT_TRUE(d->x_transparent_check->isChecked());
     d->x_copy_check->setChecked(false);
+    d->x_transparent_check->setChecked(false);
     d->ok();
     EXPECT_EQ(saved()["x_copy_enabled"], false);
+    EXPECT_EQ(saved()["x_copy_png_transparent"], false);
 }
 
 TEST_F(SettingsDialogTest, OriginalsFieldsFollowTheMoveBoxYetAreAlwaysSaved) {

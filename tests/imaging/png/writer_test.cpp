@@ -347,6 +347,40 @@ TEST(PngWriter, RowsHandedOverInBandsGiveTheSameFile) {
             EXPECT_TRUE(encoded_in_bands(img, band, lent) == whole) << band << " rows, " << (lent ? "lent" : "copied");
 }
 
+// An opaque picture written as RGB: colour type 2, three samples a pixel
+// (libvips decodes it as such, every CRC and the Adler sum checked), the
+// same file whether the rows come whole or in bands, across several parts.
+TEST(PngWriter, AnOpaquePictureWritesAsRgb) {
+    for (const auto& [w, h] : {std::pair{1, 1}, {9, 1}, {33, 17}, {2000, 2400}}) {
+        Image img = mixed_image(w, h, 18);
+        for (size_t i = 3; i < img.byte_size(); i += 4) img.data()[i] = 255;
+        const std::string png = encode_png(img, png::Channels::rgb);
+        EXPECT_EQ(uint8_t(png[25]), 2) << w << "x" << h;
+        EXPECT_LE(png.size(), png::png_bound(img, png::Channels::rgb));
+        const vips::VImage v =
+            vips::VImage::new_from_buffer(png, "", vips::VImage::option()->set("fail_on", VIPS_FAIL_ON_WARNING));
+        ASSERT_EQ(v.bands(), 3) << w << "x" << h;
+        size_t size = 0;
+        uint8_t* const rgb = static_cast<uint8_t*>(v.write_to_memory(&size));
+        ASSERT_EQ(size, size_t(w) * size_t(h) * 3);
+        size_t wrong = 0;
+        for (size_t i = 0; i < size_t(w) * size_t(h); ++i) wrong += !std::equal(rgb + 3 * i, rgb + 3 * i + 3, img.data() + 4 * i);
+        g_free(rgb);
+        EXPECT_EQ(wrong, 0u) << w << "x" << h;
+        for (const bool lent : {false, true}) {
+            std::string banded;
+            png::RowEncoder encoder({w, h}, [&banded](std::string_view bytes) { banded += bytes; }, png::Channels::rgb);
+            for (int y = 0; y < h; y += 300) {
+                const int rows = std::min(300, h - y);
+                if (lent) encoder.add_from(img, y + rows);
+                else encoder.add(img.row(y), rows);
+            }
+            encoder.finish();
+            EXPECT_TRUE(banded == png) << w << "x" << h << (lent ? " lent" : " copied");
+        }
+    }
+}
+
 TEST(PngWriter, RowEncoderRefusesMissingAndExtraRows) {
     const Image img = mixed_image(30, 20, 17);
     png::RowEncoder encoder({30, 20}, [](std::string_view) {});
