@@ -13,14 +13,15 @@ namespace orvane::platform {
 // its final name only once it is complete and on the disk, so that an
 // interrupted write never leaves a partial file under a final name. The
 // name, ".orvane-<process id>-<random>.tmp", is short whatever the final
-// name is (a final name near the system's limit still works). The object
-// holds the file's lock from create() until the file is published or
-// removed: a temporary file nobody holds the lock of was left by a writer
-// that no longer runs, whatever process id its name carries (the same
-// number can name another process in another PID namespace or on another
-// computer sharing the folder). On Windows, where a leading dot hides
-// nothing, the file is marked hidden until it is published. The file is
-// removed when the object goes away unpublished.
+// name is (a final name near the system's limit still works); the process
+// id in it tells a person which run wrote it. The object holds the file's
+// lock from create() until the file is published or removed: a temporary
+// file nobody holds the lock of was left by a writer that no longer runs,
+// whatever process id its name carries (the same number can name another
+// process in another PID namespace or on another computer sharing the
+// folder). On Windows, where a leading dot hides nothing, the file is
+// marked hidden until it is published. The file is removed when the object
+// goes away unpublished.
 class TempFile {
 public:
     TempFile() = default;
