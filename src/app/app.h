@@ -36,7 +36,8 @@ public:
     // Runs the event loop until the main window closes. A job still running
     // then is not waited for (processing() stays true): it may never end,
     // and it publishes its files only by complete renames, so the caller can
-    // end the process without it.
+    // end the process without it once it has removed the job's unpublished
+    // temporary files (platform::remove_unpublished_temporaries).
     int run();
     // `why` becomes the line's tooltip.
     void set_status(const QString& msg, const QString& why = {});

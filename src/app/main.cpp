@@ -9,6 +9,7 @@
 #include "app/real_services.h"
 #include "app/startup.h"
 #include "imaging/vips_start.h"
+#include "platform/base/temp_file.h"
 
 int main(int argc, char** argv) {
     if (!orvane::start_image_library(argv[0])) return 1;
@@ -22,8 +23,12 @@ int main(int argc, char** argv) {
         orvane::App app(services);
         const int code = app.run();
         // A job still running is abandoned: the process ends without running
-        // the destructors of what its worker thread may still be using.
-        if (app.processing()) std::_Exit(code);
+        // the destructors of what its worker thread may still be using, but
+        // not before its unfinished files are gone.
+        if (app.processing()) {
+            orvane::platform::remove_unpublished_temporaries();
+            std::_Exit(code);
+        }
         return code;
     });
 }

@@ -5,11 +5,12 @@
 
 #include <functional>
 
-// How a child process ended: its id, and the signal that killed it (0 when
-// it ended by itself).
+// How a child process ended: its id, the signal that killed it (0 when it
+// ended by itself) and else its exit status.
 struct ChildEnd {
     pid_t pid = 0;
     int signal = 0;
+    int status = 0;
 };
 
 // Runs `body` in a child process that is meant to die in it, as the program
@@ -23,5 +24,6 @@ inline ChildEnd run_killed(const std::function<void()>& body) {
     }
     int status = 0;
     waitpid(pid, &status, 0);
-    return {pid, WIFSIGNALED(status) ? WTERMSIG(status) : 0};
+    if (WIFSIGNALED(status)) return {pid, WTERMSIG(status), 0};
+    return {pid, 0, WEXITSTATUS(status)};
 }

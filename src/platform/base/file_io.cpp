@@ -8,6 +8,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -30,15 +31,65 @@ struct Handle {
     ~Handle() { CloseHandle(h); }
 };
 
+// Every sharing is allowed, so that the file can be locked, written and
+// published by rename or removed while others have it open.
+HANDLE open_shared(const std::filesystem::path& path, DWORD access, DWORD disposition, DWORD flags) {
+    return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       disposition, flags, nullptr);
+}
+
+// Byte-range locks on Windows bar reading and writing the range, so the lock
+// is on one byte far beyond any content.
+OVERLAPPED lock_range() {
+    OVERLAPPED at{};
+    at.Offset = 0xFFFFFFFE;
+    at.OffsetHigh = 0x7FFFFFFF;
+    return at;
+}
+
 }  // namespace
+
+FileLock::~FileLock() {
+    if (!handle_) return;
+    OVERLAPPED at = lock_range();
+    UnlockFileEx(handle_, 0, 1, 0, &at);  // at once, not whenever the system gets round to it
+    CloseHandle(handle_);
+}
+
+std::error_code FileLock::create(const std::filesystem::path& path, bool hidden) {
+    HANDLE h = open_shared(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW,
+                           hidden ? FILE_ATTRIBUTE_HIDDEN : FILE_ATTRIBUTE_NORMAL);
+    if (h == INVALID_HANDLE_VALUE) return last_error();
+    handle_ = h;
+    return {};
+}
+
+std::error_code FileLock::open(const std::filesystem::path& path) {
+    HANDLE h = open_shared(path, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
+    if (h == INVALID_HANDLE_VALUE) return last_error();
+    handle_ = h;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(h, &info)) return last_error();
+    if (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
+        return std::make_error_code(std::errc::invalid_argument);
+    return {};
+}
+
+std::error_code FileLock::lock() {
+    OVERLAPPED at = lock_range();
+    if (LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) return {};
+    const DWORD err = GetLastError();
+    if (err == ERROR_LOCK_VIOLATION)
+        return std::make_error_code(std::errc::resource_unavailable_try_again);
+    return last_error(err);
+}
 
 NewFile::~NewFile() {
     if (handle_) CloseHandle(handle_);
 }
 
-std::error_code NewFile::create(const std::filesystem::path& path, bool hidden) {
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                           hidden ? FILE_ATTRIBUTE_HIDDEN : FILE_ATTRIBUTE_NORMAL, nullptr);
+std::error_code NewFile::open(const std::filesystem::path& path) {
+    HANDLE h = open_shared(path, GENERIC_WRITE, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
     if (h == INVALID_HANDLE_VALUE) return last_error();
     handle_ = h;
     return {};
@@ -88,14 +139,42 @@ struct Descriptor {
     ~Descriptor() { ::close(fd); }
 };
 
-}  // namespace
-
-NewFile::~NewFile() {
-    if (fd_ >= 0) ::close(fd_);
+void close_fd(int fd) {
+    if (fd >= 0) ::close(fd);
 }
 
-std::error_code NewFile::create(const std::filesystem::path& path, bool) {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+}  // namespace
+
+FileLock::~FileLock() { close_fd(fd_); }
+
+// Read and write access both: NFS carries an exclusive lock only on a file
+// open for writing.
+std::error_code FileLock::create(const std::filesystem::path& path, bool) {
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    return fd_ < 0 ? errno_code() : std::error_code();
+}
+
+std::error_code FileLock::open(const std::filesystem::path& path) {
+    // Non-blocking, so that opening a pipe does not wait for a writer.
+    fd_ = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0) return errno_code();
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return errno_code();
+    return S_ISREG(st.st_mode) ? std::error_code() : std::make_error_code(std::errc::invalid_argument);
+}
+
+std::error_code FileLock::lock() {
+    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) return std::make_error_code(std::errc::resource_unavailable_try_again);
+        if (errno != EINTR) return errno_code();
+    }
+    return {};
+}
+
+NewFile::~NewFile() { close_fd(fd_); }
+
+std::error_code NewFile::open(const std::filesystem::path& path) {
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     return fd_ < 0 ? errno_code() : std::error_code();
 }
 

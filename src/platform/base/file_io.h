@@ -5,29 +5,54 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <utility>
 
 namespace orvane::platform {
 
-// A file that is created new and written front to back, for content that is
-// produced in pieces. finish() flushes it to the disk before closing, so a
-// later rename publishes complete content; a file not finished is closed
-// as it stands when destroyed.
+// An exclusive lock on a file, told to every process that asks for the
+// lock: in other PID namespaces too and, where the file system passes locks
+// on (NFS, SMB), on other computers. It is held until the object goes away
+// or its process ends, however that ends, and it stays with the file through
+// a rename. It is advisory: it keeps out only those who ask for it.
+class FileLock {
+public:
+    FileLock() = default;
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    ~FileLock();
+
+    // Creates the empty file `path`, failing with errc::file_exists if it
+    // exists. `hidden` marks it hidden where a leading dot in the name does
+    // not (Windows).
+    std::error_code create(const std::filesystem::path& path, bool hidden = false);
+    // Opens the existing regular file `path`, not through a symbolic link.
+    std::error_code open(const std::filesystem::path& path);
+    // Takes the lock without waiting; while another holds it, fails with
+    // errc::resource_unavailable_try_again. A file system without locks
+    // fails with its own reason.
+    std::error_code lock();
+
+private:
+#ifdef _WIN32
+    void* handle_ = nullptr;  // a HANDLE; null when closed
+#else
+    int fd_ = -1;
+#endif
+};
+
+// A file written front to back, for content that is produced in pieces.
+// finish() flushes it to the disk before closing, so a later rename
+// publishes complete content; a file not finished is closed as it stands
+// when destroyed.
 class NewFile {
 public:
     NewFile() = default;
     NewFile(const NewFile&) = delete;
     NewFile& operator=(const NewFile&) = delete;
-#ifdef _WIN32
-    NewFile(NewFile&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-#else
-    NewFile(NewFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-#endif
     ~NewFile();
 
-    // Creates `path`, failing with errc::file_exists if it exists. `hidden`
-    // marks it hidden where a leading dot in the name does not (Windows).
-    std::error_code create(const std::filesystem::path& path, bool hidden = false);
+    // Opens the existing file `path`, made empty by FileLock::create, for
+    // writing from its start. Others may open and remove it meanwhile.
+    std::error_code open(const std::filesystem::path& path);
     std::error_code write(std::string_view bytes);
     std::error_code finish();
 

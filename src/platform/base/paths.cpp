@@ -112,7 +112,8 @@ std::error_code rename_no_replace(const fs::path& from, const fs::path& to) {
         if (errno == EPERM || errno == ENOTSUP) return std::make_error_code(std::errc::cross_device_link);
         return std::error_code(errno, std::generic_category());
     }
-    if (::unlink(from.c_str()) != 0) {
+    // A name removed meanwhile by someone else leaves the file published.
+    if (::unlink(from.c_str()) != 0 && errno != ENOENT) {
         int err = errno;
         ::unlink(to.c_str());
         return std::error_code(err, std::generic_category());
