@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include <optional>
+#include <vector>
 
 #include "app/app.h"
 #include "app/main_window.h"
@@ -73,14 +74,15 @@ QRect available_in_device_pixels() {
 }
 
 // Shows the window and waits until the window manager has framed it and
-// the frame stopped moving.
-QRect shown_frame(QWidget& w) {
+// the frame stopped moving; every frame read on the way goes to `seen`.
+QRect shown_frame(QWidget& w, std::vector<QRect>* seen = nullptr) {
     w.show();
     std::optional<QRect> frame, last;
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             last = frame;
             frame = frame_of(w);
+            if (frame && seen) seen->push_back(*frame);
             return frame && last && *frame == *last && w.isVisible();
         },
         15000));
@@ -213,7 +215,9 @@ TEST_F(RealDesktop, SettingsDialogFitsItsShownTabAndTheSamplePlacementFitsOverIt
     std::vector<int> heights;
     for (int i = 0; i < tabs->count(); ++i) {
         tabs->setCurrentIndex(i);
-        const QRect frame = shown_frame(dialog);
+        std::vector<QRect> seen;  // a taller tab moves the dialog up before it grows
+        const QRect frame = shown_frame(dialog, &seen);
+        for (const QRect& f : seen) expect_on_screen(f, "settings dialog while its tab changes");
         expect_on_screen(frame, "settings dialog");
         heights.push_back(frame.height());
     }
