@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLayout>
 #include <QMainWindow>
 #include <QPlainTextEdit>
@@ -24,6 +25,7 @@
 #include "dialogs/crop/crop_dialog.h"
 #include "dialogs/crop/effect_panel.h"
 #include "dialogs/placer/placer_dialog.h"
+#include "dialogs/placer/style_panel.h"
 #include "dialogs/settings/settings_dialog.h"
 #include "settings/config.h"
 #include "settings/store.h"
@@ -202,12 +204,15 @@ TEST_F(RealDesktop, PlacementDialogFitsAndComesBackWhereItWasLeft) {
 TEST_F(RealDesktop, SettingsDialogFitsItsShownTabAndTheSamplePlacementFitsOverIt) {
     SettingsStore store(dir / "config.json");
     const orvane::AppServices services = fake.services(dir / "config.json");
-    std::optional<QRect> sample_frame;
+    std::optional<QRect> sample_frame, tiled_frame;
     orvane::SettingsDialog dialog(&parent, store, services,
                                   [&](QWidget* over, const std::filesystem::path& sample, const orvane::Image& mark,
                                       const orvane::Placement& start) -> std::optional<orvane::Placement> {
                                       orvane::PlacerDialog placer(over, fake, sample, std::cref(mark), start);
                                       sample_frame = shown_frame(placer);
+                                      placer.panel->tile_check->click();  // its grid controls had their room
+                                      QTest::qWait(150);
+                                      tiled_frame = frame_of(placer);
                                       return std::nullopt;
                                   });
     auto* tabs = dialog.findChild<QTabWidget*>();
@@ -231,6 +236,9 @@ TEST_F(RealDesktop, SettingsDialogFitsItsShownTabAndTheSamplePlacementFitsOverIt
     dialog.open_placer();
     ASSERT_TRUE(sample_frame);
     expect_on_screen(*sample_frame, "sample placement");
+    ASSERT_TRUE(tiled_frame);
+    expect_on_screen(*tiled_frame, "sample placement tiled");
+    EXPECT_EQ(tiled_frame->size(), sample_frame->size());
     dialog.reject();
 }
 
