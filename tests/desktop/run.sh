@@ -16,7 +16,9 @@ for _ in $(seq 100); do [ -s "$number" ] && break; sleep 0.1; done
 [ -s "$number" ] || { echo "Xvfb did not start"; exit 1; }
 export DISPLAY=":$(head -n1 "$number")"
 openbox >/dev/null 2>&1 & wm=$!
-for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+# On a busy machine openbox can take seconds to start; without it no window is framed.
+for _ in $(seq 300); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window || { echo "openbox did not start"; exit 1; }
 # openbox names itself before it has finished starting; a window mapped in
 # that moment may never be framed.
 sleep 1

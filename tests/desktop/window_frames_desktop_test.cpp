@@ -122,11 +122,18 @@ protected:
             GTEST_SKIP() << "needs an X desktop with a window manager: tests/desktop/run.sh";
         parent.setWindowTitle("parent");
         parent.resize(480, 320);
-        shown_frame(parent);
         // Dialogs measure the screen's room with the parent's frame, which
         // Qt learns from the window manager a moment after X has it; a main
-        // window in use has long had it.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return parent.frameGeometry() != parent.geometry(); }, 15000));
+        // window in use has long had it. A window mapped while the window
+        // manager was still starting is never framed: it is mapped again.
+        const auto framed = [&] { return parent.frameGeometry() != parent.geometry(); };
+        for (int attempt = 0; attempt < 3 && !framed(); ++attempt) {
+            parent.hide();
+            parent.show();
+            if (QTest::qWaitFor(framed, 5000)) break;
+        }
+        ASSERT_TRUE(framed()) << "the window manager frames no window";
+        shown_frame(parent);
     }
 
     // The widest the crop dialog gets: blur-hide with rounding and an outer frame.
