@@ -16,9 +16,12 @@ for _ in $(seq 100); do [ -s "$number" ] && break; sleep 0.1; done
 [ -s "$number" ] || { echo "Xvfb did not start"; exit 1; }
 export DISPLAY=":$(head -n1 "$number")"
 openbox >/dev/null 2>&1 & wm=$!
-# On a busy machine openbox can take seconds to start; without it no window is framed.
-for _ in $(seq 300); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window || { echo "openbox did not start"; exit 1; }
+# On a busy machine openbox can take seconds to start; without it no window is
+# framed. (grep reads all of xprop's output: with -q, xprop could die of a
+# closed pipe and pipefail count a match as a failure.)
+wm_named() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep window >/dev/null; }
+for _ in $(seq 300); do wm_named && break; sleep 0.1; done
+wm_named || { echo "openbox did not start"; exit 1; }
 # openbox names itself before it has finished starting; a window mapped in
 # that moment may never be framed.
 sleep 1
