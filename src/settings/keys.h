@@ -21,6 +21,10 @@ inline constexpr const char* Y_RATIO = "y_ratio";
 // A tiled watermark's grid.
 inline constexpr const char* TILE_GAP_PCT = "tile_gap_pct";
 inline constexpr const char* TILE_ROW_OFFSET = "tile_row_offset";
+// The corner of a tile the grid passes through, as fractions of the picture;
+// missing, the grid passes through `x_ratio`, `y_ratio` (older records).
+inline constexpr const char* TILE_X_RATIO = "tile_x_ratio";
+inline constexpr const char* TILE_Y_RATIO = "tile_y_ratio";
 
 // Watermark style.
 inline constexpr const char* WM_COLOR = "wm_color";

@@ -35,6 +35,9 @@ TileGrid read_tile_grid(const Config& cfg) {
     const defaults::Range gap = defaults::TILE_GAP_PCT_RANGE;
     grid.gap_pct = within(number_or_text_at(cfg, key::TILE_GAP_PCT).value_or(grid.gap_pct), gap);
     grid.row_offset = truthy(cfg, key::TILE_ROW_OFFSET, grid.row_offset);
+    const std::optional<double> x = number_or_text_at(cfg, key::TILE_X_RATIO);
+    const std::optional<double> y = number_or_text_at(cfg, key::TILE_Y_RATIO);
+    if (x && y) grid.through = TilePhase{*x, *y};
     return grid;
 }
 
@@ -44,6 +47,13 @@ void write_tiling(Config& cfg, const Placement& p) {
         cfg[key::POSITION] = std::string(position_label(Anchor::Tile));
         cfg[key::TILE_GAP_PCT] = p.tiles.gap_pct;
         cfg[key::TILE_ROW_OFFSET] = p.tiles.row_offset;
+        if (p.tiles.through) {
+            cfg[key::TILE_X_RATIO] = p.tiles.through->x_ratio;
+            cfg[key::TILE_Y_RATIO] = p.tiles.through->y_ratio;
+        } else {
+            cfg.erase(key::TILE_X_RATIO);
+            cfg.erase(key::TILE_Y_RATIO);
+        }
     } else if (stored_tile(cfg)) {
         cfg[key::POSITION] = std::string(position_label(Anchor::Custom));
     }

@@ -81,10 +81,20 @@ std::string_view position_label(Anchor anchor);
 // Any label other than the five fixed ones and タイル acts as a custom position.
 Anchor anchor_of(std::string_view label);
 
-// How a tiled watermark repeats (`tile_gap_pct`, `tile_row_offset`).
+// A tile's top-left corner as fractions of the picture's width and height.
+struct TilePhase {
+    double x_ratio = 0, y_ratio = 0;
+    bool operator==(const TilePhase&) const = default;
+};
+
+// How a tiled watermark repeats (`tile_gap_pct`, `tile_row_offset`) and
+// where its grid lies (`tile_x_ratio`, `tile_y_ratio`).
 struct TileGrid {
     double gap_pct = defaults::TILE_GAP_PCT;  // between tiles: percent of the watermark's width across, height down
     bool row_offset = defaults::TILE_ROW_OFFSET;  // every other row shifted by half a step
+    // The tile the grid passes through; none: through the single mark's
+    // place, so that tiling on and off keeps that place.
+    std::optional<TilePhase> through = std::nullopt;
     bool operator==(const TileGrid&) const = default;
 };
 
@@ -93,8 +103,8 @@ struct TileGrid {
 // settings dialog's sample placement keeps.
 struct Placement {
     Anchor anchor = Anchor::Custom;
-    double x_ratio = 0;       // left edge as a fraction of the width, for Custom
-    double y_ratio = 0;       // top edge as a fraction of the height, for Custom
+    double x_ratio = 0;       // left edge as a fraction of the width, for Custom (tiled or not)
+    double y_ratio = 0;       // top edge as a fraction of the height, for Custom (tiled or not)
     double size_percent = 0;  // width before outline and rotation, percent of the base image's width
     double opacity = 0;       // percent
     WatermarkStyle style;
@@ -112,7 +122,8 @@ enum class PlacementReader {
 // The placement, its style and its tile grid. Throws naming the key when a
 // required value is missing or not a number. The grid's keys are never
 // required: missing or unreadable ones take their defaults, the gap may be
-// spelt as text and is held to its range.
+// spelt as text and is held to its range; the grid's place needs both its
+// ratios.
 Placement read_placement(const Config& cfg, PlacementReader reader);
 
 enum class PlacementKeys {
@@ -123,7 +134,8 @@ enum class PlacementKeys {
 // opacity the placement left unchanged stays as it was, and the style keys
 // `keys` names. `position` is written only where tiling changes: a tiled
 // placement stores タイル and its grid; an untiled one over a stored タイル
-// stores カスタム, the place it was given; any other position stays.
+// stores カスタム, the place it was given; any other position stays. The
+// ratios are always the single mark's place.
 void write_placement(Config& cfg, const Placement& placement, PlacementKeys keys = PlacementKeys::All);
 
 }  // namespace orvane

@@ -1,5 +1,6 @@
 #include "ui/dialog_position.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QLayout>
 #include <QTimer>
@@ -15,8 +16,10 @@
 namespace orvane {
 namespace {
 
-// Where the window's frame was last placed, while its size was still a guess.
+// Where the window's frame was asked to go (a stored place, a centring, or
+// where the user last moved it), and where fitting it to the screen put it.
 constexpr const char* INTENDED_FRAME = "orvane_intended_frame";
+constexpr const char* PLACED_FRAME = "orvane_placed_frame";
 
 ScreenRect rect_of(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
 
@@ -30,21 +33,44 @@ QSize settled_size(QWidget* window) {
     return window->size();
 }
 
+// Where the user left the window: where it was asked to go while it still
+// sits where fitting put it, else where it is now (they moved it).
+QPoint user_place(const QWidget* window) {
+    const QPoint now = window->frameGeometry().topLeft();
+    const QVariant intended = window->property(INTENDED_FRAME);
+    const bool moved = !intended.isValid() || window->property(PLACED_FRAME).toPoint() != now;
+    return moved ? now : intended.toPoint();
+}
+
+// A frame of `size` with its top-left corner at `top_left`, moved as little
+// as needed to lie on the available part of the screen it lands on.
+QPoint fitted_frame(const QPoint& top_left, const QSize& size) {
+    const QRect frame(top_left, size);
+    const QRect area = available_area_at(frame.center());
+    if (area.isEmpty()) return top_left;
+    const ScreenRect kept = keep_inside(rect_of(frame), rect_of(area));
+    return {kept.x, kept.y};
+}
+
 // Places its window again where it was meant to go once the window manager
-// has framed and shown it, and moves it back on screen after every size
-// change while it is shown.
+// has framed and shown it, and keeps it on screen when its size changes
+// while it is shown: a window about to grow past the screen's edge is moved
+// first, so that it is never shown cut off, even for a moment.
 class ScreenGuard : public QObject {
 public:
     explicit ScreenGuard(QWidget* window) : QObject(window), window_(window) {
         window->winId();  // the window system's window, to hear when it is first exposed
-        window->installEventFilter(this);
-        window->windowHandle()->installEventFilter(this);
+        // The window's layout resizes it on a layout request before the
+        // window's own filters see the event; the application's see it first.
+        qApp->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::LayoutRequest && window_->isVisible()) make_room();
         const bool resized = watched == window_ && event->type() == QEvent::Resize && window_->isVisible();
-        const bool first_shown = event->type() == QEvent::Expose && !framed_ && window_->windowHandle()->isExposed();
+        const bool first_shown = watched == window_->windowHandle() && event->type() == QEvent::Expose && !framed_ &&
+                                 window_->windowHandle()->isExposed();
         if (first_shown) framed_ = true;
         if (resized) QTimer::singleShot(0, this, [this] { keep_frame_on_screen(window_); });
         // The frame's size was a guess before the window manager drew it.
@@ -56,6 +82,24 @@ protected:
     }
 
 private:
+    // Before a layout of fixed size gives the window its new size: moves it
+    // to where that size fits. On the axes where it grows, the old size fits
+    // there too; on the others it need not move.
+    void make_room() {
+        QLayout* layout = window_->layout();
+        if (!layout || layout->sizeConstraint() != QLayout::SetFixedSize) return;
+        const QSize next = layout->totalSizeHint();
+        if (next == window_->size()) return;
+        const QMargins m = frame_margins(window_);
+        const QPoint now = window_->frameGeometry().topLeft();
+        const QPoint to = fitted_frame(now, next.grownBy(m));
+        if (to == now) return;
+        const QPoint intended = user_place(window_);
+        window_->setGeometry(QRect(to + QPoint(m.left(), m.top()), window_->size()));
+        window_->setProperty(INTENDED_FRAME, intended);
+        window_->setProperty(PLACED_FRAME, to);
+    }
+
     QWidget* window_;
     bool framed_ = false;
 };
@@ -65,18 +109,17 @@ private:
 void place_window_frame(QWidget* window, const QPoint& frame_top_left) {
     const QMargins m = frame_margins(window);
     const QSize size = settled_size(window);
-    QRect frame(frame_top_left, size.grownBy(m));
-    const QRect area = available_area_at(frame.center());
-    if (!area.isEmpty()) {
-        const ScreenRect kept = keep_inside(rect_of(frame), rect_of(area));
-        frame.moveTopLeft({kept.x, kept.y});
-    }
-    window->setGeometry(QRect(frame.topLeft() + QPoint(m.left(), m.top()), size));
+    const QPoint placed = fitted_frame(frame_top_left, size.grownBy(m));
+    window->setGeometry(QRect(placed + QPoint(m.left(), m.top()), size));
     window->setProperty(INTENDED_FRAME, frame_top_left);
+    window->setProperty(PLACED_FRAME, placed);
 }
 
+// Fitted from where it is now; where the user left it stays what it was.
 void keep_frame_on_screen(QWidget* window) {
+    const QPoint intended = user_place(window);
     place_window_frame(window, window->frameGeometry().topLeft());
+    window->setProperty(INTENDED_FRAME, intended);
 }
 
 void keep_on_screen(QWidget* window) { new ScreenGuard(window); }
@@ -106,7 +149,7 @@ void restore_dialog_position(QWidget* dialog, const DialogPlace& place) {
 
 void save_dialog_position(QWidget* dialog, const DialogPlace& place) {
     if (!place.store || !place.store->has_settings()) return;
-    const QPoint pos = dialog->frameGeometry().topLeft();  // what place_window_frame takes back
+    const QPoint pos = user_place(dialog);  // what place_window_frame takes back
     if (pos.x() < -10000 || pos.y() < -10000) return;
     try {
         place.store->update([&](Config& cfg) { cfg[place.pos_key] = format_position({pos.x(), pos.y()}); });

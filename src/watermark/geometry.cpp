@@ -52,7 +52,7 @@ Corner watermark_corner(const Placement& placement, Size base, Size wm) {
     case Anchor::TopRight: return {W - w - pad, pad};
     case Anchor::TopLeft: return {pad, pad};
     case Anchor::Center: return {(W - w) >> 1, (H - h) >> 1};  // floor, also below zero
-    case Anchor::Tile:  // the grid passes through the custom position
+    case Anchor::Tile:  // the single mark's place; tile_grid.h places the grid
     case Anchor::Custom: break;
     }
     return {truncate_to_int(W * placement.x_ratio), truncate_to_int(H * placement.y_ratio)};

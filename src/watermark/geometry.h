@@ -28,8 +28,8 @@ Size prepared_size(Size source, int base_w, double size_percent, const Watermark
 
 // Where the watermark's top-left corner goes on a base of `base` size for a
 // finished watermark of `wm` size. The fixed corners are inset by 2 % of the
-// base width on both axes; the centre is floored; a custom position (and
-// the tile a grid passes through) is the ratios of the base size, truncated.
+// base width on both axes; the centre is floored; a custom position (tiled,
+// the single mark's place) is the ratios of the base size, truncated.
 // May lie outside the base.
 Corner watermark_corner(const Placement& placement, Size base, Size wm);
 

@@ -11,6 +11,12 @@ namespace {
 int64_t floor_div(int64_t a, int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
 int64_t ceil_div(int64_t a, int64_t b) { return -floor_div(-a, b); }
 
+Corner grid_corner(const Placement& placement, Size base, Size wm) {
+    const std::optional<TilePhase>& through = placement.tiles.through;
+    if (!through) return watermark_corner(placement, base, wm);
+    return {truncate_to_int(base.width * through->x_ratio), truncate_to_int(base.height * through->y_ratio)};
+}
+
 }  // namespace
 
 Size tile_step(Size wm, const TileGrid& grid) {
@@ -22,7 +28,7 @@ std::vector<Corner> tile_corners(const Placement& placement, Size base, Size wm)
     std::vector<Corner> corners;
     if (base.width <= 0 || base.height <= 0 || wm.width <= 0 || wm.height <= 0) return corners;
     const Size step = tile_step(wm, placement.tiles);
-    const Corner origin = watermark_corner(placement, base, wm);
+    const Corner origin = grid_corner(placement, base, wm);
     const int64_t half = placement.tiles.row_offset ? step.width / 2 : 0;
     // A tile shows when its corner lies in (-w, W) x (-h, H).
     const int64_t first_row = ceil_div(int64_t(1) - wm.height - origin.y, step.height);

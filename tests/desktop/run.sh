@@ -15,8 +15,19 @@ trap 'kill $xvfb 2>/dev/null || true; rm -f "$number"' EXIT
 for _ in $(seq 100); do [ -s "$number" ] && break; sleep 0.1; done
 [ -s "$number" ] || { echo "Xvfb did not start"; exit 1; }
 export DISPLAY=":$(head -n1 "$number")"
-openbox >/dev/null 2>&1 & wm=$!
-for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+# On a busy machine openbox can take seconds to start; without it no window is
+# framed. Without the property xprop says "no such atom on any window", so the
+# match is on the window's id. (grep reads all of xprop's output: with -q,
+# xprop could die of a closed pipe and pipefail count a match as a failure.)
+wm_named() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep 'window id #' >/dev/null; }
+# openbox is started again should it have ended without naming itself.
+wm=
+for _ in $(seq 600); do
+  wm_named && break
+  kill -0 "$wm" 2>/dev/null || { openbox >/dev/null 2>&1 & wm=$!; }
+  sleep 0.1
+done
+wm_named || { echo "openbox did not start"; exit 1; }
 # openbox names itself before it has finished starting; a window mapped in
 # that moment may never be framed.
 sleep 1

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLayout>
 #include <QMainWindow>
 #include <QPlainTextEdit>
@@ -17,12 +18,14 @@
 #include <QTest>
 
 #include <optional>
+#include <vector>
 
 #include "app/app.h"
 #include "app/main_window.h"
 #include "dialogs/crop/crop_dialog.h"
 #include "dialogs/crop/effect_panel.h"
 #include "dialogs/placer/placer_dialog.h"
+#include "dialogs/placer/style_panel.h"
 #include "dialogs/settings/settings_dialog.h"
 #include "settings/config.h"
 #include "settings/store.h"
@@ -73,14 +76,15 @@ QRect available_in_device_pixels() {
 }
 
 // Shows the window and waits until the window manager has framed it and
-// the frame stopped moving.
-QRect shown_frame(QWidget& w) {
+// the frame stopped moving; every frame read on the way goes to `seen`.
+QRect shown_frame(QWidget& w, std::vector<QRect>* seen = nullptr) {
     w.show();
     std::optional<QRect> frame, last;
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             last = frame;
             frame = frame_of(w);
+            if (frame && seen) seen->push_back(*frame);
             return frame && last && *frame == *last && w.isVisible();
         },
         15000));
@@ -118,11 +122,18 @@ protected:
             GTEST_SKIP() << "needs an X desktop with a window manager: tests/desktop/run.sh";
         parent.setWindowTitle("parent");
         parent.resize(480, 320);
-        shown_frame(parent);
         // Dialogs measure the screen's room with the parent's frame, which
         // Qt learns from the window manager a moment after X has it; a main
-        // window in use has long had it.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return parent.frameGeometry() != parent.geometry(); }, 15000));
+        // window in use has long had it. A window mapped while the window
+        // manager was still starting is never framed: it is mapped again.
+        const auto framed = [&] { return parent.frameGeometry() != parent.geometry(); };
+        for (int attempt = 0; attempt < 3 && !framed(); ++attempt) {
+            parent.hide();
+            parent.show();
+            if (QTest::qWaitFor(framed, 5000)) break;
+        }
+        ASSERT_TRUE(framed()) << "the window manager frames no window";
+        shown_frame(parent);
     }
 
     // The widest the crop dialog gets: blur-hide with rounding and an outer frame.
@@ -200,12 +211,15 @@ TEST_F(RealDesktop, PlacementDialogFitsAndComesBackWhereItWasLeft) {
 TEST_F(RealDesktop, SettingsDialogFitsItsShownTabAndTheSamplePlacementFitsOverIt) {
     SettingsStore store(dir / "config.json");
     const orvane::AppServices services = fake.services(dir / "config.json");
-    std::optional<QRect> sample_frame;
+    std::optional<QRect> sample_frame, tiled_frame;
     orvane::SettingsDialog dialog(&parent, store, services,
                                   [&](QWidget* over, const std::filesystem::path& sample, const orvane::Image& mark,
                                       const orvane::Placement& start) -> std::optional<orvane::Placement> {
                                       orvane::PlacerDialog placer(over, fake, sample, std::cref(mark), start);
                                       sample_frame = shown_frame(placer);
+                                      placer.panel->tile_check->click();  // its grid controls had their room
+                                      QTest::qWait(150);
+                                      tiled_frame = frame_of(placer);
                                       return std::nullopt;
                                   });
     auto* tabs = dialog.findChild<QTabWidget*>();
@@ -213,7 +227,9 @@ TEST_F(RealDesktop, SettingsDialogFitsItsShownTabAndTheSamplePlacementFitsOverIt
     std::vector<int> heights;
     for (int i = 0; i < tabs->count(); ++i) {
         tabs->setCurrentIndex(i);
-        const QRect frame = shown_frame(dialog);
+        std::vector<QRect> seen;  // a taller tab moves the dialog up before it grows
+        const QRect frame = shown_frame(dialog, &seen);
+        for (const QRect& f : seen) expect_on_screen(f, "settings dialog while its tab changes");
         expect_on_screen(frame, "settings dialog");
         heights.push_back(frame.height());
     }
@@ -227,6 +243,9 @@ TEST_F(RealDesktop, SettingsDialogFitsItsShownTabAndTheSamplePlacementFitsOverIt
     dialog.open_placer();
     ASSERT_TRUE(sample_frame);
     expect_on_screen(*sample_frame, "sample placement");
+    ASSERT_TRUE(tiled_frame);
+    expect_on_screen(*tiled_frame, "sample placement tiled");
+    EXPECT_EQ(tiled_frame->size(), sample_frame->size());
     dialog.reject();
 }
 

@@ -26,6 +26,10 @@ TEST(TileKeys, ReadByEveryReaderWithDefaultsForOlderRecordsAndOddValues) {
         {{{"tile_gap_pct", -5}, {"tile_row_offset", nullptr}}, {0, false}, Anchor::BottomRight, Anchor::Custom},
         {{{"tile_gap_pct", "wide"}, {"tile_row_offset", "yes"}}, {50, true}, Anchor::BottomRight, Anchor::Custom},
         {{{"position", "タイル "}}, {50, true}, Anchor::Custom, Anchor::Custom},  // not the label: a custom place
+        // The grid's own place; half of one is none, and the grid passes through the single mark.
+        {{{"position", "タイル"}, {"tile_x_ratio", 0.1}, {"tile_y_ratio", " 0.2 "}}, {50, true, TilePhase{0.1, 0.2}},
+         Anchor::Tile, Anchor::Tile},
+        {{{"position", "タイル"}, {"tile_x_ratio", 0.1}}, {50, true}, Anchor::Tile, Anchor::Tile},
     };
     for (const auto& c : cases) {
         const Config cfg = record(c.extra);
@@ -41,9 +45,10 @@ TEST(TileKeys, ReadByEveryReaderWithDefaultsForOlderRecordsAndOddValues) {
 }
 
 // A placement writes the position only where tiling changes, and the grid
-// only when tiled; what it writes reads back as it was.
+// only when tiled; what it writes reads back as it was. The ratios stay the
+// single mark's, the grid's place has keys of its own.
 TEST(TileKeys, WrittenOnlyWhereTilingChangesAndReadBackAsTheyWere) {
-    const Placement tiled{Anchor::Tile, 0.25, 0.5, 30, 60, {}, {120, false}};
+    const Placement tiled{Anchor::Tile, 0.25, 0.5, 30, 60, {}, {120, false, TilePhase{0.04, 0.01}}};
     Placement single = tiled;
     single.anchor = Anchor::Custom;
     const struct {
@@ -64,11 +69,20 @@ TEST(TileKeys, WrittenOnlyWhereTilingChangesAndReadBackAsTheyWere) {
         EXPECT_EQ(cfg["position"], c.position) << c.stored;
         EXPECT_EQ(cfg.contains("tile_gap_pct"), c.grid_written) << c.stored;
         EXPECT_EQ(cfg.contains("tile_row_offset"), c.grid_written) << c.stored;
+        EXPECT_EQ(cfg.contains("tile_x_ratio"), c.grid_written) << c.stored;
+        EXPECT_EQ(cfg["x_ratio"], 0.25) << c.stored;
         if (c.written.anchor == Anchor::Tile) {
             EXPECT_EQ(read_placement(cfg, PlacementReader::Job), tiled);
             EXPECT_EQ(read_placement(cfg, PlacementReader::Placer), tiled);
         }
     }
+    // A grid without a place of its own leaves none behind.
+    Config cfg = record({{"position", "タイル"}, {"tile_x_ratio", 0.3}, {"tile_y_ratio", 0.3}});
+    Placement through_mark = tiled;
+    through_mark.tiles.through.reset();
+    write_placement(cfg, through_mark);
+    EXPECT_FALSE(cfg.contains("tile_x_ratio") || cfg.contains("tile_y_ratio"));
+    EXPECT_EQ(read_placement(cfg, PlacementReader::Job), through_mark);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QMainWindow>
+#include <QScreen>
 
 #include "settings/store.h"
 #include "ui/dialog_position.h"
@@ -62,4 +63,25 @@ TEST(DialogPosition, SaveWritesTheRecordUnlessThereIsNone) {
     EXPECT_FALSE(none.record());
     EXPECT_FALSE(std::filesystem::exists(dir / "other.json"));
     EXPECT_EQ(store.live()["placer_window_pos"], "+-1200+80");
+}
+
+// A stored place low on the screen is shown pushed up; unless the user moves
+// the dialog, the place they chose is what is stored again.
+TEST(DialogPosition, SaveKeepsThePlaceTheDialogWasPushedFrom) {
+    TempDir dir;
+    Windows w;
+    const QRect screen = w.dialog->screen()->availableGeometry();
+    const std::string low = "+40+" + std::to_string(screen.bottom() - 60);
+    orvane::save_config({{"crop_window_pos", low}}, dir / "config.json");
+    SettingsStore store(dir / "config.json");
+    const DialogPlace place{&store, "crop_window_pos"};
+    orvane::restore_dialog_position(w.dialog, place);
+    ASSERT_EQ(w.dialog->frameGeometry().bottom(), screen.bottom()) << "shown whole";
+
+    orvane::save_dialog_position(w.dialog, place);
+    EXPECT_EQ(store.live()["crop_window_pos"], low);
+
+    w.dialog->move(30, 20);  // by the user
+    orvane::save_dialog_position(w.dialog, place);
+    EXPECT_EQ(store.live()["crop_window_pos"], "+30+20");
 }

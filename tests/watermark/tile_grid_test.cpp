@@ -34,6 +34,15 @@ TEST(TileGrid, PlacesEveryTileThatShowsRowByRow) {
     EXPECT_TRUE(tile_corners(tiled(0.1, 0.2, 50, true), {0, 60}, {20, 10}).empty());
 }
 
+// A grid with its own place passes through it, wherever the single mark is;
+// without one it passes through the single mark (records written before).
+TEST(TileGrid, PassesThroughItsOwnPlaceElseTheSingleMarks) {
+    Placement apart = tiled(0.7, 0.9, 50, true);
+    apart.tiles.through = TilePhase{0.1, 0.2};
+    EXPECT_EQ(tile_corners(apart, {100, 60}, {20, 10}), tile_corners(tiled(0.1, 0.2, 50, true), {100, 60}, {20, 10}));
+    EXPECT_NE(tile_corners(apart, {100, 60}, {20, 10}), tile_corners(tiled(0.7, 0.9, 50, true), {100, 60}, {20, 10}));
+}
+
 // On every size, gap, offset and phase: exactly the tiles of the grid that
 // show are placed (checked against walking the whole grid), and the
 // picture's edges are covered as its middle is: no border band is wider

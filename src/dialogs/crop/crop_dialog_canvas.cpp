@@ -108,7 +108,9 @@ void CropDialog::draw_rect() {
     update_label();
 }
 
-void CropDialog::update_label() { selection_label->setText(QString::fromStdString(size_label(selection(), fit_.scale))); }
+void CropDialog::update_label() {
+    selection_label->setText(QString::fromStdString(size_label(selection(), fit_.scale, size_, shown_size())));
+}
 
 // --- modes and stored blur regions ------------------------------------------------------
 

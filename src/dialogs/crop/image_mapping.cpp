@@ -36,9 +36,10 @@ std::optional<DisplayRect> to_display_rect(const Rect& r, double scale, CanvasSi
     return d;
 }
 
-std::string size_label(const DisplayRect& r, double scale) {
-    const int w = truncate_to_int(r.x1 / scale) - truncate_to_int(r.x0 / scale);
-    const int h = truncate_to_int(r.y1 / scale) - truncate_to_int(r.y0 / scale);
+std::string size_label(const DisplayRect& r, double scale, Size picture, CanvasSize canvas) {
+    const bool whole = covers_canvas(r, canvas);
+    const int w = whole ? picture.width : truncate_to_int(r.x1 / scale) - truncate_to_int(r.x0 / scale);
+    const int h = whole ? picture.height : truncate_to_int(r.y1 / scale) - truncate_to_int(r.y0 / scale);
     std::string text = std::to_string(w) + "x" + std::to_string(h);
     if (h > 0) {
         const int g = std::gcd(w, h);

@@ -23,7 +23,8 @@ std::vector<Rect> to_image_rects(const std::vector<DisplayRect>& rects, double s
 // leaves it under 5 display pixels wide or high.
 std::optional<DisplayRect> to_display_rect(const Rect& r, double scale, CanvasSize canvas);
 
-// "{w}x{h}  (約 a:b)" for the selection in image pixels, sides truncated.
-std::string size_label(const DisplayRect& norm, double scale);
+// "{w}x{h}  (約 a:b)" for the selection in image pixels, sides truncated;
+// a selection over the whole canvas is the whole picture, as OK takes it.
+std::string size_label(const DisplayRect& norm, double scale, Size picture, CanvasSize canvas);
 
 }  // namespace orvane

@@ -19,8 +19,14 @@ double wrapped(double v, double period) { return v - std::floor(v / period) * pe
 void PlacementEditor::show_on(Size full, DisplayFit fit) {
     full_ = full;
     fit_ = fit;
-    move_to({double(truncate_to_int(fit.width * placement_.x_ratio)),
-             double(truncate_to_int(fit.height * placement_.y_ratio))});
+    const auto at = [&](double x_ratio, double y_ratio) {
+        return QPointF(truncate_to_int(fit.width * x_ratio), truncate_to_int(fit.height * y_ratio));
+    };
+    const QPointF mark = at(placement_.x_ratio, placement_.y_ratio);
+    const std::optional<TilePhase>& through = placement_.tiles.through;
+    const std::optional<QPointF> grid = through ? std::optional(at(through->x_ratio, through->y_ratio)) : std::nullopt;
+    set_aside_ = tiled() ? std::optional(mark) : grid;
+    move_to(tiled() ? grid.value_or(mark) : mark);
 }
 
 void PlacementEditor::shown_as(Size shown) {
@@ -74,8 +80,11 @@ PlacementEditor::Change PlacementEditor::wheel(int delta, bool fine, bool opacit
 }
 
 void PlacementEditor::set_tiled(bool tiled) {
+    if (tiled == this->tiled()) return;
     placement_.anchor = tiled ? Anchor::Tile : Anchor::Custom;
-    move_to(corner_);
+    const QPointF other = set_aside_.value_or(corner_);
+    set_aside_ = corner_;
+    move_to(other);
 }
 
 std::vector<QPoint> PlacementEditor::tile_positions() const {
@@ -100,8 +109,10 @@ QSizeF PlacementEditor::period() const {
 Placement PlacementEditor::placement() const {
     Placement p = placement_;
     p.anchor = tiled() ? Anchor::Tile : Anchor::Custom;
-    p.x_ratio = corner_.x() / fit_.width;
-    p.y_ratio = corner_.y() / fit_.height;
+    const QPointF& mark = tiled() ? *set_aside_ : corner_;
+    p.x_ratio = mark.x() / fit_.width;
+    p.y_ratio = mark.y() / fit_.height;
+    if (tiled()) p.tiles.through = TilePhase{corner_.x() / fit_.width, corner_.y() / fit_.height};
     return p;
 }
 

@@ -17,7 +17,8 @@ namespace orvane {
 // watermark's size, opacity, style and tiling, where its top-left corner is
 // on the shown picture (display pixels), and the size it shows at there.
 // Tiled, that corner is one tile's, through which the grid passes: it moves
-// the grid's phase. The dialog draws what this holds.
+// the grid's phase, while the single mark's place waits, unchanged, for
+// tiling to be turned off. The dialog draws what this holds.
 class PlacementEditor {
 public:
     static constexpr double MIN_SIZE = defaults::SIZE_PERCENT_RANGE.lo;
@@ -27,8 +28,9 @@ public:
 
     explicit PlacementEditor(const Placement& start) : placement_(start) {}
 
-    // The picture, `full` pixels shown as `fit`: puts the corner at the
-    // start's ratios of the shown picture, truncated to whole pixels.
+    // The picture, `full` pixels shown as `fit`: puts the single mark and
+    // the grid at the start's ratios of the shown picture, truncated to
+    // whole pixels; a grid without its own ratios at the single mark.
     void show_on(Size full, DisplayFit fit);
     // The watermark's own size, for the projected size.
     void set_watermark(Size watermark) { watermark_ = watermark; }
@@ -55,15 +57,17 @@ public:
     // size at once; the preview follows.
     Change wheel(int delta, bool fine, bool opacity, QPointF about);
 
-    // Tiles the watermark over the picture, or places it once.
+    // Tiles the watermark over the picture, or places it once; each keeps
+    // its own place.
     void set_tiled(bool tiled);
     bool tiled() const { return placement_.anchor == Anchor::Tile; }
     // Where the tiles show, their corners in whole display pixels: the job's
     // tile_corners() for this placement, reduced to the display.
     std::vector<QPoint> tile_positions() const;
 
-    // The ratios of the corner on the shown picture, with size, opacity,
-    // style and grid: a custom or a tiled placement.
+    // The ratios of the single mark's corner on the shown picture and, tiled,
+    // of the grid's, with size, opacity, style and grid: a custom or a tiled
+    // placement.
     Placement placement() const;
     WatermarkStyle& style() { return placement_.style; }
     const WatermarkStyle& style() const { return placement_.style; }
@@ -90,7 +94,9 @@ private:
     Size full_;
     DisplayFit fit_;
     Size watermark_;
-    QPointF corner_;
+    QPointF corner_;      // the single mark's, or tiled the grid's
+    // The other one; none for a grid not placed yet, which starts at the mark.
+    std::optional<QPointF> set_aside_;
     Size shown_;
     std::optional<QPointF> drag_;  // pointer minus corner while dragging
 };

@@ -49,6 +49,7 @@ PlacerDialog::PlacerDialog(QWidget* parent, Prompts& prompts, const ImageInput& 
     setWindowTitle("位置決め — ドラッグで移動 / ホイールでサイズ変更");
     info_label = new QLabel(this);
     update_info();
+    timeline_warning = new QLabel(this);
     panel = new StylePanel(this, editor_.style(), editor_.tiles(), editor_.tiled(), prompts_);
     QVBoxLayout* layout = build_layout(new QLabel(HINT, this));
     setLayout(layout);
@@ -115,6 +116,7 @@ QVBoxLayout* PlacerDialog::build_layout(QWidget* hint) {
     layout->setSpacing(0);
     layout->addWidget(panel);
     layout->addLayout(build_info_row());
+    layout->addWidget(build_timeline_warning());
     layout->addWidget(hint);
     layout->addSpacing(MARGIN);
     layout->addLayout(build_buttons());
@@ -137,9 +139,18 @@ QLayout* PlacerDialog::build_info_row() {
     return row;
 }
 
+// The warning comes and goes while the mark is dragged: its line is there
+// all the time and its text never widens the dialog, so that nothing under
+// the pointer moves.
+QWidget* PlacerDialog::build_timeline_warning() {
+    timeline_warning->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    timeline_warning->setFixedHeight(timeline_warning->fontMetrics().height());
+    return timeline_warning;
+}
+
 void PlacerDialog::show_timeline() {
     timeline_->show(x::LAYOUTS.at(size_t(timeline_choice->currentIndex())).layout);
-    update_info();
+    update_timeline_warning();
 }
 
 // The choice is remembered at once, like a changed watermark.

@@ -12,6 +12,7 @@
 #include "dialogs/placer/placement_editor.h"
 #include "dialogs/placer/placement_result.h"
 #include "dialogs/placer/timeline_frame.h"
+#include "dialogs/placer/visible_pixels.h"
 #include "imaging/image.h"
 #include "settings/watermark_view.h"
 
@@ -86,6 +87,7 @@ public:
     StylePanel* panel = nullptr;
     QLabel* info_label = nullptr;
     QComboBox* timeline_choice = nullptr;  // what X's timeline would show
+    QLabel* timeline_warning = nullptr;    // on a line of its own, kept while empty
     QPushButton* redo_button = nullptr;  // only when allowed
     QPushButton* skip_button = nullptr;
     QPushButton* cancel_button = nullptr;
@@ -104,6 +106,7 @@ private:
     Image load_picture(const ImageInput& picture, QSize area);
     QVBoxLayout* build_layout(QWidget* hint);
     QLayout* build_info_row();
+    QWidget* build_timeline_warning();
     QLayout* build_buttons();
     void show_timeline();
     void choose_timeline();
@@ -117,6 +120,7 @@ private:
     bool on_arrow_key(const QKeyEvent& event);
     void draw_position();
     void update_info();
+    void update_timeline_warning();
 
     void use_watermark(const WatermarkSource& source);
 
@@ -126,6 +130,7 @@ private:
     PlacementEditor editor_;
     std::optional<TimelineFrame> timeline_;  // made with the canvas
     Image watermark_;
+    VisiblePixels visible_;  // of the watermark as shown
     QTimer rebuild_timer_;
 };
 

@@ -81,17 +81,24 @@ void PlacerDialog::draw_position() {
         tile_layer->set_positions(editor_.tile_positions());
     else
         watermark_item->setPos(editor_.corner());
-    update_info();  // the timeline may now cut it, or no longer
+    update_info();
+    update_timeline_warning();  // the timeline may now cut it, or no longer
 }
 
 void PlacerDialog::update_info() {
-    QString text = QString("サイズ: %1%   不透明度: %2%")
-                       .arg(QString::fromStdString(fixed_decimals(editor_.size_percent(), 1)),
-                            QString::fromStdString(fixed_decimals(editor_.opacity(), 0)));
+    info_label->setText(QString("サイズ: %1%   不透明度: %2%")
+                            .arg(QString::fromStdString(fixed_decimals(editor_.size_percent(), 1)),
+                                 QString::fromStdString(fixed_decimals(editor_.opacity(), 0))));
+}
+
+void PlacerDialog::update_timeline_warning() {
+    using Cut = TimelineFrame::Cut;
     // Tiles always reach past what the timeline shows; some always show in it.
-    if (timeline_ && !editor_.tiled() && timeline_->cuts(editor_.box()))
-        text += "   タイムラインでは透かしの一部が切れます";
-    info_label->setText(text);  // the same text changes nothing
+    const Cut cut = timeline_ && !editor_.tiled() ? timeline_->cut(visible_, editor_.corner()) : Cut::None;
+    const char* text = cut == Cut::Whole  ? "タイムラインでは透かし全体が隠れます"
+                       : cut == Cut::Part ? "タイムラインでは透かしの一部が切れます"
+                                          : "";
+    timeline_warning->setText(text);  // the same text changes nothing
 }
 
 }  // namespace orvane

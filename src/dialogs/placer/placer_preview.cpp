@@ -31,6 +31,7 @@ void PlacerDialog::rebuild_preview() {
     const Image shown = prepare_preview_watermark(watermark_, editor_.full().width, editor_.size_percent(),
                                                   editor_.style(), editor_.opacity(), editor_.fit().scale);
     editor_.shown_as({shown.width(), shown.height()});
+    visible_ = VisiblePixels(shown);
     const QPixmap pixmap = QPixmap::fromImage(to_qimage(shown));
     watermark_item->setPixmap(pixmap);
     tile_layer->set_pixmap(pixmap);

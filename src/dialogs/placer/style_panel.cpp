@@ -139,6 +139,13 @@ QLayout* StylePanel::tile_row(bool tiled) {
     for (QWidget* w : std::initializer_list<QWidget*>{tile_check, gap_caption, gap_spin, row_offset_check})
         row->addWidget(w);
     row->addStretch(1);
+    // The row keeps the grid controls' room while they are hidden, so that
+    // ticking タイル never resizes the dialog (which was fitted to the screen).
+    for (QWidget* w : std::initializer_list<QWidget*>{gap_caption, gap_spin, row_offset_check}) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+    }
     show_grid_controls(tiled);
 
     connect(tile_check, &QCheckBox::toggled, this, [this](bool on) {

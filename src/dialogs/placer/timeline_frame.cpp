@@ -5,6 +5,8 @@
 #include <QGraphicsScene>
 #include <QPen>
 
+#include <cmath>
+
 namespace orvane {
 namespace {
 
@@ -47,10 +49,18 @@ void TimelineFrame::show(x::TimelineLayout layout) {
     edge_->setRect(p);
 }
 
-bool TimelineFrame::cuts(const QRectF& box) const {
+TimelineFrame::Cut TimelineFrame::cut(const VisiblePixels& mark, QPointF corner) const {
+    if (!part_ || !mark.bounds()) return Cut::None;
     constexpr double EPS = 1e-6;  // the part's edges come from fractions of the picture
-    return part_ && (box.left() < part_->left() - EPS || box.top() < part_->top() - EPS ||
-                     box.right() > part_->right() + EPS || box.bottom() > part_->bottom() + EPS);
+    const QRectF seen = QRectF(*mark.bounds()).translated(corner);
+    if (seen.left() >= part_->left() - EPS && seen.top() >= part_->top() - EPS &&
+        seen.right() <= part_->right() + EPS && seen.bottom() <= part_->bottom() + EPS)
+        return Cut::None;
+    // The mark's pixels whose centres lie in the part.
+    const QRectF p = part_->translated(-corner - QPointF(0.5, 0.5));
+    const QRect centred(QPoint(int(std::ceil(p.left() - EPS)), int(std::ceil(p.top() - EPS))),
+                        QPoint(int(std::ceil(p.right() - EPS)) - 1, int(std::ceil(p.bottom() - EPS)) - 1));
+    return mark.count_in(centred) > 0 ? Cut::Part : Cut::Whole;
 }
 
 }  // namespace orvane

@@ -5,6 +5,7 @@
 #include <array>
 #include <optional>
 
+#include "dialogs/placer/visible_pixels.h"
 #include "imaging/display_copy.h"
 #include "imaging/image.h"
 #include "x/x_rules.h"
@@ -26,8 +27,11 @@ public:
     x::TimelineLayout layout() const { return layout_; }
     // The shown part in display pixels; none without a layout.
     const std::optional<QRectF>& part() const { return part_; }
-    // Whether `box` (display pixels) reaches outside the shown part.
-    bool cuts(const QRectF& box) const;
+    enum class Cut { None, Part, Whole };
+    // How much of a mark at `corner` (display pixels) the timeline cuts
+    // away, by its visible pixels: nothing, a part, or all of them. A pixel
+    // counts as shown when its centre is.
+    Cut cut(const VisiblePixels& mark, QPointF corner) const;
 
 private:
     Size full_;

@@ -4,6 +4,7 @@
 #include "dialogs/crop/aspect_ratios.h"
 #include "dialogs/crop/image_mapping.h"
 #include "dialogs/crop/selection.h"
+#include "imaging/display_copy.h"
 #include "support/display_rect.h"
 
 using namespace orvane;
@@ -131,9 +132,18 @@ TEST(CropSelection, CarriedRectanglesAreScaledClampedAndDroppedUnderFivePixels) 
 }
 
 TEST(CropSelection, SizeLabel) {
-    EXPECT_EQ(size_label({0, 0, 900, 600}, 0.5), "1800x1200  (約 3:2)");
-    EXPECT_EQ(size_label({0, 0, 900, 150}, 0.3), "3000x500  (約 6:1)");
+    const auto label = [](DisplayRect r, Size picture) {
+        const DisplayFit fit = display_fit(picture.width, picture.height, 900, 600);
+        return size_label(r, fit.scale, picture, {fit.width, fit.height});
+    };
+    EXPECT_EQ(label({0, 0, 900, 600}, {1800, 1200}), "1800x1200  (約 3:2)");
+    EXPECT_EQ(label({0, 0, 900, 150}, {3000, 500}), "3000x500  (約 6:1)");
     // Sides are truncated one by one: 100 / 0.3 = 333.3, 401 / 0.3 = 1336.7.
-    EXPECT_EQ(size_label({100, 0, 401, 150}, 0.3), "1003x500  (約 1003:500)");
-    EXPECT_EQ(size_label({0, 0, 900, 0}, 1), "900x0");
+    EXPECT_EQ(label({100, 0, 401, 150}, {3000, 500}), "1003x500  (約 1003:500)");
+    EXPECT_EQ(size_label({0, 0, 900, 0}, 1, {900, 600}, {900, 600}), "900x0");
+    // The whole canvas is the whole picture, where truncation would lose a
+    // row or column (5640 x 3172 shows as 900 x 506, 12000 x 9000 as 800 x 600).
+    EXPECT_EQ(label({0, 0, 900, 506}, {5640, 3172}), "5640x3172  (約 1410:793)");
+    EXPECT_EQ(label({0, 0, 800, 600}, {12000, 9000}), "12000x9000  (約 4:3)");
+    EXPECT_EQ(label({0, 0, 800, 599}, {12000, 9000}), "12000x8985  (約 800:599)");
 }

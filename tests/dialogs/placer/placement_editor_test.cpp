@@ -131,14 +131,33 @@ TEST(PlacementEditor, TiledAnyPressDragsTheGridWhosePhaseWrapsByItsPeriod) {
     e.move_to({100 + 270, 50 - 270});
     EXPECT_EQ(e.corner(), QPointF(100, 50));
     EXPECT_EQ(e.tile_positions(), before);
-    EXPECT_EQ(e.placement(), (Placement{Anchor::Tile, 100 / 900.0, 50 / 600.0, 20, 70, {}, {50, true}}));
+    const orvane::TileGrid grid{50, true, orvane::TilePhase{100 / 900.0, 50 / 600.0}};
+    EXPECT_EQ(e.placement(), (Placement{Anchor::Tile, 100 / 900.0, 50 / 600.0, 20, 70, {}, grid}));
 
     e.move_to({850, 580});
     EXPECT_EQ(e.corner(), QPointF(40, 40));
-    e.set_tiled(false);  // a single mark again: held on the picture
-    e.move_to({850, 580});
-    EXPECT_EQ(e.corner(), QPointF(720, 510));
+    e.set_tiled(false);  // the single mark again, where it was
+    EXPECT_EQ(e.corner(), QPointF(100, 50));
     EXPECT_EQ(e.placement().anchor, Anchor::Custom);
+    EXPECT_EQ(e.placement().x_ratio, 100 / 900.0);
+    e.move_to({850, 580});  // held on the picture
+    EXPECT_EQ(e.corner(), QPointF(720, 510));
+    e.set_tiled(true);  // the grid, where it was
+    EXPECT_EQ(e.corner(), QPointF(40, 40));
+    EXPECT_EQ(e.placement().x_ratio, 720 / 900.0);
+    EXPECT_EQ(e.placement().tiles.through, (orvane::TilePhase{40 / 900.0, 40 / 600.0}));
+}
+
+// A placement that starts tiled shows its grid at the grid's own place and
+// keeps the single mark's for when tiling is turned off.
+TEST(PlacementEditor, StartsTiledWithTheGridAndTheSingleMarkEachInItsPlace) {
+    PlacementEditor e(Placement{Anchor::Tile, 0.5, 0.5, 20, 70, {}, {50, true, orvane::TilePhase{0.1, 0.1}}});
+    e.show_on({1800, 1200}, {0.5, 900, 600});
+    e.set_watermark({400, 200});
+    e.shown_as(e.projected());
+    EXPECT_EQ(e.corner(), QPointF(90, 60));
+    e.set_tiled(false);
+    EXPECT_EQ(e.corner(), QPointF(450, 300));
 }
 
 // A gap of 300 %: the period is 720 x 1440 shown; it fits across the

@@ -329,17 +329,45 @@ TEST_F(PlacerDialogTest, TheTimelineFrameWarnsWhenTheMarkLeavesWhatTheTimelineSh
     const QString cut = "タイムラインでは透かしの一部が切れます";
     auto d = open(20);
     EXPECT_EQ(d->timeline_choice->currentText(), "なし");
-    EXPECT_FALSE(d->info_label->text().contains(cut));
+    EXPECT_EQ(d->timeline_warning->text(), "");
     d->timeline_choice->setCurrentText("4枚");
-    EXPECT_TRUE(d->info_label->text().contains(cut));
+    EXPECT_EQ(d->timeline_warning->text(), cut);
     d->move_watermark({300, 250});
-    EXPECT_FALSE(d->info_label->text().contains(cut));
+    EXPECT_EQ(d->timeline_warning->text(), "");
     QTest::keyClick(d.get(), Qt::Key_Down, Qt::ShiftModifier);  // a nudge keeps it inside
-    EXPECT_FALSE(d->info_label->text().contains(cut));
+    EXPECT_EQ(d->timeline_warning->text(), "");
     d->move_watermark({300, 470});  // 470 + 90 passes 557.25
-    EXPECT_TRUE(d->info_label->text().contains(cut));
+    EXPECT_EQ(d->timeline_warning->text(), cut);
     d->timeline_choice->setCurrentText("1枚");  // 3:2 is shown whole
-    EXPECT_FALSE(d->info_label->text().contains(cut));
+    EXPECT_EQ(d->timeline_warning->text(), "");
+}
+
+// A two-picture cell shows x 187.5 to 712.5 of the 900 shown; the 180 x 90
+// mark is seen only in its left half. Only what is seen counts, the warning
+// says whether all of it is gone, and it comes and goes on a line of its
+// own: the dialog keeps its size, so nothing moves under the pointer.
+TEST_F(PlacerDialogTest, TheTimelineWarningCountsTheSeenPixelsAndNeverResizesTheDialog) {
+    auto d = open(20);
+    d->show();
+    d->timeline_choice->setCurrentText("2枚");
+    QApplication::processEvents();
+    const QSize size = d->size();
+    const struct {
+        double x;
+        const char* warning;
+    } cases[] = {
+        {600, ""},                                        // only the transparent half crosses 712.5
+        {650, "タイムラインでは透かしの一部が切れます"},  // seen to 740
+        {720, "タイムラインでは透かし全体が隠れます"},
+        {100, "タイムラインでは透かしの一部が切れます"},  // seen from 100 to 190, past 187.5
+        {0, "タイムラインでは透かし全体が隠れます"},
+    };
+    for (const auto& c : cases) {
+        d->move_watermark({c.x, 100});
+        QApplication::processEvents();
+        EXPECT_EQ(d->timeline_warning->text(), c.warning) << c.x;
+        EXPECT_EQ(d->size(), size) << c.x;
+    }
 }
 
 TEST_F(PlacerDialogTest, TheTimelineChoiceIsRememberedOnlyWithSettings) {

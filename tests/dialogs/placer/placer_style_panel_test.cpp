@@ -222,8 +222,11 @@ TEST_F(PlacerStylePanelTest, TilingShowsItsGridControlsAndTheTilesWhichFollowThe
     EXPECT_FALSE(p.gap_spin->isVisible());
     EXPECT_FALSE(p.row_offset_check->isVisible());
     auto rebuilt = count_rebuilds(*d);
+    const QSize untiled = d->size();
 
     p.tile_check->setChecked(true);
+    QApplication::processEvents();
+    EXPECT_EQ(d->size(), untiled) << "the grid's controls had their room";
     EXPECT_TRUE(p.gap_spin->isVisible());
     EXPECT_TRUE(p.row_offset_check->isVisible());
     EXPECT_EQ(p.gap_spin->value(), 50);
@@ -247,12 +250,18 @@ TEST_F(PlacerStylePanelTest, TilingShowsItsGridControlsAndTheTilesWhichFollowThe
     d->ok();
     const auto& placed = std::get<orvane::Placement>(d->result);
     EXPECT_EQ(placed.anchor, orvane::Anchor::Tile);
-    EXPECT_EQ(placed.tiles, (orvane::TileGrid{0, false}));
+    EXPECT_EQ(placed.tiles, (orvane::TileGrid{0, false, orvane::TilePhase{0.1, 0.1}}));
 
+    d->move_watermark({100, 70});  // the grid, by (10, 10)
     p.tile_check->setChecked(false);
     EXPECT_FALSE(p.gap_spin->isVisible());
     EXPECT_TRUE(d->watermark_item->isVisible());
     EXPECT_FALSE(d->tile_layer->isVisible());
+    EXPECT_EQ(d->watermark_item->pos(), QPointF(90, 60)) << "the single mark where it was";
+    d->ok();
+    const auto& single = std::get<orvane::Placement>(d->result);
+    EXPECT_EQ(single.x_ratio, 0.1);
+    EXPECT_EQ(single.y_ratio, 0.1);
 }
 
 struct PlacerChangeWatermarkTest : PlacerTest {
